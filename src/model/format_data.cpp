@@ -1,0 +1,216 @@
+// Reading and checking the format data file.
+#include "model/format_data.h"
+
+#include <cmath>
+#include <vector>
+
+#include "model/list_reader.h"
+#include "model/messages.h"
+#include "model/text_file.h"
+
+namespace karvo::model {
+
+float digitLimit(int decimals) { return static_cast<float>(std::pow(10.0, 7 - decimals)); }
+
+bool fitsDigitLimit(float value, int decimals) {
+    const float limit = digitLimit(decimals);
+    return -limit < value && value < limit;
+}
+
+std::string text::formatBadValue(int line, std::string_view key) {
+    return "書式データファイル " + std::to_string(line) + " 行目の " + std::string(key) +
+           " が読めません。ファイルを見直して下さい。描画を中断します。";
+}
+
+namespace {
+
+// The file's value lines: where each sits and which fields it holds, in file order.
+constexpr int kValueLines[8] = {4, 6, 9, 11, 13, 16, 18, 20};
+
+class FormatParser {
+public:
+    FormatParser(std::vector<std::string> lines, const Report& report)
+        : m_lines(std::move(lines)), m_report(report) {}
+
+    FormatReadResult run() {
+        FormatData& d = m_result.data;
+        // Value line 1 and 2, then their checks: the graph can be placed after these.
+        if (!line(0) || !single("Lx", d.Lx) || !single("Ly", d.Ly) || !single("Lz", d.Lz) ||
+            !single("OffX", d.OffX) || !single("OffY", d.OffY) ||
+            !single("CmtSize", d.CmtSize) || !integer("FNT", d.FNT))
+            return finish();
+        checkFont();
+        if (!line(1) || !single("FXD", d.FXD) || !single("FYD", d.FYD) ||
+            !integer("LWD", d.LWD) || !integer("IPL", d.IPL) || !integer("LDR", d.LDR))
+            return finish();
+        checkLine2();
+        m_result.placed = true;
+        if (!line(2) || !single("XNumSize", d.XNumSize) || !integer("XND", d.XND) ||
+            !single("XMN", d.XMN) || !single("XMX", d.XMX))
+            return finish();
+        checkAxis(d.XND, d.XMN, d.XMX, text::kXnd, text::kXmn, text::kXmx);
+        if (!line(3) || !single("YNumSize", d.YNumSize) || !integer("YND", d.YND) ||
+            !single("YMN", d.YMN) || !single("YMX", d.YMX))
+            return finish();
+        checkAxis(d.YND, d.YMN, d.YMX, text::kYnd, text::kYmn, text::kYmx);
+        if (!line(4) || !single("ZNumSize", d.ZNumSize) || !integer("ZND", d.ZND) ||
+            !single("ZMN", d.ZMN) || !single("ZMX", d.ZMX))
+            return finish();
+        checkZ();
+        if (!line(5) || !single("XLabSize", d.XLabSize)) return finish();
+        d.XLabel = label();
+        if (!line(6) || !single("YLabSize", d.YLabSize)) return finish();
+        d.YLabel = label();
+        if (!line(7) || !single("ZLabSize", d.ZLabSize)) return finish();
+        d.ZLabel = label();
+        m_result.ok = true;
+        return finish();
+    }
+
+private:
+    void say(std::string_view text) const {
+        if (m_report) m_report(text);
+    }
+
+    void fail(std::string text) {
+        say(text);
+        m_result.fatal = std::move(text);
+    }
+
+    FormatReadResult finish() { return std::move(m_result); }
+
+    // Moves to value line `index`; a file that ends before it stops the graph.
+    bool line(int index) {
+        m_lineNo = kValueLines[index];
+        if (static_cast<std::size_t>(m_lineNo) > m_lines.size()) {
+            fail(std::string(text::kFormatShort));
+            return false;
+        }
+        m_cursor = ValueCursor(m_lines[static_cast<std::size_t>(m_lineNo - 1)]);
+        return true;
+    }
+
+    bool single(std::string_view key, float& field) {
+        if (const auto v = parseSingle(m_cursor.nextToken())) {
+            field = *v;
+            return true;
+        }
+        fail(text::formatBadValue(m_lineNo, key));
+        return false;
+    }
+
+    bool integer(std::string_view key, std::int16_t& field) {
+        if (const auto v = parseInteger(m_cursor.nextToken())) {
+            field = *v;
+            return true;
+        }
+        fail(text::formatBadValue(m_lineNo, key));
+        return false;
+    }
+
+    // A label line without its text reads as an empty label.
+    std::string label() { return m_cursor.nextText().value_or(std::string()); }
+
+    void checkFont() {
+        FormatData& d = m_result.data;
+        if (d.FNT != 0 && d.FNT != 1) {
+            say(text::kFnt);
+            d.FNT = 0;
+        }
+        d.LabelFace = d.FNT == 1 ? kFaceGothicP : kFaceMinchoP;
+        d.CommentFace = d.FNT == 1 ? kFaceGothic : kFaceMincho;
+    }
+
+    void checkLine2() {
+        FormatData& d = m_result.data;
+        if (!(d.FXD >= 0 && d.FXD < 90)) {
+            say(text::kFxd);
+            d.FXD = 30;
+        }
+        if (!(d.FYD >= 0 && d.FYD < 90)) {
+            say(text::kFyd);
+            d.FYD = 30;
+        }
+        if (d.LWD < 1) {
+            say(text::kLwd);
+            d.LWD = 1;
+        }
+        if (d.IPL < 0) {
+            say(text::kIpl);
+            d.IPL = 0;
+        }
+        if (d.LDR != -2 && d.LDR != -1 && d.LDR != 1 && d.LDR != 2) {
+            say(text::kLdr);
+            d.LDR = 1;
+        }
+    }
+
+    // Decimals first, then each end against the limit of the (checked) decimals; a failing
+    // end takes the other end's value, which hides the axis's numbers.
+    void checkAxis(std::int16_t& decimals, float& mn, float& mx, std::string_view decimalsText,
+                   std::string_view mnText, std::string_view mxText) {
+        if (decimals < 0 || decimals > 6) {
+            say(decimalsText);
+            decimals = 0;
+        }
+        if (!fitsDigitLimit(mn, decimals)) {
+            say(mnText);
+            mn = mx;
+        }
+        if (!fitsDigitLimit(mx, decimals)) {
+            say(mxText);
+            mx = mn;
+        }
+    }
+
+    // Every fault of the Z range becomes the automatic range (ZMN equal to ZMX), which is
+    // never checked for digits.
+    void checkZ() {
+        FormatData& d = m_result.data;
+        if (d.ZND < 0 || d.ZND > 6) {
+            say(text::kZnd);
+            d.ZND = 0;
+        }
+        if (!(d.ZMN <= d.ZMX)) {
+            say(text::kZmnAboveZmx);
+            d.ZMN = d.ZMX;
+        }
+        if (d.ZMX > d.ZMN) {
+            if (!fitsDigitLimit(d.ZMN, d.ZND)) {
+                say(text::kZmn);
+                d.ZMN = d.ZMX;
+            }
+            if (!fitsDigitLimit(d.ZMX, d.ZND)) {
+                say(text::kZmx);
+                d.ZMX = d.ZMN;
+            }
+        }
+    }
+
+    std::vector<std::string> m_lines;
+    const Report& m_report;
+    FormatReadResult m_result;
+    ValueCursor m_cursor{std::string_view()};
+    int m_lineNo = 0;
+};
+
+}  // namespace
+
+FormatReadResult readFormatBytes(std::string_view bytes, const Report& report) {
+    const std::string text = decodeText(bytes);
+    return FormatParser(splitLines(text), report).run();
+}
+
+FormatReadResult readFormatFile(const std::string& path, const Report& report) {
+    FileError error = FileError::None;
+    const auto bytes = readFileBytes(path, &error);
+    if (!bytes) {
+        FormatReadResult result;
+        result.fatal = std::string(text::kFormatUnreadable);
+        if (report) report(result.fatal);
+        return result;
+    }
+    return readFormatBytes(*bytes, report);
+}
+
+}  // namespace karvo::model

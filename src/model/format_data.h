@@ -1,0 +1,76 @@
+// The format data file of a graph slot: its fixed line layout, the checks with their
+// messages and replacement values, and the faces chosen by FNT.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace karvo::model {
+
+/// The values of one format data file, named by their keys. Lengths and offsets are page
+/// millimetres, angles degrees, character sizes screen pixels (a size s is a cell 2·s wide).
+struct FormatData {
+    float Lx = 0, Ly = 0, Lz = 0, OffX = 0, OffY = 0, CmtSize = 0;
+    std::int16_t FNT = 0;
+    float FXD = 0, FYD = 0;
+    std::int16_t LWD = 1, IPL = 0, LDR = 1;
+    float XNumSize = 0;
+    std::int16_t XND = 0;
+    float XMN = 0, XMX = 0;
+    float YNumSize = 0;
+    std::int16_t YND = 0;
+    float YMN = 0, YMX = 0;
+    float ZNumSize = 0;
+    std::int16_t ZND = 0;
+    float ZMN = 0, ZMX = 0;
+    float XLabSize = 0;
+    std::string XLabel;
+    float YLabSize = 0;
+    std::string YLabel;
+    float ZLabSize = 0;
+    std::string ZLabel;
+    std::string LabelFace;    ///< face of numbers and labels, from FNT
+    std::string CommentFace;  ///< face of the comment block, from FNT
+};
+
+inline constexpr std::string_view kFaceMinchoP = "ＭＳ Ｐ明朝";
+inline constexpr std::string_view kFaceGothicP = "ＭＳ Ｐゴシック";
+inline constexpr std::string_view kFaceMincho = "ＭＳ 明朝";
+inline constexpr std::string_view kFaceGothic = "ＭＳ ゴシック";
+
+/// Digit limit of an axis with `decimals` decimals: 10 to the power 7 - decimals, rounded to
+/// single precision. A value v fits when -limit < v < limit.
+[[nodiscard]] float digitLimit(int decimals);
+[[nodiscard]] bool fitsDigitLimit(float value, int decimals);
+
+/// Receives each message of a reading in order; empty on targets that show no messages.
+using Report = std::function<void(std::string_view text)>;
+
+/// Result of reading a format data file. When `ok` is false the graph stops: the file could
+/// not be opened, ended before line 20, or held a value that its field cannot take; the
+/// reason has been reported (last) and is kept in `fatal`. `placed` tells that value lines
+/// 1 and 2 were read, so the graph's place on the page is known.
+struct FormatReadResult {
+    FormatData data;
+    bool ok = false;
+    bool placed = false;
+    std::string fatal;
+};
+
+/// Reads and checks the format data file at `path`; every failed check is reported (when
+/// `report` is set) and replaced, and reading goes on.
+[[nodiscard]] FormatReadResult readFormatFile(const std::string& path, const Report& report);
+
+/// The same for the file's bytes already in memory.
+[[nodiscard]] FormatReadResult readFormatBytes(std::string_view bytes, const Report& report);
+
+namespace text {
+inline constexpr std::string_view kFormatUnreadable = "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。";
+inline constexpr std::string_view kFormatShort = "書式データファイルが 20 行に足りません。ファイルを見直して下さい。描画を中断します。";
+/// "書式データファイル N 行目の KEY が読めません。…"
+[[nodiscard]] std::string formatBadValue(int line, std::string_view key);
+}  // namespace text
+
+}  // namespace karvo::model

@@ -1,0 +1,22 @@
+// Titles of the data file messages.
+#include "model/messages.h"
+
+#include <array>
+
+namespace karvo::model {
+
+namespace {
+constexpr std::array<std::string_view, 4> kOrdinals{" 1st", " 2nd", " 3rd", " 4th"};
+}
+
+std::string formatTitle(int slot) {
+    if (slot < 1 || slot > 4) return {};
+    return std::string(kOrdinals[static_cast<std::size_t>(slot - 1)]) + " Format Data Error";
+}
+
+std::string numericTitle(int slot) {
+    if (slot < 1 || slot > 4) return {};
+    return std::string(kOrdinals[static_cast<std::size_t>(slot - 1)]) + " Graph Data Error";
+}
+
+}  // namespace karvo::model

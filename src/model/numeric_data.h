@@ -1,0 +1,55 @@
+// The numeric data file of a graph slot: the grid counts, the heights and their extremes,
+// read as one stream of numbers with the graph's stops.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace karvo::model {
+
+/// The height grid of one graph. Heights are stored for nodes 1..XN by 1..YN, the X index
+/// running fastest, as the file writes them.
+struct GraphData {
+    std::int16_t XN = 0;
+    std::int16_t YN = 0;
+    std::vector<float> ZGrid;
+    float ZDataMin = 10000000.0f;
+    float ZDataMax = -10000000.0f;
+
+    /// Height at node (ix, iy), both counted from 1.
+    [[nodiscard]] float z(int ix, int iy) const {
+        return ZGrid[static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(XN) +
+                     static_cast<std::size_t>(ix - 1)];
+    }
+};
+
+/// Why a graph stops while its numeric data file is read.
+enum class NumericStop {
+    None,
+    BadCount,    ///< XN or YN is 1 or less
+    DigitLimit,  ///< a height does not fit the digit limit of ZND
+    BadData,     ///< unreadable file or value, a count beyond 16 bits, or too few heights
+    FlatRange,   ///< automatic Z range and every height equal
+};
+
+/// What the reading checks besides the file's own shape.
+struct NumericChecks {
+    int ZND = 0;             ///< decimals of the Z numbers: the heights' digit limit
+    bool autoRange = false;  ///< ZMN equals ZMX: the range comes from the heights
+    /// Called with the counts before any height is read (the working arrays are sized
+    /// then); returning false stops the graph as BadData.
+    std::function<bool(std::int16_t xn, std::int16_t yn)> beforeHeights;
+};
+
+struct NumericReadResult {
+    GraphData data;
+    NumericStop stop = NumericStop::None;
+};
+
+/// Reads the numeric data file at `path`. Memory follows what the file holds: a file that
+/// claims a grid far larger than its heights never allocates the claimed grid.
+[[nodiscard]] NumericReadResult readNumericFile(const std::string& path, const NumericChecks& checks);
+
+}  // namespace karvo::model

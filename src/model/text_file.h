@@ -1,0 +1,37 @@
+// Reading the program's input files: whole-file reads that refuse folders and devices, the
+// encoding rule (UTF-8 when valid, CP932 otherwise) and the line-end rule.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace karvo::model {
+
+/// Why a file could not be read.
+enum class FileError {
+    None,
+    NotFound,      ///< the path does not exist
+    NotRegular,    ///< a folder, a device or a pipe: never read (a device may never end)
+    Unreadable,    ///< no permission, or a read error
+};
+
+/// Reads the whole regular file at `path` (UTF-8 path). Folders, devices and pipes are
+/// refused before anything is read, so a path such as /dev/zero returns at once.
+[[nodiscard]] std::optional<std::string> readFileBytes(const std::string& path, FileError* error);
+
+/// True when `bytes` are well-formed UTF-8.
+[[nodiscard]] bool isValidUtf8(std::string_view bytes);
+
+/// Text of a file in UTF-8: the bytes as they are when they are valid UTF-8 (a leading
+/// byte-order mark dropped), otherwise decoded from CP932; bytes that CP932 cannot decode
+/// become U+FFFD, so no input is lost beyond the bad bytes themselves.
+[[nodiscard]] std::string decodeText(std::string_view bytes);
+
+/// Splits `text` into lines ended by CR LF, LF or CR. A last line without an end is kept;
+/// an end at the very end of the text adds no empty line.
+[[nodiscard]] std::vector<std::string> splitLines(std::string_view text);
+
+}  // namespace karvo::model

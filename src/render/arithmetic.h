@@ -1,0 +1,46 @@
+// The graph's arithmetic rules: 16-bit counts that stop the graph on overflow instead of
+// wrapping, and device rounding to the nearest integer with halves to even.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+namespace karvo::render {
+
+/// A fault while a graph is drawn (a 16-bit overflow, a coordinate beyond 32 bits, a
+/// non-finite value): the graph stops; what was drawn before it stays.
+class DrawFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// a + b in 16-bit signed arithmetic; a result beyond -32768..32767 is a fault.
+[[nodiscard]] inline std::int16_t add16(int a, int b) {
+    const int r = a + b;
+    if (r < -32768 || r > 32767) throw DrawFault("16-bit overflow");
+    return static_cast<std::int16_t>(r);
+}
+
+/// a · b in 16-bit signed arithmetic; a result beyond -32768..32767 is a fault.
+[[nodiscard]] inline std::int16_t mul16(int a, int b) {
+    const long long r = static_cast<long long>(a) * b;
+    if (r < -32768 || r > 32767) throw DrawFault("16-bit overflow");
+    return static_cast<std::int16_t>(r);
+}
+
+/// A device coordinate: `v` rounded to the nearest integer, halves to even. A value that is
+/// not finite or does not fit 32 bits is a fault.
+[[nodiscard]] inline std::int32_t devRound(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw DrawFault("coordinate out of range");
+    return static_cast<std::int32_t>(r);
+}
+
+/// The same rounding for single-precision products, which must not be widened first.
+[[nodiscard]] inline std::int32_t devRound(float v) { return devRound(static_cast<double>(v)); }
+
+/// Degrees to radians with the program's single-precision factor.
+inline constexpr float kDegToRad = 0.0174532f;
+
+}  // namespace karvo::render

@@ -1,0 +1,107 @@
+// One graph on one target.
+#include "render/graph.h"
+
+#include <new>
+
+#include "model/messages.h"
+#include "model/numeric_data.h"
+#include "render/frame.h"
+#include "render/mesh.h"
+
+namespace karvo::render {
+
+namespace {
+
+// Shows a message of this slot on the screen; silent targets only hear of a stop.
+class SlotVoice {
+public:
+    SlotVoice(int slot, const Target& t) : m_slot(slot), m_target(t) {}
+
+    void check(const std::string& title, std::string_view text) const {
+        if (m_target.rules.reports && m_target.messages)
+            m_target.messages->show({title, std::string(text)});
+    }
+
+    void stop(const std::string& title, std::string_view text) const {
+        if (!m_target.messages) return;
+        if (m_target.rules.reports)
+            m_target.messages->show({title, std::string(text)});
+        else
+            m_target.messages->graphSkipped(m_slot, text);
+    }
+
+private:
+    int m_slot;
+    const Target& m_target;
+};
+
+std::string_view stopText(model::NumericStop stop) {
+    using model::NumericStop;
+    switch (stop) {
+        case NumericStop::BadCount: return model::text::kBadCount;
+        case NumericStop::DigitLimit: return model::text::kDigitLimit;
+        case NumericStop::FlatRange: return model::text::kFlatRange;
+        case NumericStop::BadData:
+        case NumericStop::None: break;
+    }
+    return model::text::kBadData;
+}
+
+}  // namespace
+
+GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Target& target,
+                 PageProgress& progress, SplineScratch& scratch) {
+    const std::string formatTitle = model::formatTitle(slot);
+    const std::string numericTitle = model::numericTitle(slot);
+    const SlotVoice voice(slot, target);
+    GraphOutcome outcome;
+
+    // Check messages appear while the file is read; a fatal problem of the file is the last.
+    const model::Report report = [&](std::string_view text) { voice.check(formatTitle, text); };
+    auto read = model::readFormatFile(files.format, target.rules.reports ? report : model::Report());
+    outcome.format = std::move(read.data);
+    model::FormatData& f = outcome.format;
+    GraphGeometry& g = outcome.geometry;
+    if (read.placed) placeGraph(f, x, y, g);
+    if (!read.ok) {
+        if (!target.rules.reports) voice.stop(formatTitle, read.fatal);
+        return outcome;
+    }
+    outcome.formatRead = true;
+    Axs(f, g);
+
+    try {
+        if (files.numeric.empty()) {
+            FrmDrw(f, g, target, progress);
+            return outcome;
+        }
+        model::NumericChecks checks;
+        checks.ZND = f.ZND;
+        checks.autoRange = f.ZMN == f.ZMX;
+        bool sized = true;
+        checks.beforeHeights = [&](std::int16_t xn, std::int16_t yn) {
+            try {
+                scratch.size(xn, yn, f.IPL);
+            } catch (const DrawFault&) {
+                sized = false;
+            }
+            return sized;
+        };
+        const auto numeric = model::readNumericFile(files.numeric, checks);
+        if (numeric.stop != model::NumericStop::None) {
+            const bool formatKind = numeric.stop == model::NumericStop::FlatRange;
+            voice.stop(formatKind ? formatTitle : numericTitle, stopText(numeric.stop));
+            return outcome;
+        }
+        MeshContext mesh{f, numeric.data, g, scratch, target};
+        LinDrw(mesh);
+        FrmDrw(f, g, target, progress);
+    } catch (const DrawFault&) {
+        voice.stop(numericTitle, model::text::kBadData);
+    } catch (const std::bad_alloc&) {
+        voice.stop(numericTitle, model::text::kBadData);
+    }
+    return outcome;
+}
+
+}  // namespace karvo::render

@@ -1,0 +1,35 @@
+// Drw: one graph of one slot on one target — format file, placement, corners, numeric
+// file, mesh and frame — with the graph's stops.
+#pragma once
+
+#include <string>
+
+#include "model/format_data.h"
+#include "render/geometry.h"
+#include "render/page_progress.h"
+#include "render/spline.h"
+#include "render/target.h"
+
+namespace karvo::render {
+
+/// The files of one slot, as its three slot boxes hold them (empty: none).
+struct SlotFiles {
+    std::string format;
+    std::string numeric;
+    std::string comment;
+};
+
+/// What a graph drawing leaves for the comment block of its slot.
+struct GraphOutcome {
+    bool formatRead = false;  ///< the format file was read to its end
+    model::FormatData format;
+    GraphGeometry geometry;
+};
+
+/// Draws the graph of slot `slot` (1..6) at slot left `x` and row top `y`. On the screen
+/// target every check is shown through the target's messages; a stop ends the graph and the
+/// run goes on. `scratch` is the run's working storage, resized for this graph.
+GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Target& target,
+                 PageProgress& progress, SplineScratch& scratch);
+
+}  // namespace karvo::render

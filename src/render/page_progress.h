@@ -1,0 +1,13 @@
+// How far down the page one run of one target has come.
+#pragma once
+
+namespace karvo::render {
+
+/// Page progress in page millimetres, owned by the drawing run of one target.
+struct PageProgress {
+    float RowY = 10;         ///< top of the current row of slots
+    float PageBottom = 0;    ///< lowest y reached by any frame or comment block
+    float FrameBottom = 0;   ///< lowest y of the last frame drawn
+};
+
+}  // namespace karvo::render

@@ -1,0 +1,39 @@
+// The drawing run over the six slots.
+#include "render/page_run.h"
+
+#include "model/messages.h"
+#include "render/comments.h"
+
+namespace karvo::render {
+
+PageResult drawPage(const PageSlots& slots, const Target& target, const BeforeSlot& beforeSlot) {
+    PageResult result;
+    PageProgress& p = result.progress;
+    p.RowY = 10;
+    p.PageBottom = 0;
+    SplineScratch scratch;
+    for (int i = 0; i < 6; ++i) {
+        const SlotFiles& files = slots[static_cast<std::size_t>(i)];
+        if (beforeSlot) beforeSlot(i, files);
+        if (files.format.empty()) continue;
+
+        const GraphOutcome graph = Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch);
+        if (graph.formatRead && graph.format.CmtSize > 0 && !files.comment.empty())
+            Cmt(i + 1, files.comment, graph.format, graph.geometry, target, p);
+
+        // A left slot whose right neighbour is empty ends its row; a right slot ends its row
+        // below the lower of the two graphs.
+        if (i % 2 == 0) {
+            if (i + 1 < 6 && slots[static_cast<std::size_t>(i) + 1].format.empty()) p.RowY = p.PageBottom;
+        } else if (i < 5 && p.PageBottom > p.RowY) {
+            p.RowY = p.PageBottom;
+        }
+    }
+    result.overflow = p.PageBottom > kPageLimit;
+    if (result.overflow && target.rules.reports && target.messages)
+        target.messages->show({std::string(model::text::kPageOverflowTitle),
+                               std::string(model::text::kPageOverflow)});
+    return result;
+}
+
+}  // namespace karvo::render

@@ -1,0 +1,37 @@
+// The drawing run: slots A to F on one target with the row rules, and the page check.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "render/graph.h"
+#include "render/page_progress.h"
+#include "render/target.h"
+
+namespace karvo::render {
+
+/// The six slots A..F of a page.
+using PageSlots = std::array<SlotFiles, 6>;
+
+/// What a run reports back.
+struct PageResult {
+    PageProgress progress;
+    /// The page content runs past the bottom of the page (PageBottom > 279 mm); the screen
+    /// run has shown its message and printing is refused.
+    bool overflow = false;
+};
+
+/// Called before each slot (0 = A .. 5 = F) with the slot's files, drawn or not: the
+/// stock files are written here by the windows.
+using BeforeSlot = std::function<void(int index, const SlotFiles& files)>;
+
+/// The run over the six slots on `target`. A slot whose format box is empty is not drawn.
+PageResult drawPage(const PageSlots& slots, const Target& target, const BeforeSlot& beforeSlot = {});
+
+/// Left position of slot index 0..5 in page millimetres: 25 on the left, 120 on the right.
+[[nodiscard]] constexpr float slotLeft(int index) { return index % 2 == 0 ? 25.0f : 120.0f; }
+
+/// The limit of the page check.
+inline constexpr float kPageLimit = 279;
+
+}  // namespace karvo::render

@@ -1,0 +1,61 @@
+// Page scaling of each target.
+#include "render/page_scale.h"
+
+#include <cmath>
+
+#include "render/arithmetic.h"
+
+namespace karvo::render {
+
+Factors screenFactors(TwipsPerPixel screen) {
+    Factors f;
+    f.devPerMmX = static_cast<float>(kTwipsPerMm / screen.x);
+    f.devPerMmY = static_cast<float>(kTwipsPerMm / screen.y);
+    return f;
+}
+
+Factors printerFactors(TwipsPerPixel screen, TwipsPerPixel printer) {
+    Factors f;
+    f.devPerScrPxX = screen.x / printer.x;
+    f.devPerScrPxY = screen.y / printer.y;
+    f.devPerMmX = static_cast<float>(kTwipsPerMm / printer.x);
+    f.devPerMmY = static_cast<float>(kTwipsPerMm / printer.y);
+    return f;
+}
+
+Factors metafileFactors(TwipsPerPixel screen) {
+    Factors f;
+    f.devPerScrPxX = screen.x;
+    f.devPerScrPxY = screen.y;
+    f.devPerMmX = kMetaTwipsPerMm;
+    f.devPerMmY = kMetaTwipsPerMm;
+    return f;
+}
+
+MetaWindow MetaScl(const Selection& s) {
+    MetaWindow w;
+    const auto originOf = [](float a, float b) {
+        return a != b ? devRound(std::min(a, b) * kMetaTwipsPerMm) : 0;
+    };
+    w.origin = {originOf(s.x1, s.x2), originOf(s.y1, s.y2)};
+    w.extX = devRound(std::fabs(s.x2 - s.x1) * kMetaTwipsPerMm);
+    w.extY = devRound(std::fabs(s.y2 - s.y1) * kMetaTwipsPerMm);
+    if (static_cast<long long>(w.extX) * w.extY == 0) {
+        w.extX = devRound(PageW);
+        w.extY = devRound(PageH);
+    }
+    return w;
+}
+
+std::optional<CanvasSize> canvasSizeForCaption(std::string_view caption) {
+    for (const auto& size : kCanvasSizes)
+        if (size.caption == caption) return size;
+    return std::nullopt;
+}
+
+surface::DevPoint pagePixels(TwipsPerPixel screen) {
+    return {devRound(static_cast<double>(PageW) / screen.x),
+            devRound(static_cast<double>(PageH) / screen.y)};
+}
+
+}  // namespace karvo::render

@@ -1,0 +1,96 @@
+// The spline resampler: one tridiagonal solve per line in single precision, in the
+// program's order of operations, so results agree to the last bit on every target.
+#include "render/spline.h"
+
+#include <algorithm>
+
+#include "render/arithmetic.h"
+
+namespace karvo::render {
+
+void SplineScratch::size(std::int16_t xn, std::int16_t yn, std::int16_t ipl) {
+    const std::int16_t xn1 = add16(xn, 1);
+    const std::int16_t yn1 = add16(yn, 1);
+    const std::int16_t ipl1 = add16(ipl, 1);
+    const std::int16_t m1 = xn > yn ? xn1 : yn1;
+    const std::int16_t k = mul16(m1, ipl1);
+    m_xn = xn;
+    m_yn = yn;
+    m_ipl = ipl;
+    m_cols = static_cast<std::size_t>(ipl) + 2;
+    m_k1 = static_cast<std::size_t>(k) + 1;
+    const std::size_t rows = static_cast<std::size_t>(m1) + 1;
+    auto zeroed = [](auto& v, std::size_t n) { v.assign(n, {}); };
+    zeroed(m_knot, rows * m_cols);
+    zeroed(m_val, rows * m_cols);
+    zeroed(m_out, m_k1);
+    zeroed(m_diag, m_k1);
+    zeroed(m_step, m_k1);
+    zeroed(m_diff, m_k1);
+    zeroed(m_coef, 4 * m_k1);
+    zeroed(m_poly, m_k1 + 1);
+}
+
+int splineLength(int n, int ipl) { return (n - 1) * (ipl + 1) + 1; }
+
+void Spln(SplineScratch& s, std::int16_t dir) {
+    const int n = dir == 1 ? s.xn() : s.yn();
+    const int ipl = s.ipl();
+    const int ipl1 = ipl + 1;
+    float* out = s.outMutable();
+    float* h = s.step();
+    float* d = s.diff();
+    float* D = s.diag();
+    auto m = [&](int i) -> float& { return s.coef(1, i); };
+    auto y = [&](int i) -> float& { return s.val(i, 0); };
+
+    // Knot table; the numerator is a 16-bit integer, (IPL + 1)·i + k, which K bounds.
+    for (int i = 1; i <= n; ++i)
+        for (int k = 0; k <= ipl; ++k)
+            s.knot(i, k) = static_cast<float>((ipl1 - k) * i + (i + 1) * k) / static_cast<float>(ipl1);
+
+    if (ipl <= 0) {
+        for (int i = 1; i <= n; ++i) out[i] = y(i);
+        return;
+    }
+
+    D[1] = 1;
+    h[1] = 0;
+    m(1) = 0;
+    for (int i = 2; i <= n; ++i) {
+        h[i] = s.knot(i, 0) - s.knot(i - 1, 0);
+        d[i] = (y(i) - y(i - 1)) / h[i];
+    }
+    for (int i = 2; i <= n - 1; ++i) {
+        m(i) = 3.0f * (d[i] * h[i + 1] + h[i] * d[i + 1]);
+        D[i] = 2.0f * (h[i] + h[i + 1]);
+    }
+    for (int i = 2; i <= n - 1; ++i) {
+        const float w = h[i + 1] / D[i - 1];
+        D[i] = D[i] - w * h[i - 1];
+        m(i) = m(i) - w * m(i - 1);
+    }
+    m(n) = 0;
+    for (int i = n - 1; i >= 2; --i) m(i) = (m(i) - h[i] * m(i + 1)) / D[i];
+
+    for (int i = 1; i <= n - 1; ++i) {
+        const float hh = h[i + 1];
+        const float sl = d[i + 1];
+        const float e = m(i) + m(i + 1) - 2.0f * sl;
+        s.coef(2, i) = (sl - m(i) - e) / hh;
+        s.coef(3, i) = e / (hh * hh);
+    }
+    for (int i = 1; i <= n - 1; ++i) {
+        const float c1 = m(i), c2 = s.coef(2, i), c3 = s.coef(3, i), y0 = y(i), k0 = s.knot(i, 0);
+        for (int k = 1; k <= ipl; ++k) {
+            const float u = s.knot(i, k) - k0;
+            s.val(i, k) = y0 + u * (c1 + u * (c2 + u * c3));
+        }
+    }
+    int q = 0;
+    for (int i = 1; i <= n - 1; ++i)
+        for (int k = 0; k <= ipl; ++k) out[++q] = s.val(i, k);
+    out[q + 1] = y(n);
+}
+
+}  // namespace karvo::render

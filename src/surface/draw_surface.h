@@ -1,0 +1,94 @@
+// The drawing target of every drawer: device-unit primitives with their whole state per call.
+// Realisations: the page picture and virtual canvas (QImage), the printer page, the metafile
+// recorder, and the recording surface of the tests.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace karvo::surface {
+
+/// A point in the surface's device units (pixels, printer pixels or twips).
+struct DevPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const DevPoint&, const DevPoint&) = default;
+};
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+inline constexpr Rgb kBlack{0, 0, 0};
+inline constexpr Rgb kWhite{255, 255, 255};
+
+/// A solid pen: colour and width in device units.
+struct Pen {
+    Rgb color;
+    int width = 1;
+    friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+/// One straight line of a connected path: from the current point to `to`, drawn with `pen`.
+struct LineLeg {
+    DevPoint to;
+    Pen pen;
+    friend bool operator==(const LineLeg&, const LineLeg&) = default;
+};
+
+/// A font as the program makes it: cell height and average character width in device
+/// units, escapement in tenths of a degree (counter-clockwise), weight 500. `face` is one of
+/// the program's own four face names ("ＭＳ Ｐ明朝", "ＭＳ Ｐゴシック", "ＭＳ 明朝",
+/// "ＭＳ ゴシック"), in UTF-8; realisations resolve it to an installed face.
+struct FontSpec {
+    std::string face;
+    int height = 0;
+    int width = 0;
+    int escapement = 0;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+/// The target the drawers draw on. Coordinates are device units, already rounded by the
+/// drawer (halves to even). Fonts follow the platform's select / restore discipline: a
+/// drawer selects one font, writes and measures with it, then restores the previous one.
+class DrawSurface {
+public:
+    virtual ~DrawSurface() = default;
+
+    /// Fills the closed polygon `points`, outline and interior in `color`, the outline
+    /// `outlineWidth` device units wide.
+    virtual void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) = 0;
+
+    /// Draws the open polyline through `points`.
+    virtual void polyline(std::span<const DevPoint> points, const Pen& pen) = 0;
+
+    /// Draws connected lines: a move to `start`, then each leg from the current point to its
+    /// end with its own pen. The current point ends at the last leg's end.
+    virtual void strokePath(DevPoint start, std::span<const LineLeg> legs) = 0;
+
+    /// The surface's background colour (the colour that hides a farther mesh line).
+    [[nodiscard]] virtual Rgb backgroundColor() const { return kWhite; }
+
+    /// Makes `font` the current font, remembering the previous one.
+    virtual void selectFont(const FontSpec& font) = 0;
+
+    /// Selects the remembered font again and deletes the one made by `selectFont`.
+    virtual void restoreFont() = 0;
+
+    /// Writes `text` (UTF-8) with the current font, the top-left corner of its first
+    /// character cell at `ref` before turning by the font's escapement.
+    virtual void drawText(DevPoint ref, std::string_view text) = 0;
+
+    /// Width of `text` in the current font along its baseline, in device units.
+    [[nodiscard]] virtual double textWidth(std::string_view text) = 0;
+
+    /// Height of a text line in the current font (ascent + descent), in device units.
+    [[nodiscard]] virtual double textHeight(std::string_view text) = 0;
+};
+
+}  // namespace karvo::surface

@@ -1,0 +1,315 @@
+// The format data file: the checks in their order with their messages and replacements, the
+// list reading rules, the faces, and files that stop the graph.
+#include "model/format_data.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/messages.h"
+#include "support/temp_files.h"
+
+namespace karvo::model {
+namespace {
+
+using test::FormatLines;
+
+struct Reading {
+    FormatReadResult result;
+    std::vector<std::string> messages;
+};
+
+Reading readLines(const FormatLines& lines) {
+    Reading r;
+    r.result = readFormatBytes(lines.text(), [&](std::string_view t) { r.messages.emplace_back(t); });
+    return r;
+}
+
+TEST(FormatData, ReadsEveryFieldOfAPlainFile) {
+    FormatLines lines;
+    lines.line1 = "60.5, 40, 30, 1.5, 5, 3, 1";
+    lines.line6 = "5, \"X 軸, 単位 mm\"";
+    lines.line7 = "6, Y 軸 の説明";
+    const Reading r = readLines(lines);
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_TRUE(r.messages.empty());
+    const FormatData& d = r.result.data;
+    EXPECT_FLOAT_EQ(d.Lx, 60.5f);
+    EXPECT_FLOAT_EQ(d.OffX, 1.5f);
+    EXPECT_FLOAT_EQ(d.CmtSize, 3);
+    EXPECT_EQ(d.FNT, 1);
+    EXPECT_EQ(d.LabelFace, "ＭＳ Ｐゴシック");
+    EXPECT_EQ(d.CommentFace, "ＭＳ ゴシック");
+    EXPECT_FLOAT_EQ(d.FXD, 30);
+    EXPECT_FLOAT_EQ(d.FYD, 20);
+    EXPECT_EQ(d.ZND, 1);
+    EXPECT_FLOAT_EQ(d.ZMX, 10);
+    // A quoted text keeps its commas; an unquoted one runs to the line end with its blanks.
+    EXPECT_EQ(d.XLabel, "X 軸, 単位 mm");
+    EXPECT_EQ(d.YLabel, "Y 軸 の説明");
+    EXPECT_EQ(d.ZLabel, "高さ");
+    EXPECT_FLOAT_EQ(d.YLabSize, 6);
+}
+
+TEST(FormatData, ValuesMaySeparateByBlanksAlone) {
+    FormatLines lines;
+    lines.line1 = "  60 40\t30 0 5 0 0";
+    lines.line2 = "30 ,20 , 1,0,1";
+    const Reading r = readLines(lines);
+    ASSERT_TRUE(r.result.ok);
+    EXPECT_FLOAT_EQ(r.result.data.Lz, 30);
+    EXPECT_FLOAT_EQ(r.result.data.FYD, 20);
+}
+
+TEST(FormatData, FontChoiceGivesTheFacePairs) {
+    struct Case {
+        const char* fnt;
+        const char* label;
+        const char* comment;
+        bool message;
+    };
+    const Case cases[] = {
+        {"0", "ＭＳ Ｐ明朝", "ＭＳ 明朝", false},
+        {"1", "ＭＳ Ｐゴシック", "ＭＳ ゴシック", false},
+        {"2", "ＭＳ Ｐ明朝", "ＭＳ 明朝", true},
+        {"-1", "ＭＳ Ｐ明朝", "ＭＳ 明朝", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fnt);
+        FormatLines lines;
+        lines.line1 = std::string("60, 40, 30, 0, 5, 0, ") + c.fnt;
+        const Reading r = readLines(lines);
+        EXPECT_EQ(r.result.data.LabelFace, c.label);
+        EXPECT_EQ(r.result.data.CommentFace, c.comment);
+        EXPECT_EQ(r.messages.size(), c.message ? 1u : 0u);
+    }
+}
+
+// Each case changes one or two value lines and lists the messages in the order shown.
+TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
+    struct Case {
+        const char* name;
+        std::string line2, line3, line4, line5;
+        std::vector<std::string_view> messages;
+        std::function<void(const FormatData&)> expect;
+    };
+    const FormatLines plain;
+    const Case cases[] = {
+        {"FXD 0 accepted", "0, 20, 1, 0, 1", plain.line3, plain.line4, plain.line5, {},
+         [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FXD, 0); }},
+        {"FXD 90", "90, 20, 1, 0, 1", plain.line3, plain.line4, plain.line5, {text::kFxd},
+         [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FXD, 30); }},
+        {"FXD -1 and FYD 90", "-1, 90, 1, 0, 1", plain.line3, plain.line4, plain.line5,
+         {text::kFxd, text::kFyd},
+         [](const FormatData& d) {
+             EXPECT_FLOAT_EQ(d.FXD, 30);
+             EXPECT_FLOAT_EQ(d.FYD, 30);
+         }},
+        {"FYD 89.9 accepted", "30, 89.9, 1, 0, 1", plain.line3, plain.line4, plain.line5, {},
+         [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FYD, 89.9f); }},
+        {"line 2 all wrong", "95, -5, 0, -1, 3", plain.line3, plain.line4, plain.line5,
+         {text::kFxd, text::kFyd, text::kLwd, text::kIpl, text::kLdr},
+         [](const FormatData& d) {
+             EXPECT_EQ(d.LWD, 1);
+             EXPECT_EQ(d.IPL, 0);
+             EXPECT_EQ(d.LDR, 1);
+         }},
+        {"LDR 0", "30, 20, 1, 0, 0", plain.line3, plain.line4, plain.line5, {text::kLdr},
+         [](const FormatData& d) { EXPECT_EQ(d.LDR, 1); }},
+        {"LDR -3", "30, 20, 1, 0, -3", plain.line3, plain.line4, plain.line5, {text::kLdr},
+         [](const FormatData& d) { EXPECT_EQ(d.LDR, 1); }},
+        {"LDR -2 accepted", "30, 20, 1, 0, -2", plain.line3, plain.line4, plain.line5, {},
+         [](const FormatData& d) { EXPECT_EQ(d.LDR, -2); }},
+        {"XND 7 then 9999999 fits", plain.line2, "4, 7, 9999999, 0", plain.line4, plain.line5,
+         {text::kXnd},
+         [](const FormatData& d) {
+             EXPECT_EQ(d.XND, 0);
+             EXPECT_FLOAT_EQ(d.XMN, 9999999);
+         }},
+        {"XND 7 then 10000000 does not fit", plain.line2, "4, 7, 10000000, 5", plain.line4,
+         plain.line5, {text::kXnd, text::kXmn},
+         [](const FormatData& d) {
+             EXPECT_FLOAT_EQ(d.XMN, 5);
+             EXPECT_FLOAT_EQ(d.XMX, 5);
+         }},
+        {"XND 2 with -99999 fits", plain.line2, "4, 2, -99999, 5", plain.line4, plain.line5, {},
+         [](const FormatData& d) { EXPECT_FLOAT_EQ(d.XMN, -99999); }},
+        {"XND 2 with -100000 hides", plain.line2, "4, 2, -100000, 5", plain.line4, plain.line5,
+         {text::kXmn}, [](const FormatData& d) { EXPECT_FLOAT_EQ(d.XMN, 5); }},
+        {"both X ends too long keep the old XMX", plain.line2, "4, 0, 1e8, 2e8", plain.line4,
+         plain.line5, {text::kXmn, text::kXmx},
+         [](const FormatData& d) {
+             EXPECT_FLOAT_EQ(d.XMN, 2e8f);
+             EXPECT_FLOAT_EQ(d.XMX, 2e8f);
+         }},
+        {"Y axis", plain.line2, plain.line3, "4, -1, 0, 1e7", plain.line5, {text::kYnd, text::kYmx},
+         [](const FormatData& d) {
+             EXPECT_EQ(d.YND, 0);
+             EXPECT_FLOAT_EQ(d.YMX, 0);
+         }},
+        {"ZMN above ZMX: automatic, no digit check", plain.line2, plain.line3, plain.line4,
+         "4, 6, 5, 3", {text::kZmnAboveZmx},
+         [](const FormatData& d) {
+             EXPECT_FLOAT_EQ(d.ZMN, 3);
+             EXPECT_FLOAT_EQ(d.ZMX, 3);
+         }},
+        {"equal Z ends: automatic, silent", plain.line2, plain.line3, plain.line4, "4, 0, 0, 0", {},
+         [](const FormatData& d) { EXPECT_EQ(d.ZMN, d.ZMX); }},
+        {"ZMN eight digits", plain.line2, plain.line3, plain.line4, "4, 0, -10000000, 10",
+         {text::kZmn},
+         [](const FormatData& d) {
+             EXPECT_FLOAT_EQ(d.ZMN, 10);
+             EXPECT_FLOAT_EQ(d.ZMX, 10);
+         }},
+        {"ZMX too long after ZMN replaced", plain.line2, plain.line3, plain.line4,
+         "4, 6, -20, 30", {text::kZmn, text::kZmx},
+         [](const FormatData& d) {
+             EXPECT_FLOAT_EQ(d.ZMN, 30);
+             EXPECT_FLOAT_EQ(d.ZMX, 30);
+         }},
+        {"ZND 8 then digits on ZND 0", plain.line2, plain.line3, plain.line4, "4, 8, 0, 9999999",
+         {text::kZnd}, [](const FormatData& d) { EXPECT_EQ(d.ZND, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatLines lines;
+        lines.line2 = c.line2;
+        lines.line3 = c.line3;
+        lines.line4 = c.line4;
+        lines.line5 = c.line5;
+        const Reading r = readLines(lines);
+        ASSERT_TRUE(r.result.ok);
+        std::vector<std::string> expected(c.messages.begin(), c.messages.end());
+        EXPECT_EQ(r.messages, expected);
+        c.expect(r.result.data);
+    }
+}
+
+TEST(FormatData, DigitLimitIsStrictAtTenToTheSevenMinusDecimals) {
+    EXPECT_FLOAT_EQ(digitLimit(0), 10000000.0f);
+    EXPECT_FLOAT_EQ(digitLimit(6), 10.0f);
+    EXPECT_TRUE(fitsDigitLimit(9.999999f, 6));
+    EXPECT_FALSE(fitsDigitLimit(10.0f, 6));
+    EXPECT_FALSE(fitsDigitLimit(-10.0f, 6));
+    EXPECT_TRUE(fitsDigitLimit(-9999999.0f, 0));
+}
+
+TEST(FormatData, FractionalIntegersRoundHalvesToEven) {
+    struct Case {
+        const char* lwd;
+        std::int16_t expected;
+    };
+    const Case cases[] = {{"1.5", 2}, {"2.5", 2}, {"2.6", 3}, {"1e1", 10}, {"32767.4", 32767}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lwd);
+        FormatLines lines;
+        lines.line2 = std::string("30, 20, ") + c.lwd + ", 0, 1";
+        const Reading r = readLines(lines);
+        ASSERT_TRUE(r.result.ok);
+        EXPECT_EQ(r.result.data.LWD, c.expected);
+    }
+}
+
+TEST(FormatData, UnreadableFilesStopTheGraphWithAClearMessage) {
+    struct Case {
+        const char* name;
+        FormatLines lines;
+        std::string fatal;
+        std::vector<std::string> before;  // check messages shown before the stop
+        bool placed;
+    };
+    FormatLines textForNumber, outOfRange, missingValue, lateBad, nanValue;
+    textForNumber.line1 = "60, abc, 30, 0, 5, 0, 0";
+    outOfRange.line2 = "95, 20, 40000, 0, 1";
+    missingValue.line3 = "4, 0, 0";
+    lateBad.line2 = "95, 20, 1, 0, 1";
+    lateBad.line5 = "4, 0, 0, 1e39";
+    nanValue.line1 = "60, nan, 30, 0, 5, 0, 0";
+    const Case cases[] = {
+        {"text where a number belongs", textForNumber, text::formatBadValue(4, "Ly"), {}, false},
+        {"integer beyond 16 bits", outOfRange, text::formatBadValue(6, "LWD"), {}, false},
+        {"value missing", missingValue, text::formatBadValue(9, "XMX"), {}, true},
+        {"single overflow after a check", lateBad, text::formatBadValue(13, "ZMX"),
+         {std::string(text::kFxd)}, true},
+        {"nan is not a number", nanValue, text::formatBadValue(4, "Ly"), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readLines(c.lines);
+        EXPECT_FALSE(r.result.ok);
+        EXPECT_EQ(r.result.placed, c.placed);
+        EXPECT_EQ(r.result.fatal, c.fatal);
+        std::vector<std::string> expected = c.before;
+        expected.push_back(c.fatal);
+        EXPECT_EQ(r.messages, expected);
+    }
+}
+
+TEST(FormatData, FileShorterThanTwentyLinesStops) {
+    std::string text = FormatLines().text();
+    text.erase(text.rfind("5, \"高さ\""));  // drop line 20
+    std::vector<std::string> messages;
+    const auto r = readFormatBytes(text, [&](std::string_view t) { messages.emplace_back(t); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(messages, testing::ElementsAre(std::string(text::kFormatShort)));
+}
+
+TEST(FormatData, PathsThatAreNotReadableFilesStop) {
+    test::TempDir dir;
+    const std::string paths[] = {(dir.path() / "missing.dat").string(), dir.path().string(),
+                                 "/dev/zero", "/dev/null"};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> messages;
+        const auto r = readFormatFile(path, [&](std::string_view t) { messages.emplace_back(t); });
+        EXPECT_FALSE(r.ok);
+        EXPECT_THAT(messages, testing::ElementsAre(std::string(text::kFormatUnreadable)));
+    }
+}
+
+TEST(FormatData, ReadsCp932AndEveryLineEnd) {
+    test::TempDir dir;
+    // "高さ" in CP932 is 8D 82 82 B3.
+    FormatLines lines;
+    lines.line8 = "5, \"\x8D\x82\x82\xB3\"";
+    std::string crlf = lines.text();
+    std::string lf, cr;
+    for (char c : crlf) {
+        if (c == '\r') continue;
+        lf += c;
+    }
+    for (char c : lf) cr += c == '\n' ? '\r' : c;
+    // The rest of the file is ASCII or UTF-8; written as CP932 the labels X and Y are too.
+    for (const std::string* text : {&crlf, &lf, &cr}) {
+        std::string ascii = *text;
+        for (const char* label : {"X 軸", "Y 軸"}) ascii.replace(ascii.find(label), std::string(label).size(), "X");
+        const auto r = readFormatFile(dir.write("cp932.dat", ascii), {});
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.data.ZLabel, "高さ");
+    }
+}
+
+TEST(FormatData, SilentReadingAppliesTheSameReplacements) {
+    FormatLines lines;
+    lines.line1 = "60, 40, 30, 0, 5, 0, 2";
+    lines.line2 = "95, 20, 1, 0, 1";
+    const auto r = readFormatBytes(lines.text(), Report());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.data.FNT, 0);
+    EXPECT_FLOAT_EQ(r.data.FXD, 30);
+}
+
+TEST(SlotTitles, NameSlotsOneToFourAndLeaveFiveAndSixEmpty) {
+    EXPECT_EQ(formatTitle(1), " 1st Format Data Error");
+    EXPECT_EQ(formatTitle(2), " 2nd Format Data Error");
+    EXPECT_EQ(formatTitle(3), " 3rd Format Data Error");
+    EXPECT_EQ(formatTitle(4), " 4th Format Data Error");
+    EXPECT_EQ(formatTitle(5), "");
+    EXPECT_EQ(numericTitle(1), " 1st Graph Data Error");
+    EXPECT_EQ(numericTitle(4), " 4th Graph Data Error");
+    EXPECT_EQ(numericTitle(6), "");
+}
+
+}  // namespace
+}  // namespace karvo::model
