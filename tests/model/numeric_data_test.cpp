@@ -1,0 +1,115 @@
+// The numeric data file: counts, heights and extremes, the stops, and files that claim more
+// than they hold.
+#include "model/numeric_data.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_files.h"
+
+namespace karvo::model {
+namespace {
+
+NumericReadResult readText(const test::TempDir& dir, std::string_view text, NumericChecks checks = {}) {
+    return readNumericFile(dir.write("grid.dat", text), checks);
+}
+
+TEST(NumericData, LineStructureIsFree) {
+    test::TempDir dir;
+    const auto oneLine = readText(dir, "3 2\r\n1, 2, 3, 4, 5, 6\r\n");
+    const auto perLine = readText(dir, "3\n2\n1\n2\n3\n4\n5\n6\n");
+    for (const auto* r : {&oneLine, &perLine}) {
+        ASSERT_EQ(r->stop, NumericStop::None);
+        EXPECT_EQ(r->data.XN, 3);
+        EXPECT_EQ(r->data.YN, 2);
+        // X index fastest: the second row starts with 4.
+        EXPECT_FLOAT_EQ(r->data.z(1, 2), 4);
+        EXPECT_FLOAT_EQ(r->data.z(3, 1), 3);
+        EXPECT_FLOAT_EQ(r->data.ZDataMin, 1);
+        EXPECT_FLOAT_EQ(r->data.ZDataMax, 6);
+    }
+    EXPECT_EQ(oneLine.data.ZGrid, perLine.data.ZGrid);
+}
+
+TEST(NumericData, StopsOfTheGraph) {
+    struct Case {
+        const char* name;
+        std::string text;
+        NumericChecks checks;
+        NumericStop stop;
+    };
+    NumericChecks znd6;
+    znd6.ZND = 6;
+    NumericChecks znd0;
+    NumericChecks automatic;
+    automatic.autoRange = true;
+    const Case cases[] = {
+        {"XN 1", "1 5 1 2 3 4 5", {}, NumericStop::BadCount},
+        {"YN 1", "2 1 1 2", {}, NumericStop::BadCount},
+        {"negative count", "-3 2", {}, NumericStop::BadCount},
+        {"ZND 6 refuses 10", "2 2 1 2 10 3", znd6, NumericStop::DigitLimit},
+        {"ZND 6 takes 9.999999", "2 2 1 2 9.999999 -9.999999", znd6, NumericStop::None},
+        {"ZND 0 takes 9999999", "2 2 9999999 -9999999 0 0", znd0, NumericStop::None},
+        {"ZND 0 refuses -10000000", "2 2 0 -10000000 0 0", znd0, NumericStop::DigitLimit},
+        {"one height short", "2 2 1 2 3", {}, NumericStop::BadData},
+        {"text among heights", "2 2 1 x 3 4", {}, NumericStop::BadData},
+        {"count beyond 16 bits", "40000 2", {}, NumericStop::BadData},
+        {"count not a number", "abc", {}, NumericStop::BadData},
+        {"empty file", "", {}, NumericStop::BadData},
+        {"flat automatic range", "2 2 5 5 5 5", automatic, NumericStop::FlatRange},
+        {"flat fixed range draws", "2 2 5 5 5 5", {}, NumericStop::None},
+        {"extra numbers ignored", "2 2 1 2 3 4 5 6 junk", {}, NumericStop::None},
+        {"inf is not a height", "2 2 1 inf 3 4", {}, NumericStop::BadData},
+        {"height beyond single precision", "2 2 1 1e39 3 4", {}, NumericStop::BadData},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readText(dir, c.text, c.checks).stop, c.stop);
+    }
+}
+
+TEST(NumericData, CountsReachTheArraysBeforeAnyHeight) {
+    test::TempDir dir;
+    int calls = 0;
+    NumericChecks checks;
+    checks.beforeHeights = [&](std::int16_t xn, std::int16_t yn) {
+        ++calls;
+        EXPECT_EQ(xn, 3);
+        EXPECT_EQ(yn, 2);
+        return false;  // the arrays could not be sized
+    };
+    EXPECT_EQ(readText(dir, "3 2 1 2 3 4 5 6", checks).stop, NumericStop::BadData);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(NumericData, HugeClaimedGridAllocatesOnlyWhatTheFileHolds) {
+    test::TempDir dir;
+    const auto r = readText(dir, "32767 32767\r\n1 2 3\r\n");
+    EXPECT_EQ(r.stop, NumericStop::BadData);
+    // 32767² heights would be 4 GiB; the file holds three.
+    EXPECT_LT(r.data.ZGrid.capacity(), 64u);
+}
+
+TEST(NumericData, ValuesCutByTheReadBlockStillParse) {
+    test::TempDir dir;
+    // More than one read block of heights, each written with many digits.
+    const int n = 300;
+    std::string text = std::to_string(n) + " " + std::to_string(n) + "\n";
+    for (int i = 0; i < n * n; ++i) text += "12.3456789012 ";
+    const auto r = readText(dir, text);
+    ASSERT_EQ(r.stop, NumericStop::None);
+    ASSERT_EQ(r.data.ZGrid.size(), static_cast<std::size_t>(n * n));
+    for (float z : r.data.ZGrid) ASSERT_FLOAT_EQ(z, 12.3456789012f);
+}
+
+TEST(NumericData, DevicesAndFoldersAreRefusedAtOnce) {
+    test::TempDir dir;
+    for (const std::string& path : {std::string("/dev/zero"), dir.path().string(),
+                                   (dir.path() / "gone.dat").string()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(readNumericFile(path, {}).stop, NumericStop::BadData);
+    }
+}
+
+}  // namespace
+}  // namespace karvo::model

@@ -1,0 +1,113 @@
+// Placement of a graph and its base corners, and the page factors.
+#include "render/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "render/page_scale.h"
+
+namespace karvo::render {
+namespace {
+
+model::FormatData box(float lx, float ly, float lz, float fxd, float fyd) {
+    model::FormatData f;
+    f.Lx = lx;
+    f.Ly = ly;
+    f.Lz = lz;
+    f.FXD = fxd;
+    f.FYD = fyd;
+    f.OffX = 3;
+    f.OffY = 5;
+    return f;
+}
+
+TEST(Placement, TheHigherOfTopAndFarCornerMeetsTheRowTop) {
+    struct Case {
+        float lx, ly, fxd, fyd;
+        float topY;
+    };
+    const Case cases[] = {
+        {60, 40, 30, 20, 15.0f},     // X axis falls more than Y rises: T at y + OffY
+        {40, 60, 10, 60, 60.02f},  // t1 51.96 > t2 6.95: T moves down by 45.02
+        {40, 60, 0, 0, 15.0f},       // flat base
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fxd << "/" << c.fyd);
+        GraphGeometry g;
+        placeGraph(box(c.lx, c.ly, 30, c.fxd, c.fyd), 25, 10, g);
+        EXPECT_FLOAT_EQ(g.TopX, 28);
+        EXPECT_NEAR(g.TopY, c.topY, 0.01);
+        EXPECT_FLOAT_EQ(g.OrgX, g.TopX);
+        EXPECT_FLOAT_EQ(g.OrgY, g.TopY + 30);
+    }
+}
+
+TEST(Axes, CornersFromTheOriginAndAngles) {
+    GraphGeometry g;
+    g.OrgX = 50;
+    g.OrgY = 100;
+    Axs(box(80, 60, 30, 30, 30), g);
+    EXPECT_NEAR(g.XEndX, 119.28, 0.005);
+    EXPECT_NEAR(g.XEndY, 140.00, 0.005);
+    EXPECT_NEAR(g.FarX, 171.24, 0.005);
+    EXPECT_NEAR(g.FarY, 110.00, 0.005);
+
+    Axs(box(80, 60, 30, 0, 0), g);
+    EXPECT_FLOAT_EQ(g.XEndX, 130);
+    EXPECT_FLOAT_EQ(g.XEndY, 100);
+    EXPECT_FLOAT_EQ(g.FarX, 190);
+    EXPECT_FLOAT_EQ(g.FarY, 100);
+}
+
+TEST(PageScale, FactorsOfEachTarget) {
+    EXPECT_FLOAT_EQ(screenFactors({15, 15}).devPerMmX, 3.7795274f);
+    EXPECT_FLOAT_EQ(screenFactors({12, 12}).devPerMmY, 4.7244091f);
+    const Factors p = printerFactors({15, 15}, {2.4f, 2.4f});
+    EXPECT_FLOAT_EQ(p.devPerScrPxX, 6.25f);
+    EXPECT_FLOAT_EQ(p.devPerMmX, 23.622046f);
+    const Factors m = metafileFactors({15, 15});
+    EXPECT_FLOAT_EQ(m.devPerMmX, 56.692909f);
+    EXPECT_FLOAT_EQ(m.devPerScrPxY, 15);
+}
+
+TEST(PageScale, MetafileWindowFromTheSelection) {
+    struct Case {
+        Selection s;
+        surface::DevPoint origin;
+        int extX, extY;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {0, 0}, 11907, 16840},
+        {{60, 80, 10, 20}, {567, 1134}, 2835, 3402},
+        {{10, 20, 60, 80}, {567, 1134}, 2835, 3402},
+        {{10, 30, 60, 30}, {567, 0}, 11907, 16840},  // no area: whole page, origin kept
+        {{40, 40, 40, 40}, {0, 0}, 11907, 16840},    // a click
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s.x1 << "," << c.s.y1 << " " << c.s.x2 << "," << c.s.y2);
+        const MetaWindow w = MetaScl(c.s);
+        EXPECT_EQ(w.origin, c.origin);
+        EXPECT_EQ(w.extX, c.extX);
+        EXPECT_EQ(w.extY, c.extY);
+    }
+}
+
+TEST(PageScale, CanvasSizesByCaption) {
+    EXPECT_EQ(canvasSizeForCaption("サイズ Ｇ")->ViewH, 7500);
+    EXPECT_TRUE(canvasSizeForCaption("サイズ Ａ")->hidesHorizontalBar);
+    EXPECT_FALSE(canvasSizeForCaption("サイズ A").has_value());  // ASCII letter
+    EXPECT_EQ(pagePixels({15, 15}), (surface::DevPoint{794, 1123}));
+}
+
+TEST(DeviceRounding, HalvesGoToEven) {
+    EXPECT_EQ(devRound(10.25f * 4.0f), 41);
+    EXPECT_EQ(devRound(10.125f * 4.0f), 40);
+    EXPECT_EQ(devRound(-2.5), -2);
+    EXPECT_EQ(devRound(3.5), 4);
+    EXPECT_THROW((void)devRound(1e12), DrawFault);
+    EXPECT_THROW((void)devRound(std::numeric_limits<double>::quiet_NaN()), DrawFault);
+}
+
+}  // namespace
+}  // namespace karvo::render

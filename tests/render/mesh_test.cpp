@@ -1,0 +1,195 @@
+// Mesh lines: their order, device points, closing points, pens and hiding colours.
+#include "render/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include "support/recording_surface.h"
+
+namespace karvo::render {
+namespace {
+
+using surface::DevPoint;
+using test::PolygonOp;
+using test::PolylineOp;
+using test::RecordingSurface;
+
+// A flat-based box (FXD = FYD = 0): O = (25, 25), A = (55, 25), B = (75, 25), Z 0..10 over
+// 10 mm, so a height v stands v mm above its base point.
+struct FlatBox {
+    model::FormatData f;
+    model::GraphData grid;
+    GraphGeometry g;
+    SplineScratch scratch;
+
+    FlatBox(std::int16_t xn, std::int16_t yn, std::int16_t ipl, std::int16_t ldr) {
+        f.Lx = 30;
+        f.Ly = 20;
+        f.Lz = 10;
+        f.ZMN = 0;
+        f.ZMX = 10;
+        f.IPL = ipl;
+        f.LDR = ldr;
+        f.LWD = 2;
+        grid.XN = xn;
+        grid.YN = yn;
+        for (int i = 0; i < xn * yn; ++i) grid.ZGrid.push_back(static_cast<float>(i + 1));
+        g.OrgX = g.TopX = 25;
+        g.OrgY = 25;
+        g.TopY = 15;
+        g.XEndX = 55;
+        g.XEndY = 25;
+        g.FarX = 75;
+        g.FarY = 25;
+        scratch.size(xn, yn, ipl);
+    }
+
+    std::vector<test::Op> draw(const Target& t) {
+        MeshContext ctx{f, grid, g, scratch, t};
+        LinDrw(ctx);
+        return static_cast<RecordingSurface*>(t.page)->ops;
+    }
+};
+
+Target target(const TargetRules& rules, RecordingSurface& page, RecordingSurface* mirror = nullptr) {
+    Target t;
+    t.rules = rules;
+    t.factors.devPerMmX = 4;
+    t.factors.devPerMmY = 4;
+    t.page = &page;
+    t.meshMirror = mirror;
+    return t;
+}
+
+// Device points of a line of page points (x, height) over the base line y = 25.
+std::vector<DevPoint> curve(std::initializer_list<std::pair<float, float>> points) {
+    std::vector<DevPoint> out;
+    for (auto [x, z] : points) out.push_back({static_cast<int>(x * 4), static_cast<int>((25 - z) * 4)});
+    return out;
+}
+
+TEST(Mesh, LdrOneDrawsEveryXLineBetweenTwoYLinesBackToFront) {
+    FlatBox box(3, 2, 0, 1);  // z(ix, iy) = 1..6, X fastest
+    RecordingSurface page;
+    const auto lines = (box.draw(target(kScreenRules, page)), page.all<PolylineOp>());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].points, curve({{25, 1}, {45, 4}}));             // Y line ix = 1
+    EXPECT_EQ(lines[1].points, curve({{75, 6}, {60, 5}, {45, 4}}));    // X line 1: far row
+    EXPECT_EQ(lines[2].points, curve({{55, 3}, {40, 2}, {25, 1}}));    // X line 2: near row
+    EXPECT_EQ(lines[3].points, curve({{55, 3}, {75, 6}}));             // Y line ix = XN
+}
+
+TEST(Mesh, LdrTwoDrawsEveryYLineBetweenTwoXLines) {
+    FlatBox box(3, 2, 0, 2);
+    RecordingSurface page;
+    const auto lines = (box.draw(target(kScreenRules, page)), page.all<PolylineOp>());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].points, curve({{75, 6}, {60, 5}, {45, 4}}));  // far row first
+    EXPECT_EQ(lines[1].points, curve({{25, 1}, {45, 4}}));
+    EXPECT_EQ(lines[2].points, curve({{40, 2}, {60, 5}}));
+    EXPECT_EQ(lines[3].points, curve({{55, 3}, {75, 6}}));
+    EXPECT_EQ(lines[4].points, curve({{55, 3}, {40, 2}, {25, 1}}));  // near row last
+}
+
+TEST(Mesh, NegativeLdrHangsHeightsDownFromZmx) {
+    FlatBox box(3, 2, 0, -1);
+    RecordingSurface page;
+    const auto lines = (box.draw(target(kScreenRules, page)), page.all<PolylineOp>());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].points, curve({{25, 9}, {45, 6}}));
+}
+
+TEST(Mesh, EachLineHidesBelowItselfDownToTheBaseline) {
+    FlatBox box(3, 2, 0, 1);
+    RecordingSurface page;
+    page.background = {10, 20, 30};
+    box.draw(target(kScreenRules, page));
+    ASSERT_EQ(page.ops.size(), 8u);
+    // Polygon first, then the line; closing points 200 mm below A, under the line's ends.
+    const auto& hide = std::get<PolygonOp>(page.ops[0]);
+    const int base = (25 + 200) * 4;
+    std::vector<DevPoint> expected{{100, base}};
+    for (const auto& p : curve({{25, 1}, {45, 4}})) expected.push_back(p);
+    expected.push_back({180, base});
+    EXPECT_EQ(hide.points, expected);
+    EXPECT_EQ(hide.color, page.background);  // the screen hides in the picture's background
+    EXPECT_EQ(hide.outlineWidth, 1);
+    EXPECT_EQ(std::get<PolylineOp>(page.ops[1]).pen, (surface::Pen{surface::kBlack, 1}));
+}
+
+TEST(Mesh, PensAndHidingColourPerTarget) {
+    struct Case {
+        const char* name;
+        TargetRules rules;
+        int width;  // with LWD = 2
+    };
+    const Case cases[] = {
+        {"screen", kScreenRules, 1},
+        {"printer", kPrinterRules, 2},
+        {"metafile", kMetafileRules, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlatBox box(3, 2, 0, 1);
+        RecordingSurface page;
+        page.background = {1, 2, 3};
+        box.draw(target(c.rules, page));
+        const auto hide = page.all<PolygonOp>().front();
+        EXPECT_EQ(hide.outlineWidth, c.width);
+        EXPECT_EQ(hide.color, c.rules.hideInBackground ? page.background : surface::kWhite);
+        EXPECT_EQ(page.all<PolylineOp>().front().pen.width, c.width);
+    }
+}
+
+TEST(Mesh, ScreenDrawsEveryLineOnTheVirtualCanvasToo) {
+    FlatBox box(3, 2, 1, 1);
+    RecordingSurface page, mirror;
+    box.draw(target(kScreenRules, page, &mirror));
+    EXPECT_EQ(page.ops, mirror.ops);
+    EXPECT_EQ(mirror.all<PolylineOp>().size(), 4u);
+}
+
+TEST(Mesh, InsertedPointsAreEvenlySpaced) {
+    FlatBox box(5, 2, 3, 2);  // Y lines have 2 values: 5 points; X lines 5 values: 17 points
+    RecordingSurface page;
+    box.draw(target(kScreenRules, page));
+    const auto lines = page.all<PolylineOp>();
+    const auto& far = lines.front().points;
+    ASSERT_EQ(far.size(), 17u);
+    // From B (x 75 mm) back to x 45 mm over 16 steps of 1.875 mm: 7.5 device units.
+    for (std::size_t i = 0; i < far.size(); ++i)
+        EXPECT_EQ(far[i].x, static_cast<int>(std::nearbyint((75 - 1.875 * static_cast<double>(i)) * 4))) << i;
+    EXPECT_EQ(lines[1].points.size(), 5u);
+}
+
+TEST(Mesh, AutomaticRangeTakesTheDataExtremes) {
+    FlatBox box(2, 2, 0, 1);
+    box.f.ZMN = box.f.ZMX = 0;
+    box.grid.ZGrid = {-3, 5, 1, 1};
+    box.grid.ZDataMin = -3;
+    box.grid.ZDataMax = 5;
+    RecordingSurface page;
+    box.draw(target(kScreenRules, page));
+    EXPECT_FLOAT_EQ(box.f.ZMN, -3);
+    EXPECT_FLOAT_EQ(box.f.ZMX, 5);
+    // Lowest value on the base, highest at the top of the 10 mm box.
+    const auto y = page.all<PolylineOp>().front().points;
+    EXPECT_EQ(y.front().y, 25 * 4);
+}
+
+TEST(Mesh, ValuesOutsideTheRangeAreNotClipped) {
+    FlatBox box(2, 2, 0, 1);
+    box.grid.ZGrid = {20, 0, 0, 0};
+    RecordingSurface page;
+    box.draw(target(kScreenRules, page));
+    EXPECT_EQ(page.all<PolylineOp>().front().points.front().y, (25 - 20) * 4);
+}
+
+TEST(Mesh, MetafilePenWidthOverflowIsAFault) {
+    FlatBox box(2, 2, 0, 1);
+    box.f.LWD = 7000;  // 7000 · 5 is beyond 16 bits
+    RecordingSurface page;
+    EXPECT_THROW(box.draw(target(kMetafileRules, page)), DrawFault);
+}
+
+}  // namespace
+}  // namespace karvo::render

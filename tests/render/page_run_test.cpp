@@ -1,0 +1,229 @@
+// The drawing run: slot places, row rules, the frame, messages in order, and stops.
+#include "render/page_run.h"
+
+#include <gtest/gtest.h>
+
+#include "model/messages.h"
+#include "support/recording_surface.h"
+#include "support/temp_files.h"
+
+namespace karvo::render {
+namespace {
+
+using test::PathOp;
+using test::RecordingSurface;
+
+struct Messages : MessageSink {
+    std::vector<model::Message> shown;
+    std::vector<std::pair<int, std::string>> skipped;
+    void show(const model::Message& m) override { shown.push_back(m); }
+    void graphSkipped(int slot, std::string_view reason) override { skipped.emplace_back(slot, std::string(reason)); }
+};
+
+// A page of slots drawn on a recording surface at 1 device unit per millimetre.
+struct Page {
+    test::TempDir dir;
+    PageSlots slots;
+    RecordingSurface surface;
+    Messages messages;
+
+    // A flat-based box (FXD = FYD = 0) of height lz, OffY 5: its frame reaches y + 5 + lz.
+    std::string box(const std::string& name, float lz, const std::string& extra = "") {
+        test::FormatLines lines;
+        lines.line1 = "30, 20, " + std::to_string(lz) + ", 0, 5, 0, 0";
+        lines.line2 = "0, 0, 1, 0, 1";
+        if (!extra.empty()) lines.line2 = extra;
+        return dir.write(name, lines.text());
+    }
+
+    PageResult run(const TargetRules& rules = kScreenRules) {
+        Target t;
+        t.rules = rules;
+        t.page = &surface;
+        t.messages = &messages;
+        return drawPage(slots, t);
+    }
+
+    // Top of the Z axis of each frame drawn, in drawing order.
+    std::vector<surface::DevPoint> frameTops() const {
+        std::vector<surface::DevPoint> tops;
+        for (const auto& p : surface.all<PathOp>()) tops.push_back(p.start);
+        return tops;
+    }
+};
+
+using Tops = std::vector<surface::DevPoint>;
+
+TEST(PageRun, RowRulesPlaceTheSlots) {
+    struct Case {
+        const char* name;
+        std::array<float, 6> heights;  // 0: slot empty
+        Tops tops;
+    };
+    const Case cases[] = {
+        {"only A", {40, 0, 0, 0, 0, 0}, {{25, 15}}},
+        // A taller than B: both start at 10; C starts below A (bottom 55).
+        {"A taller than B", {40, 20, 30, 0, 0, 0}, {{25, 15}, {120, 15}, {25, 60}}},
+        {"B and C without A", {0, 20, 30, 0, 0, 0}, {{120, 15}, {25, 40}}},
+        {"A and C", {40, 0, 30, 0, 0, 0}, {{25, 15}, {25, 60}}},
+        {"B taller than A", {20, 40, 10, 10, 0, 0}, {{25, 15}, {120, 15}, {25, 60}, {120, 60}}},
+        {"all six", {10, 10, 10, 10, 10, 10},
+         {{25, 15}, {120, 15}, {25, 30}, {120, 30}, {25, 45}, {120, 45}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        for (int i = 0; i < 6; ++i)
+            if (c.heights[static_cast<std::size_t>(i)] > 0)
+                page.slots[static_cast<std::size_t>(i)].format =
+                    page.box("f" + std::to_string(i) + ".dat", c.heights[static_cast<std::size_t>(i)]);
+        page.run();
+        EXPECT_EQ(page.frameTops(), c.tops);
+        EXPECT_TRUE(page.messages.shown.empty());
+    }
+}
+
+TEST(PageRun, FrameGoesDownTheZAxisThenAlongTheBase) {
+    Page page;
+    page.slots[0].format = page.box("a.dat", 40, "30, 30, 2, 0, 1");
+    Target t;
+    t.rules = kMetafileRules;
+    t.factors.devPerMmX = t.factors.devPerMmY = 56.692909f;
+    t.page = &page.surface;
+    const auto result = drawPage(page.slots, t);
+    const auto paths = page.surface.all<PathOp>();
+    ASSERT_EQ(paths.size(), 1u);
+    // T = (25, 15), O = (25, 55), A = O + 30·(cos 30°, sin 30°), B = A + 20·(cos 30°, -sin 30°),
+    // with the program's degree factor 0.0174532.
+    const double a = 30 * 0.0174532f;
+    const double ax = 25 + 30 * std::cos(a), ay = 55 + 30 * std::sin(a);
+    const double bx = ax + 20 * std::cos(a), by = ay - 20 * std::sin(a);
+    const auto tw = [](double mm) { return static_cast<int>(std::nearbyint(mm * 56.692909f)); };
+    EXPECT_EQ(paths[0].start, (surface::DevPoint{tw(25), tw(15)}));
+    ASSERT_EQ(paths[0].legs.size(), 3u);
+    EXPECT_EQ(paths[0].legs[0].to, (surface::DevPoint{tw(25), tw(55)}));
+    EXPECT_EQ(paths[0].legs[1].to, (surface::DevPoint{tw(ax), tw(ay)}));
+    EXPECT_EQ(paths[0].legs[2].to, (surface::DevPoint{tw(bx), tw(by)}));
+    // LWD 2: Z axis 2·5 + 4 twips, base 2·5 twips.
+    EXPECT_EQ(paths[0].legs[0].pen.width, 14);
+    EXPECT_EQ(paths[0].legs[1].pen.width, 10);
+    EXPECT_EQ(paths[0].legs[2].pen.width, 10);
+    EXPECT_NEAR(result.progress.PageBottom, ay, 1e-4);
+    EXPECT_NEAR(result.progress.FrameBottom, ay, 1e-4);
+}
+
+TEST(PageRun, PageCheckAfterTheLastSlot) {
+    struct Case {
+        float lz;
+        bool overflow;
+    };
+    // The frame of slot A reaches 15 + lz.
+    for (const Case& c : {Case{264, false}, Case{265, true}}) {
+        SCOPED_TRACE(c.lz);
+        Page page;
+        page.slots[0].format = page.box("a.dat", c.lz);
+        const auto result = page.run();
+        EXPECT_EQ(result.overflow, c.overflow);
+        if (c.overflow) {
+            ASSERT_EQ(page.messages.shown.size(), 1u);
+            EXPECT_EQ(page.messages.shown[0], (model::Message{"Format Data Error", "ページを越えます。印刷はできません。"}));
+        } else {
+            EXPECT_TRUE(page.messages.shown.empty());
+        }
+    }
+}
+
+TEST(PageRun, StopsShowTheirMessagesUnderTheSlotTitles) {
+    struct Case {
+        const char* name;
+        std::string numeric;
+        std::string format2;  // value line 5, the Z numbers
+        model::Message message;
+        int slot;
+        std::string line2 = "0, 0, 1, 0, 1";
+    };
+    const Case cases[] = {
+        {"XN 1", "1 2 0 0", "4, 0, 0, 10", {" 3rd Graph Data Error", std::string(model::text::kBadCount)}, 3},
+        {"too long height", "2 2 0 1 2 100", "4, 6, 0, 1", {" 3rd Graph Data Error", std::string(model::text::kDigitLimit)}, 3},
+        {"one value short", "2 2 0 1 2", "4, 0, 0, 10", {" 3rd Graph Data Error", std::string(model::text::kBadData)}, 3},
+        {"flat automatic range", "2 2 5 5 5 5", "4, 0, 0, 0", {" 3rd Format Data Error", std::string(model::text::kFlatRange)}, 3},
+        {"slot E has no title", "2 2 0 1 2", "4, 0, 0, 10", {"", std::string(model::text::kBadData)}, 5},
+        {"allocation beyond 16 bits", "40 40 " + std::string(40 * 40 * 2, ' '), "4, 0, 0, 10",
+         {" 3rd Graph Data Error", std::string(model::text::kBadData)}, 3, "0, 0, 1, 1000, 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        test::FormatLines lines;
+        lines.line1 = "30, 20, 40, 0, 5, 0, 0";
+        lines.line2 = c.line2;
+        lines.line5 = c.format2;
+        const auto idx = static_cast<std::size_t>(c.slot - 1);
+        page.slots[idx].format = page.dir.write("f.dat", lines.text());
+        page.slots[idx].numeric = page.dir.write("n.dat", c.numeric);
+        page.run();
+        ASSERT_EQ(page.messages.shown.size(), 1u);
+        EXPECT_EQ(page.messages.shown[0], c.message);
+        EXPECT_TRUE(page.surface.ops.empty());  // no mesh and no frame
+
+        // The printer reads the same files silently and skips the same graph.
+        Page printer;
+        printer.slots = page.slots;
+        printer.run(kPrinterRules);
+        EXPECT_TRUE(printer.messages.shown.empty());
+        ASSERT_EQ(printer.messages.skipped.size(), 1u);
+        EXPECT_EQ(printer.messages.skipped[0].first, c.slot);
+        EXPECT_TRUE(printer.surface.ops.empty());
+    }
+}
+
+TEST(PageRun, StoppedGraphBeforeItsFrameLeavesTheRowAtZero) {
+    // Slot A stops before its frame and B is empty: PageBottom is still 0 when A's row rule
+    // runs, so C starts at the top edge of the page.
+    Page page;
+    page.slots[0].format = page.box("a.dat", 40);
+    page.slots[0].numeric = page.dir.write("bad.dat", "1 1");
+    page.slots[2].format = page.box("c.dat", 30);
+    page.run();
+    EXPECT_EQ(page.frameTops(), (Tops{{25, 5}}));
+}
+
+TEST(PageRun, MessagesComeInFileOrderSlotBySlot) {
+    Page page;
+    test::FormatLines a;
+    a.line1 = "30, 20, 40, 0, 5, 0, 2";  // FNT
+    a.line2 = "0, 95, 0, 0, 1";          // FYD, LWD
+    page.slots[0].format = page.dir.write("a.dat", a.text());
+    test::FormatLines f;
+    f.line2 = "0, 0, 1, -1, 1";  // IPL
+    page.slots[5].format = page.dir.write("f.dat", f.text());
+    page.slots[1].format = (page.dir.path() / "missing.dat").string();
+    page.run();
+    const std::vector<model::Message> expected{
+        {" 1st Format Data Error", std::string(model::text::kFnt)},
+        {" 1st Format Data Error", std::string(model::text::kFyd)},
+        {" 1st Format Data Error", std::string(model::text::kLwd)},
+        {" 2nd Format Data Error", std::string(model::text::kFormatUnreadable)},
+        {"", std::string(model::text::kIpl)},
+    };
+    EXPECT_EQ(page.messages.shown, expected);
+}
+
+TEST(PageRun, EmptyNumericBoxDrawsTheFrameAlone) {
+    Page page;
+    page.slots[0].format = page.box("a.dat", 40);
+    page.run();
+    EXPECT_EQ(page.surface.all<PathOp>().size(), 1u);
+    EXPECT_TRUE(page.surface.all<test::PolylineOp>().empty());
+}
+
+TEST(PageRun, EmptyPageDrawsNothing) {
+    Page page;
+    const auto result = page.run();
+    EXPECT_TRUE(page.surface.ops.empty());
+    EXPECT_FALSE(result.overflow);
+    EXPECT_FLOAT_EQ(result.progress.PageBottom, 0);
+}
+
+}  // namespace
+}  // namespace karvo::render
