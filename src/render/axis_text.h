@@ -7,11 +7,13 @@
 
 namespace karvo::render {
 
-/// What every number and label drawer receives: the graph and the target.
+/// What every number and label drawer receives: the graph, the target, and the item's
+/// character size s from the format file.
 struct AxisTextContext {
     const model::FormatData& format;
     const GraphGeometry& geometry;
     const Target& target;
+    float size = 0;
 };
 
 /// Draws, in this order and only when their character size is above 0, the X numbers

@@ -1,10 +1,106 @@
 // The comment block of a slot.
 #include "render/comments.h"
 
+#include <cmath>
+
+#include "model/messages.h"
+#include "model/text_file.h"
+#include "render/arithmetic.h"
+#include "render/text_fonts.h"
+
 namespace karvo::render {
 
-// The comment rows come with the program's text drawing.
-void Cmt(int, const std::string&, const model::FormatData&, const GraphGeometry&, const Target&,
-         PageProgress&) {}
+std::vector<std::size_t> detail::codePointStarts(std::string_view s) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0u) != 0x80u) starts.push_back(i);
+    starts.push_back(s.size());
+    return starts;
+}
+
+std::vector<std::string> commentLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+void Cmt(int slot, const std::string& path, const model::FormatData& f, const GraphGeometry& g,
+         const Target& t, PageProgress& progress) {
+    model::FileError error = model::FileError::None;
+    const auto bytes = model::readFileBytes(path, &error);
+    if (!bytes) {
+        if (!t.messages) return;
+        if (t.rules.reports)
+            t.messages->show({model::formatTitle(slot), std::string(text::kCommentUnreadable)});
+        else
+            t.messages->graphSkipped(slot, text::kCommentUnreadable);
+        return;
+    }
+    const auto lines = commentLines(model::decodeText(*bytes));
+
+    const float s = f.CmtSize;
+    const float k = t.rules.kind == TargetKind::Screen ? 1.0f : t.factors.devPerScrPxX;
+    const float w = 2.0f * s * k;
+    const auto lh = static_cast<float>(1.5 * w / t.factors.devPerMmY);
+    const float wrap = static_cast<float>(f.Lx * std::cos(static_cast<double>(f.FXD * kDegToRad)) +
+                                          f.Ly * std::cos(static_cast<double>(f.FYD * kDegToRad)) + 100.0);
+    const float x0 = g.OrgX - 10.0f;
+    float y = progress.FrameBottom + 3.0f * lh;
+    const std::string& face = f.CommentFace;
+    const auto deviceX = devRound(x0 * t.factors.devPerMmX);
+    int rowsWritten = 0;
+
+    const auto write = [&](std::string_view row) {
+        t.page->drawText({deviceX, devRound(y * t.factors.devPerMmY)}, row);
+        y = y + lh;
+        ++rowsWritten;
+    };
+
+    switch (t.rules.commentFont) {
+        case CommentFont::PerFile: {
+            t.page->selectFont(makeFont(face, w, 0));
+            const auto width = [&](std::string_view r) { return textWidthMm(*t.page, t.factors.devPerMmX, r); };
+            for (const auto& line : lines)
+                for (const auto& row : commentRows(line, wrap, width)) write(row);
+            t.page->restoreFont();
+            break;
+        }
+        case CommentFont::PerLine: {
+            for (const auto& line : lines) {
+                t.page->selectFont(makeFont(face, FSize(t, w, 0, face, line), 0));
+                const auto width = [&](std::string_view r) { return textWidthMm(*t.page, t.factors.devPerMmX, r); };
+                for (const auto& row : commentRows(line, wrap, width)) write(row);
+                t.page->restoreFont();
+            }
+            break;
+        }
+        case CommentFont::PerRow: {
+            // Each row is measured in a screen-size font on the screen surface, then written
+            // in its own font.
+            const auto width = [&](std::string_view r) {
+                t.screen->selectFont(makeFont(face, 2.0 * s, 0));
+                const double mm = textWidthMm(*t.screen, t.screenFactors.devPerMmX, r);
+                t.screen->restoreFont();
+                return mm;
+            };
+            for (const auto& line : lines) {
+                for (const auto& row : commentRows(line, wrap, width)) {
+                    t.page->selectFont(makeFont(face, w, 0));
+                    write(row);
+                    t.page->restoreFont();
+                }
+            }
+            break;
+        }
+    }
+    if (rowsWritten > 0 && y > progress.PageBottom) progress.PageBottom = y;
+}
 
 }  // namespace karvo::render

@@ -90,6 +90,8 @@ TEST(PageRun, FrameGoesDownTheZAxisThenAlongTheBase) {
     t.rules = kMetafileRules;
     t.factors.devPerMmX = t.factors.devPerMmY = 56.692909f;
     t.page = &page.surface;
+    RecordingSurface screen;
+    t.screen = &screen;
     const auto result = drawPage(page.slots, t);
     const auto paths = page.surface.all<PathOp>();
     ASSERT_EQ(paths.size(), 1u);

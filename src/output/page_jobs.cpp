@@ -1,0 +1,67 @@
+// The screen, printer and metafile runs of a page.
+#include "output/page_jobs.h"
+
+#include <cmath>
+
+#include "surface/wmf_recorder.h"
+
+namespace karvo::output {
+
+ScreenPage makeScreenPage(render::TwipsPerPixel screen) {
+    const QSize size = surface::pagePixelSize(screen.x, screen.y);
+    const double dpiX = 1440.0 / screen.x, dpiY = 1440.0 / screen.y;
+    ScreenPage page;
+    page.picture = std::make_unique<surface::QtRasterSurface>(size, dpiX, dpiY);
+    page.virtualCanvas = std::make_unique<surface::QtRasterSurface>(size, dpiX, dpiY);
+    return page;
+}
+
+void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
+                    render::MessageSink* messages, const render::BeforeSlot& beforeSlot) {
+    render::Target t;
+    t.rules = render::kScreenRules;
+    t.factors = render::screenFactors(screen);
+    t.page = page.picture.get();
+    t.meshMirror = page.virtualCanvas.get();
+    t.messages = messages;
+    page.result = render::drawPage(slots, t, beforeSlot);
+}
+
+render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
+                             render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
+                             surface::DrawSurface& screenPicture, render::MessageSink* messages) {
+    render::Target t;
+    t.rules = render::kPrinterRules;
+    t.factors = render::printerFactors(screen, printerTpp);
+    t.page = &printer;
+    t.screen = &screenPicture;
+    t.screenFactors = render::screenFactors(screen);
+    t.messages = messages;
+    return render::drawPage(slots, t);
+}
+
+Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
+                        render::TwipsPerPixel screen, surface::DrawSurface& measure,
+                        render::MessageSink* messages) {
+    Metafile out;
+    out.window = render::MetaScl(selection);
+    surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY});
+    // Text is written transparently, as on the screen's page picture.
+    recorder.setBkMode(surface::WmfRecorder::kTransparent);
+    render::Target t;
+    t.rules = render::kMetafileRules;
+    t.factors = render::metafileFactors(screen);
+    t.page = &recorder;
+    t.screen = &measure;
+    t.screenFactors = render::screenFactors(screen);
+    t.messages = messages;
+    out.result = render::drawPage(slots, t);
+    out.wmf = recorder.bytes(true);
+    return out;
+}
+
+std::int32_t twipsToHimetric(std::int32_t twips) {
+    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(twips) * 2540.0 / 1440.0));
+}
+
+}  // namespace karvo::output

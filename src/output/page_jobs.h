@@ -1,0 +1,56 @@
+// The three ways a page is drawn: on the screen's page picture and virtual canvas, on a
+// printer page, and into a metafile recording of the whole page or of a selection.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/page_run.h"
+#include "render/page_scale.h"
+#include "surface/qt_printer_surface.h"
+#include "surface/qt_raster_surface.h"
+
+namespace karvo::output {
+
+/// The screen page: the page picture (mesh, frame, text) and the virtual canvas (mesh).
+struct ScreenPage {
+    std::unique_ptr<surface::QtRasterSurface> picture;
+    std::unique_ptr<surface::QtRasterSurface> virtualCanvas;
+    render::PageResult result;
+};
+
+/// Makes the two page-sized pictures of a screen with `screen` twips per pixel.
+[[nodiscard]] ScreenPage makeScreenPage(render::TwipsPerPixel screen);
+
+/// The drawing run on the screen target: every check is shown through `messages`.
+/// `beforeSlot` is called for each slot A..F before it is drawn (the stock files).
+void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
+                    render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {});
+
+/// The print run on `printer` (any surface in printer pixels), whose resolution gives
+/// `printerTpp` twips per pixel. Printer fonts are fitted to their width on
+/// `screenPicture`, the page picture. Shows no message; skipped graphs are noted to
+/// `messages` when given.
+render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
+                             render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
+                             surface::DrawSurface& screenPicture, render::MessageSink* messages = nullptr);
+
+/// A finished metafile recording.
+struct Metafile {
+    std::vector<std::uint8_t> wmf;  ///< with its placeable header
+    render::MetaWindow window;      ///< origin and extent in twips (MetaExtX, MetaExtY)
+    render::PageResult result;
+};
+
+/// The metafile run for `selection` (the whole page when it has no area). Text is measured
+/// on `measure`, the virtual canvas, in screen-size fonts.
+[[nodiscard]] Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
+                                      render::TwipsPerPixel screen, surface::DrawSurface& measure,
+                                      render::MessageSink* messages = nullptr);
+
+/// The suggested size of a metafile picture in hundredths of a millimetre: an extent in
+/// twips × 2540 ÷ 1440, rounded to the nearest integer.
+[[nodiscard]] std::int32_t twipsToHimetric(std::int32_t twips);
+
+}  // namespace karvo::output

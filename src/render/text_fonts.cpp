@@ -1,0 +1,49 @@
+// Fonts and text of the drawers.
+#include "render/text_fonts.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "render/arithmetic.h"
+
+namespace karvo::render {
+
+surface::FontSpec makeFont(std::string_view face, double w, int escapement) {
+    return {std::string(face), devRound(1.5 * w), devRound(w), escapement};
+}
+
+std::string formatNumber(float value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(value));
+    std::string text(buffer);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+double textWidthMm(surface::DrawSurface& surface, float devPerMmX, std::string_view text) {
+    return surface.textWidth(text) / devPerMmX;
+}
+
+float FSize(const Target& t, float width, int escapement, std::string_view face, std::string_view text) {
+    const double sw = width / t.factors.devPerScrPxX;
+    t.screen->selectFont(makeFont(face, sw, escapement));
+    const double screenWidth = textWidthMm(*t.screen, t.screenFactors.devPerMmX, text);
+    t.screen->restoreFont();
+
+    double prevW = 0, prevC = 0, cw = 0;
+    for (int i = 1; i <= 100; ++i) {
+        cw = (0.75 + 0.01 * i) * width;
+        t.page->selectFont(makeFont(face, cw, escapement));
+        const double printed = textWidthMm(*t.page, t.factors.devPerMmX, text);
+        t.page->restoreFont();
+        if (printed >= screenWidth) {
+            if (printed != prevW) cw = prevC + (cw - prevC) * (screenWidth - prevW) / (printed - prevW);
+            break;
+        }
+        prevW = printed;
+        prevC = cw;
+    }
+    return static_cast<float>(cw);
+}
+
+}  // namespace karvo::render

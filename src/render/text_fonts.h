@@ -1,0 +1,32 @@
+// Fonts and text of the drawers: the program's font description, the number patterns,
+// measurement in page millimetres, and the printer's font fitting (FSize).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "render/target.h"
+#include "surface/draw_surface.h"
+
+namespace karvo::render {
+
+/// The font of width `w` device units: cell height round(1.5·w), width round(w), halves to
+/// even; escapement in tenths of a degree; weight 500.
+[[nodiscard]] surface::FontSpec makeFont(std::string_view face, double w, int escapement);
+
+/// A value in the number pattern of `decimals` 0..6 ("######0" .. "0.000000"): fixed
+/// decimals, a leading minus sign for negative values, no separators. A value that rounds to
+/// zero is written without a sign.
+[[nodiscard]] std::string formatNumber(float value, int decimals);
+
+/// Width of `text` in page millimetres in the font now selected on `surface`, whose
+/// horizontal factor is `devPerMmX`.
+[[nodiscard]] double textWidthMm(surface::DrawSurface& surface, float devPerMmX, std::string_view text);
+
+/// FSize: the printer font width (PrnFontW) at which `text` prints exactly as wide in page
+/// millimetres as on the screen. `width` is the scaled width in printer pixels; `face` the
+/// face of the font. The screen width is measured on `t.screen`, the printer's on `t.page`.
+[[nodiscard]] float FSize(const Target& t, float width, int escapement, std::string_view face,
+                          std::string_view text);
+
+}  // namespace karvo::render
