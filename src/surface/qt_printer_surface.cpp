@@ -1,0 +1,111 @@
+// The printer page on a QPrinter: page set-up, start on a printer or a PDF file, and the end
+// of the document.
+#include "surface/qt_printer_surface.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinterInfo>
+
+namespace karvo::surface {
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error != nullptr) *error = text;
+}
+
+bool checkResolution(int dpi, QString* error) {
+    if (dpi > 0) return true;
+    setError(error,
+             QStringLiteral("The printer resolution must be positive, not %1 dpi.").arg(dpi));
+    return false;
+}
+
+QString targetName(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                         : printer.printerName();
+}
+
+}  // namespace
+
+detail::PrinterTarget::PrinterTarget(std::unique_ptr<QPrinter> owned, QPrinter& printer)
+    : m_ownedPrinter(std::move(owned)), m_printer(printer) {
+    m_devicePainter.begin(&m_printer);
+}
+
+QtPrinterSurface::QtPrinterSurface(std::unique_ptr<QPrinter> owned, QPrinter& printer)
+    : detail::PrinterTarget(std::move(owned), printer), QtPainterSurface(m_devicePainter) {}
+
+void QtPrinterSurface::setUpPage(QPrinter& printer, int dpi) {
+    printer.setResolution(dpi);
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    // The page is drawn to its edges; what the printer cannot reach is its own affair.
+    layout.setMode(QPageLayout::FullPageMode);
+    printer.setPageLayout(layout);
+    printer.setFullPage(true);
+}
+
+std::unique_ptr<QtPrinterSurface> QtPrinterSurface::start(std::unique_ptr<QPrinter> owned,
+                                                          QPrinter& printer, QString* error) {
+    std::unique_ptr<QtPrinterSurface> surface(new QtPrinterSurface(std::move(owned), printer));
+    if (surface->m_devicePainter.isActive()) return surface;
+    setError(error, QStringLiteral("Cannot start printing on \"%1\".").arg(targetName(printer)));
+    return nullptr;
+}
+
+std::unique_ptr<QtPrinterSurface> QtPrinterSurface::open(QPrinter& printer, QString* error) {
+    return start(nullptr, printer, error);
+}
+
+std::unique_ptr<QtPrinterSurface> QtPrinterSurface::toPdf(const QString& path, int dpi,
+                                                          QString* error) {
+    if (!checkResolution(dpi, error)) return nullptr;
+    // Qt's PDF engine only says that it did not start; the file itself says why.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        return nullptr;
+    }
+    file.close();
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setCreator(QStringLiteral("KARVO"));
+    setUpPage(*printer, dpi);
+    QPrinter& target = *printer;
+    return start(std::move(printer), target, error);
+}
+
+std::unique_ptr<QtPrinterSurface> QtPrinterSurface::toDefaultPrinter(int dpi, QString* error) {
+    if (!checkResolution(dpi, error)) return nullptr;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        setError(error, QStringLiteral("There is no default printer."));
+        return nullptr;
+    }
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    setUpPage(*printer, dpi);
+    QPrinter& target = *printer;
+    return start(std::move(printer), target, error);
+}
+
+bool QtPrinterSurface::finish(QString* error) {
+    if (!m_finished) {
+        m_finished = true;
+        const bool ended = m_devicePainter.end();
+        const QPrinter::PrinterState state = m_printer.printerState();
+        const bool written = m_printer.outputFormat() != QPrinter::PdfFormat ||
+                             QFileInfo(m_printer.outputFileName()).size() > 0;
+        if (!ended || state == QPrinter::Error || state == QPrinter::Aborted || !written) {
+            m_finishError =
+                QStringLiteral("Cannot finish printing on \"%1\".").arg(targetName(m_printer));
+        }
+    }
+    if (m_finishError.isEmpty()) return true;
+    setError(error, m_finishError);
+    return false;
+}
+
+}  // namespace karvo::surface

@@ -1,0 +1,66 @@
+// The printer page: one A4 portrait page on a QPrinter (the default printer or a PDF file) in
+// printer pixels, origin at the page's top-left corner, drawn through QtPainterSurface.
+#pragma once
+
+#include <QPainter>
+#include <QPrinter>
+#include <QString>
+#include <memory>
+
+#include "surface/qt_painter_surface.h"
+
+namespace karvo::surface {
+
+namespace detail {
+/// The printer and its painter, built before the QtPainterSurface that draws with them.
+struct PrinterTarget {
+    PrinterTarget(std::unique_ptr<QPrinter> owned, QPrinter& printer);
+    std::unique_ptr<QPrinter> m_ownedPrinter;
+    QPrinter& m_printer;
+    QPainter m_devicePainter;
+};
+}  // namespace detail
+
+/// One page on a printer; made by open, toPdf or toDefaultPrinter. The document ends with
+/// finish, or when the surface is destroyed.
+class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface {
+  public:
+    /// Sets `printer` (made with QPrinter::HighResolution) up for the program's page: `dpi`
+    /// printer pixels per inch, A4 portrait, full page without margins, so that device units
+    /// are printer pixels from the page's top-left corner.
+    static void setUpPage(QPrinter& printer, int dpi);
+
+    /// Starts the page on `printer`, set up by the caller (see setUpPage) and outliving the
+    /// surface. nullptr, with `*error` set when given, when the printer does not start.
+    [[nodiscard]] static std::unique_ptr<QtPrinterSurface> open(QPrinter& printer, QString* error);
+
+    /// Starts the page as a PDF file at `path` with `dpi` printer pixels per inch; its text
+    /// stays text, with the fonts embedded. nullptr, with `*error` set when given, when `dpi`
+    /// is not positive or the file cannot be written.
+    [[nodiscard]] static std::unique_ptr<QtPrinterSurface> toPdf(const QString& path, int dpi,
+                                                                 QString* error);
+
+    /// Starts the page on the default printer at `dpi`. nullptr, with `*error` set when
+    /// given, when there is no default printer or it does not start.
+    [[nodiscard]] static std::unique_ptr<QtPrinterSurface> toDefaultPrinter(int dpi,
+                                                                            QString* error);
+
+    /// Ends the document: the file is complete or the job is sent. False, with `*error` set
+    /// when given, when that fails. Nothing may be drawn afterwards; a second call returns the
+    /// first call's result.
+    bool finish(QString* error = nullptr);
+
+    /// The printer drawn on.
+    [[nodiscard]] const QPrinter& printer() const { return m_printer; }
+
+  private:
+    QtPrinterSurface(std::unique_ptr<QPrinter> owned, QPrinter& printer);
+
+    static std::unique_ptr<QtPrinterSurface> start(std::unique_ptr<QPrinter> owned,
+                                                   QPrinter& printer, QString* error);
+
+    bool m_finished = false;
+    QString m_finishError;
+};
+
+}  // namespace karvo::surface

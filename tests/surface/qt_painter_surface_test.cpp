@@ -1,0 +1,244 @@
+// Tests of drawing through QtPainterSurface on a small raster: GDI-like polygons and lines,
+// text turned about its reference point, and the font stack.
+#include "surface/qt_painter_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <string>
+#include <vector>
+
+#include "surface/qt_raster_surface.h"
+
+namespace karvo::surface {
+namespace {
+
+constexpr Rgb kRed{200, 0, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr double kScreenDpi = 96.0;
+const char* const kMincho = "ＭＳ Ｐ明朝";
+
+QRgb toQRgb(Rgb c) { return qRgb(c.r, c.g, c.b); }
+
+std::string at(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+
+bool isDark(QRgb pixel) { return qGray(pixel) < 128; }
+
+// Bounding box of the dark pixels (text ink), empty when there are none.
+QRect inkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (isDark(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+int countInColumn(const QImage& image, int x, QRgb color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) n += image.pixel(x, y) == color ? 1 : 0;
+    return n;
+}
+
+int countInRow(const QImage& image, int y, QRgb color) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == color ? 1 : 0;
+    return n;
+}
+
+TEST(QtPainterSurface, FillsPolygonWithOutlineCentredOnItsEdges) {
+    struct Case {
+        int outlineWidth;
+        QRect painted;  // every pixel exactly the colour, none outside
+    };
+    // A one-pixel outline covers the vertices' pixels; a wider one reaches half its width
+    // (rounded down) past each edge.
+    const Case cases[] = {
+        {0, QRect(QPoint(10, 10), QPoint(30, 25))},
+        {1, QRect(QPoint(10, 10), QPoint(30, 25))},
+        {3, QRect(QPoint(9, 9), QPoint(31, 26))},
+        {5, QRect(QPoint(8, 8), QPoint(32, 27))},
+    };
+    const std::vector<DevPoint> rectangle{{10, 10}, {30, 10}, {30, 25}, {10, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("outline " + std::to_string(c.outlineWidth));
+        QtRasterSurface surface(QSize(40, 40), kScreenDpi, kScreenDpi);
+        surface.fillPolygon(rectangle, kRed, c.outlineWidth);
+        const QImage& image = surface.image();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb expected = c.painted.contains(x, y) ? toQRgb(kRed) : qRgb(255, 255, 255);
+                ASSERT_EQ(image.pixel(x, y), expected) << at(QPoint(x, y));
+            }
+        }
+    }
+}
+
+TEST(QtPainterSurface, FillsTriangleInsideItsOutlineOnly) {
+    QtRasterSurface surface(QSize(40, 40), kScreenDpi, kScreenDpi);
+    const std::vector<DevPoint> triangle{{5, 5}, {35, 5}, {5, 35}};
+    surface.fillPolygon(triangle, kBlue, 1);
+    struct Case {
+        QPoint pixel;
+        bool painted;
+    };
+    const Case cases[] = {
+        {{5, 5}, true},    {{35, 5}, true},  {{5, 35}, true},  {{12, 12}, true},
+        {{20, 20}, true},  // on the slanted edge x + y = 40
+        {{22, 22}, false}, {{36, 5}, false}, {{4, 20}, false}, {{20, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(at(c.pixel));
+        EXPECT_EQ(surface.image().pixel(c.pixel) == toQRgb(kBlue), c.painted);
+    }
+}
+
+TEST(QtPainterSurface, PolylineDrawsOpenLinesWithoutTheirLastPixel) {
+    struct Case {
+        const char* name;
+        std::vector<DevPoint> points;
+        int width;
+        QRect inked;
+        std::vector<QPoint> clear;
+    };
+    const Case cases[] = {
+        {"horizontal",
+         {{5, 10}, {25, 10}},
+         1,
+         QRect(QPoint(5, 10), QPoint(24, 10)),
+         {{4, 10}, {25, 10}, {15, 9}, {15, 11}}},
+        {"vertical",
+         {{10, 5}, {10, 25}},
+         1,
+         QRect(QPoint(10, 5), QPoint(10, 24)),
+         {{10, 4}, {10, 25}, {9, 15}, {11, 15}}},
+        {"open corner",
+         {{5, 5}, {25, 5}, {25, 25}},
+         1,
+         QRect(QPoint(25, 5), QPoint(25, 24)),
+         {{25, 25}, {15, 15}, {10, 10}, {20, 8}}},
+        {"three wide",
+         {{5, 20}, {25, 20}},
+         3,
+         QRect(QPoint(6, 19), QPoint(24, 21)),
+         {{15, 18}, {15, 22}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtRasterSurface surface(QSize(40, 40), kScreenDpi, kScreenDpi);
+        surface.polyline(c.points, Pen{kBlue, c.width});
+        const QImage& image = surface.image();
+        for (int y = c.inked.top(); y <= c.inked.bottom(); ++y) {
+            for (int x = c.inked.left(); x <= c.inked.right(); ++x) {
+                EXPECT_EQ(image.pixel(x, y), toQRgb(kBlue)) << at(QPoint(x, y));
+            }
+        }
+        for (const QPoint& p : c.clear) EXPECT_EQ(image.pixel(p), qRgb(255, 255, 255)) << at(p);
+    }
+}
+
+TEST(QtPainterSurface, StrokePathDrawsEachLegWithItsOwnPen) {
+    struct Case {
+        int firstWidth;
+        int secondWidth;
+    };
+    constexpr Case kCases[] = {{1, 5}, {4, 2}, {3, 7}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.firstWidth) + " then " + std::to_string(c.secondWidth));
+        QtRasterSurface surface(QSize(50, 50), kScreenDpi, kScreenDpi);
+        const std::vector<LineLeg> legs{{{35, 10}, Pen{kRed, c.firstWidth}},
+                                        {{35, 40}, Pen{kBlue, c.secondWidth}}};
+        surface.strokePath(DevPoint{5, 10}, legs);
+        // Thickness across each leg, away from the corner and the ends.
+        EXPECT_EQ(countInColumn(surface.image(), 20, toQRgb(kRed)), c.firstWidth);
+        EXPECT_EQ(countInRow(surface.image(), 25, toQRgb(kBlue)), c.secondWidth);
+        EXPECT_EQ(surface.image().pixel(35, 25), toQRgb(kBlue));
+    }
+}
+
+TEST(QtPainterSurface, TextTurnsAboutTheTopLeftCornerOfItsCell) {
+    struct Case {
+        int escapement;
+        // The turned cell of a text w wide and h high, relative to the reference point.
+        QRectF (*cell)(double w, double h);
+    };
+    const Case cases[] = {
+        {0, [](double w, double h) { return QRectF(0, 0, w, h); }},
+        {900, [](double w, double h) { return QRectF(0, -w, h, w); }},
+        {1800, [](double w, double h) { return QRectF(-w, -h, w, h); }},
+        {2700, [](double w, double h) { return QRectF(-h, 0, h, w); }},
+    };
+    const QPoint ref(100, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("escapement " + std::to_string(c.escapement));
+        QtRasterSurface surface(QSize(200, 200), kScreenDpi, kScreenDpi);
+        surface.selectFont(FontSpec{kMincho, 30, 20, c.escapement});
+        const double w = surface.textWidth("高さ");
+        const double h = surface.textHeight("高さ");
+        surface.drawText(DevPoint{ref.x(), ref.y()}, "高さ");
+        surface.restoreFont();
+
+        const QRect ink = inkBox(surface.image());
+        ASSERT_FALSE(ink.isEmpty());
+        // One pixel of smoothing may lie outside the cell.
+        const QRectF cell = c.cell(w, h).translated(ref).adjusted(-1, -1, 1, 1);
+        EXPECT_TRUE(cell.contains(QRectF(ink)))
+            << "ink " << at(ink.topLeft()) << " to " << at(ink.bottomRight());
+        const bool upright = c.escapement % 1800 == 0;
+        EXPECT_GT(upright ? ink.width() : ink.height(), 0.8 * w);
+    }
+}
+
+TEST(QtPainterSurface, TextWidthFollowsTheAverageCharacterWidth) {
+    QtRasterSurface surface(QSize(8, 8), kScreenDpi, kScreenDpi);
+    const auto widthAt = [&surface](int averageWidth) {
+        surface.selectFont(FontSpec{kMincho, 30, averageWidth, 0});
+        const double width = surface.textWidth("高さ 10.5");
+        surface.restoreFont();
+        return width;
+    };
+    const double base = widthAt(20);
+    ASSERT_GT(base, 0.0);
+    for (const int averageWidth : {10, 15, 30, 40}) {
+        SCOPED_TRACE(averageWidth);
+        EXPECT_NEAR(widthAt(averageWidth) / base, averageWidth / 20.0, 0.05 * averageWidth / 20.0);
+    }
+}
+
+TEST(QtPainterSurface, RestoreFontSelectsThePreviousFontAgain) {
+    QtRasterSurface surface(QSize(8, 8), kScreenDpi, kScreenDpi);
+    EXPECT_EQ(surface.textHeight("高"), 0.0);
+    surface.selectFont(FontSpec{kMincho, 30, 20, 0});
+    surface.selectFont(FontSpec{"ＭＳ ゴシック", 60, 40, 0});
+    EXPECT_NEAR(surface.textHeight("高"), 60.0, 1.0);
+    surface.restoreFont();
+    EXPECT_NEAR(surface.textHeight("高"), 30.0, 1.0);
+    surface.restoreFont();
+    EXPECT_EQ(surface.textWidth("高"), 0.0);
+    surface.restoreFont();  // nothing left to restore
+    EXPECT_EQ(surface.textHeight("高"), 0.0);
+}
+
+TEST(QtPainterSurface, EmptyFontMeasuresZeroAndDrawsNothing) {
+    struct Case {
+        int height;
+        int width;
+    };
+    constexpr Case kCases[] = {{0, 20}, {30, 0}, {-30, 20}, {30, -20}, {0, 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.height) + "/" + std::to_string(c.width));
+        QtRasterSurface surface(QSize(100, 100), kScreenDpi, kScreenDpi);
+        surface.selectFont(FontSpec{kMincho, c.height, c.width, 900});
+        EXPECT_EQ(surface.textWidth("高さ"), 0.0);
+        EXPECT_EQ(surface.textHeight("高さ"), 0.0);
+        surface.drawText(DevPoint{50, 50}, "高さ");
+        surface.restoreFont();
+        EXPECT_TRUE(inkBox(surface.image()).isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace karvo::surface

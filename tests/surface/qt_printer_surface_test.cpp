@@ -1,0 +1,110 @@
+// Tests of the printer page as a PDF file: page set-up in printer pixels, real Japanese text
+// with embedded fonts, and the errors of a file that cannot be written.
+#include "surface/qt_printer_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QPageLayout>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+namespace karvo::surface {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(QtPrinterSurface, PdfPageIsA4InPrinterPixelsFromTheCorner) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int dpi : {300, 600, 1200}) {
+        SCOPED_TRACE(dpi);
+        QString error;
+        const auto surface =
+            QtPrinterSurface::toPdf(dir.filePath(QString("page%1.pdf").arg(dpi)), dpi, &error);
+        ASSERT_NE(surface, nullptr) << error.toStdString();
+        const QPrinter& printer = surface->printer();
+        EXPECT_EQ(printer.resolution(), dpi);
+        EXPECT_EQ(printer.logicalDpiY(), dpi);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+        EXPECT_EQ(printer.pageLayout().paintRectPixels(dpi).topLeft(), QPoint(0, 0));
+        // Qt's A4 is 595 × 842 points, a fraction of a point short of 210 × 297 mm.
+        const double tolerance = dpi / 72.0 + 1.0;
+        EXPECT_NEAR(printer.width(), 210.0 / 25.4 * dpi, tolerance);
+        EXPECT_NEAR(printer.height(), 297.0 / 25.4 * dpi, tolerance);
+        EXPECT_TRUE(surface->finish());
+    }
+}
+
+TEST(QtPrinterSurface, PdfKeepsJapaneseTextAsTextWithTheIpaFontEmbedded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("graph.pdf");
+    QString error;
+    auto surface = QtPrinterSurface::toPdf(path, 600, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    const std::vector<DevPoint> frame{{100, 100}, {4000, 100}, {4000, 3000}, {100, 3000}};
+    surface->polyline(frame, Pen{kBlack, 5});
+    surface->selectFont(FontSpec{"ＭＳ Ｐ明朝", 150, 100, 0});
+    surface->drawText(DevPoint{200, 200}, "高さ");
+    surface->restoreFont();
+    ASSERT_TRUE(surface->finish(&error)) << error.toStdString();
+    EXPECT_TRUE(surface->finish());  // the document ended once
+
+    const QByteArray pdf = readAll(path);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains("/FontFile2"));  // the TrueType face is embedded
+    EXPECT_TRUE(pdf.contains("/BaseFont /IPAPMincho"));
+    // The text maps back to U+9AD8 and U+3055, so that it can be selected and searched.
+    EXPECT_TRUE(pdf.contains("/ToUnicode"));
+    EXPECT_TRUE(pdf.contains("<9AD8>"));
+    EXPECT_TRUE(pdf.contains("<3055>"));
+}
+
+TEST(QtPrinterSurface, ReportsWhyAPdfCannotStart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        QString path;
+        int dpi;
+        QString error;
+    };
+    const Case cases[] = {
+        {"/nonexistent/dir/x.pdf", 600,
+         "Cannot write \"/nonexistent/dir/x.pdf\": No such file or directory"},
+        {dir.filePath("x.pdf"), 0, "The printer resolution must be positive, not 0 dpi."},
+        {dir.filePath("x.pdf"), -600, "The printer resolution must be positive, not -600 dpi."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " at " + std::to_string(c.dpi));
+        QString error;
+        EXPECT_EQ(QtPrinterSurface::toPdf(c.path, c.dpi, &error), nullptr);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(QtPrinterSurface::toPdf(c.path, c.dpi, nullptr), nullptr);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
+}
+
+TEST(QtPrinterSurface, OpensACallersPrinterSetUpForThePage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("own.pdf"));
+    QtPrinterSurface::setUpPage(printer, 600);
+    QString error;
+    auto surface = QtPrinterSurface::open(printer, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    EXPECT_EQ(&surface->printer(), &printer);
+    surface->fillPolygon(std::vector<DevPoint>{{0, 0}, {600, 0}, {0, 600}}, kBlack, 1);
+    EXPECT_TRUE(surface->finish());
+    EXPECT_TRUE(readAll(dir.filePath("own.pdf")).startsWith("%PDF"));
+}
+
+}  // namespace
+}  // namespace karvo::surface

@@ -1,0 +1,84 @@
+// Tests of the page picture's raster: page size in pixels, a white RGB32 image, and the
+// resolution a saved PNG carries.
+#include "surface/qt_raster_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <string>
+#include <vector>
+
+namespace karvo::surface {
+namespace {
+
+TEST(QtRasterSurface, PagePixelSizeRoundsHalvesToEven) {
+    struct Case {
+        double twipsPerPixelX;
+        double twipsPerPixelY;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {15.0, 15.0, {794, 1123}},  // 793.8, 1122.67 at 96 dpi
+        {2.4, 2.4, {4961, 7017}},   // 4961.25, 7016.67 at 600 dpi
+        {6.0, 6.0, {1984, 2807}},   // 1984.5 goes down to even
+        {2.0, 2.0, {5954, 8420}},   // 5953.5 goes up to even
+        {20.0, 10.0, {595, 1684}},  // 595.35, 1684
+        {0.0, -1.0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.twipsPerPixelX) + " x " + std::to_string(c.twipsPerPixelY));
+        EXPECT_EQ(pagePixelSize(c.twipsPerPixelX, c.twipsPerPixelY), c.expected);
+    }
+}
+
+TEST(QtRasterSurface, StartsAsWhiteRgb32ImageWithItsResolution) {
+    struct Case {
+        QSize size;
+        double dpiX;
+        double dpiY;
+        QSize expectedSize;
+        int dotsPerMetreX;  // round(dpi / 0.0254)
+        int dotsPerMetreY;
+    };
+    const Case cases[] = {
+        {{794, 1123}, 96.0, 96.0, {794, 1123}, 3780, 3780},
+        {{50, 70}, 600.0, 300.0, {50, 70}, 23622, 11811},
+        {{0, -4}, 120.0, 120.0, {1, 1}, 4724, 4724},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width()) + " x " + std::to_string(c.size.height()));
+        const QtRasterSurface surface(c.size, c.dpiX, c.dpiY);
+        const QImage& image = surface.image();
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(image.size(), c.expectedSize);
+        EXPECT_EQ(image.dotsPerMeterX(), c.dotsPerMetreX);
+        EXPECT_EQ(image.dotsPerMeterY(), c.dotsPerMetreY);
+        bool white = true;
+        for (int y = 0; y < image.height() && white; ++y) {
+            for (int x = 0; x < image.width() && white; ++x) {
+                white = image.pixel(x, y) == qRgb(255, 255, 255);
+            }
+        }
+        EXPECT_TRUE(white);
+    }
+}
+
+TEST(QtRasterSurface, SavedPngCarriesTheResolutionAndTheDrawing) {
+    QtRasterSurface surface(QSize(20, 20), 600.0, 600.0);
+    const std::vector<DevPoint> square{{5, 5}, {10, 5}, {10, 10}, {5, 10}};
+    surface.fillPolygon(square, kBlack, 1);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(surface.image().save(&png, "PNG"));
+
+    QImage loaded;
+    ASSERT_TRUE(loaded.loadFromData(png.data(), "PNG"));
+    EXPECT_EQ(loaded.dotsPerMeterX(), 23622);
+    EXPECT_EQ(loaded.dotsPerMeterY(), 23622);
+    EXPECT_EQ(loaded.pixel(7, 7), qRgb(0, 0, 0));
+    EXPECT_EQ(loaded.pixel(11, 7), qRgb(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace karvo::surface
