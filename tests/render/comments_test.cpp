@@ -1,0 +1,180 @@
+// The comment block: the line rule, the wrap rule, row positions, fonts per target, the
+// page-bottom mark, and a comment file that cannot be read.
+#include "render/comments.h"
+
+#include <gtest/gtest.h>
+
+#include "model/messages.h"
+#include "render/page_run.h"
+#include "support/recording_surface.h"
+#include "support/temp_files.h"
+
+namespace karvo::render {
+namespace {
+
+using test::FontOp;
+using test::RecordingSurface;
+using test::TextOp;
+using Rows = std::vector<std::string>;
+
+TEST(CommentLines, CrAndCrLfEndALineAndALoneLfStays) {
+    EXPECT_EQ(commentLines("abc\r\n\r\ndef\r\n"), (Rows{"abc", "", "def"}));
+    EXPECT_EQ(commentLines("a\rb"), (Rows{"a", "b"}));
+    EXPECT_EQ(commentLines("one\ntwo\nthree\n"), (Rows{"one\ntwo\nthree\n"}));
+    EXPECT_EQ(commentLines(""), Rows{});
+}
+
+TEST(CommentRows, BreakByWidthAndAfterEachLf) {
+    // Each character is 1 mm wide.
+    const auto chars = [](std::string_view s) {
+        double n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::string line;
+        float limit;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"narrower than the limit", "abc", 10, {"abc"}},
+        {"the first prefix reaching the limit is printed whole", "abcdefgh", 3, {"abc", "def", "gh"}},
+        {"an empty line gives one empty row", "", 10, {""}},
+        {"LF-only line ends give a row per line", "one\ntwo\n", 100, {"one\n", "two\n"}},
+        {"a LF at the start of the rest gives an empty row", "a\n\nb", 100, {"a\n", "\n", "b"}},
+        {"Japanese characters count as one each", "日本語の文", 2, {"日本", "語の", "文"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(commentRows(c.line, c.limit, chars), c.rows);
+    }
+}
+
+// A graph with a flat base (FXD = FYD = 0), Lx 60 and Ly 40: the wrap limit is 200 mm; the
+// frame bottom is at 100 mm and O at x = 50.
+struct CommentFixture {
+    test::TempDir dir;
+    model::FormatData f;
+    GraphGeometry g;
+    RecordingSurface page, screen;
+    Target t;
+    PageProgress progress;
+    struct Messages : MessageSink {
+        std::vector<model::Message> shown;
+        std::vector<std::string> notes;
+        void show(const model::Message& m) override { shown.push_back(m); }
+        void graphSkipped(int, std::string_view r) override { notes.emplace_back(r); }
+    } messages;
+
+    explicit CommentFixture(const TargetRules& rules) {
+        f.Lx = 60;
+        f.Ly = 40;
+        f.CmtSize = 5;
+        f.CommentFace = "ＭＳ 明朝";
+        g.OrgX = 50;
+        progress.FrameBottom = 100;
+        progress.PageBottom = 100;
+        t.rules = rules;
+        t.factors.devPerMmX = t.factors.devPerMmY = 5;
+        t.page = &page;
+        t.screen = &screen;
+        t.screenFactors = t.factors;
+        t.messages = &messages;
+    }
+
+    std::vector<TextOp> draw(std::string_view text) {
+        Cmt(2, dir.write("c.txt", text), f, g, t, progress);
+        return page.all<TextOp>();
+    }
+};
+
+TEST(Comments, RowsStartThreeLinesBelowTheFrame) {
+    CommentFixture x(kScreenRules);
+    const auto rows = x.draw("abc\r\n\r\ndef\r\n");
+    ASSERT_EQ(rows.size(), 3u);
+    // w = 2 · 5 = 10 px, lh = 1.5 · 10 / 5 = 3 mm; x0 = 50 - 10 = 40 mm.
+    const std::pair<const char*, int> expected[] = {{"abc", 109}, {"", 112}, {"def", 115}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].text, expected[i].first);
+        EXPECT_EQ(rows[i].ref, (surface::DevPoint{200, expected[i].second * 5}));
+        EXPECT_EQ(rows[i].font, (surface::FontSpec{"ＭＳ 明朝", 15, 10, 0}));
+    }
+    EXPECT_FLOAT_EQ(x.progress.PageBottom, 118);
+}
+
+TEST(Comments, LongLinesWrapAtTheGraphWidthPlusOneHundred) {
+    CommentFixture x(kScreenRules);
+    // Each character is 10 device units = 2 mm; the limit is 60 + 40 + 100 = 200 mm.
+    const auto rows = x.draw(std::string(150, 'x'));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text.size(), 100u);
+    EXPECT_EQ(rows[1].text.size(), 50u);
+    EXPECT_EQ(rows[1].ref.x, rows[0].ref.x);
+}
+
+TEST(Comments, FontLifetimePerTarget) {
+    struct Case {
+        const char* name;
+        TargetRules rules;
+        int fonts;  // fonts written with for a file of two lines, the first wrapping once
+    };
+    const Case cases[] = {
+        {"screen: one for the file", kScreenRules, 1},
+        {"printer: one per line", kPrinterRules, 2},
+        {"metafile: one per row", kMetafileRules, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommentFixture x(c.rules);
+        x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 1;
+        const auto rows = x.draw(std::string(150, 'x') + "\r\nend");
+        ASSERT_EQ(rows.size(), 3u);
+        // The printer's font fitting measures candidate fonts too; count the fonts rows use.
+        int used = 0;
+        bool fresh = false;
+        for (const auto& op : x.page.ops) {
+            if (const auto* f = std::get_if<FontOp>(&op)) fresh = !f->font.face.empty();
+            if (std::holds_alternative<TextOp>(op) && fresh) ++used, fresh = false;
+        }
+        EXPECT_EQ(used, c.fonts);
+        EXPECT_TRUE(x.page.all<FontOp>().back().font.face.empty());
+    }
+}
+
+TEST(Comments, EmptyFileWritesNothingAndLeavesTheMark) {
+    CommentFixture x(kMetafileRules);
+    EXPECT_TRUE(x.draw("").empty());
+    EXPECT_FLOAT_EQ(x.progress.PageBottom, 100);
+}
+
+TEST(Comments, UnreadableFileIsReportedAndThePageGoesOn) {
+    CommentFixture screen(kScreenRules);
+    Cmt(2, (screen.dir.path() / "vanished.txt").string(), screen.f, screen.g, screen.t, screen.progress);
+    ASSERT_EQ(screen.messages.shown.size(), 1u);
+    EXPECT_EQ(screen.messages.shown[0].title, " 2nd Format Data Error");
+    EXPECT_EQ(screen.messages.shown[0].text, text::kCommentUnreadable);
+    EXPECT_TRUE(screen.page.ops.empty());
+
+    CommentFixture printer(kPrinterRules);
+    Cmt(2, "/dev/zero", printer.f, printer.g, printer.t, printer.progress);
+    EXPECT_TRUE(printer.messages.shown.empty());
+    EXPECT_EQ(printer.messages.notes.size(), 1u);
+}
+
+TEST(Comments, SizeZeroIgnoresTheCommentFile) {
+    test::TempDir dir;
+    test::FormatLines lines;  // CmtSize 0
+    PageSlots slots;
+    slots[0].format = dir.write("f.dat", lines.text());
+    slots[0].comment = dir.write("c.txt", "never drawn");
+    RecordingSurface page;
+    Target t;
+    t.rules = kScreenRules;
+    t.page = &page;
+    drawPage(slots, t);
+    for (const auto& text : page.all<TextOp>()) EXPECT_NE(text.text, "never drawn");
+}
+
+}  // namespace
+}  // namespace karvo::render
