@@ -1,0 +1,99 @@
+// The metafile target: a DrawSurface that records the picture as a 16-bit Windows Metafile
+// in memory, record by record as a GDI metafile device context writes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "surface/draw_surface.h"
+#include "surface/wmf_reader.h"
+
+namespace karvo::surface {
+
+/// Records the drawing calls as WMF records, in logical units (twips) of its window.
+///
+/// Objects: each call creates its pens, brushes and fonts (CREATE record, then SELECTOBJECT),
+/// draws, selects the previous object again and deletes its own. A CREATE takes the lowest free
+/// slot of the object table and DELETEOBJECT frees it. The recording starts with the stock
+/// objects selected (BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT); the first time a stock object is
+/// selected back, its definition is created in a slot that stays allocated to the end.
+///
+/// Coordinates: a metafile holds 16-bit coordinates, so what lies outside -32768..32767 is
+/// clipped to that rectangle and never wraps. Geometry inside it is recorded exactly as given.
+/// Polyline segments and path legs are cut with Liang-Barsky, polygons with Sutherland-Hodgman,
+/// each cut point lying on the rectangle's edge with its other coordinate rounded to the nearest
+/// integer, halves to even. A polyline falls apart into one POLYLINE per visible run; a path
+/// leg wholly outside is left out, and the next visible leg starts with a MOVETO to where it
+/// enters; a polygon cut to fewer than 3 points, and text whose reference point lies outside,
+/// are not recorded. A call that records no geometry records no objects either.
+///
+/// Counts: a POLYLINE holds at most 32767 points, so a longer run is recorded as several
+/// POLYLINEs sharing their end points; a longer polygon or text throws std::length_error. A
+/// pen width, font value or window outside 16 bits throws std::out_of_range.
+class WmfRecorder final : public DrawSurface {
+public:
+    static constexpr int kTransparent = 1;  ///< background mode: text cells keep what is below
+    static constexpr int kOpaque = 2;       ///< background mode: text cells are filled first
+
+    /// Starts the recording with `setWindow(origin, extent)`.
+    WmfRecorder(DevPoint origin, DevPoint extent);
+
+    /// Records SETWINDOWORG and SETWINDOWEXT: the window's top-left corner and size in twips.
+    /// The last window set is the placeable header's rectangle.
+    void setWindow(DevPoint origin, DevPoint extent);
+
+    /// Records SETBKMODE with kTransparent or kOpaque; other modes throw std::invalid_argument.
+    void setBkMode(int mode);
+
+    void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
+    void polyline(std::span<const DevPoint> points, const Pen& pen) override;
+    void strokePath(DevPoint start, std::span<const LineLeg> legs) override;
+    void selectFont(const FontSpec& font) override;
+    /// Throws std::logic_error when no font made by selectFont is selected.
+    void restoreFont() override;
+    /// Records TEXTOUT with the text in CP932; empty text records nothing.
+    void drawText(DevPoint ref, std::string_view text) override;
+
+    /// Always 0: a metafile cannot measure text. The drawers measure the metafile's text on
+    /// another surface (the target description says which).
+    [[nodiscard]] double textWidth(std::string_view text) override;
+    /// Always 0, as textWidth.
+    [[nodiscard]] double textHeight(std::string_view text) override;
+
+    /// The finished metafile: with `placeable`, the 22-byte Aldus placeable header (the window
+    /// rectangle, 1440 units per inch) first; then the header, the records and the EOF record.
+    [[nodiscard]] std::vector<std::uint8_t> bytes(bool placeable) const;
+
+private:
+    enum class Kind { Pen, Brush, Font };
+    // A selection not yet in the table: the stock object the recording started with.
+    static constexpr int kStock = -1;
+    struct Selection {
+        int current = kStock;
+        int stockSlot = kStock;
+    };
+
+    void record(WmfFunction function, const std::vector<std::uint16_t>& params);
+    // Records the CREATE record `function` in the lowest free slot and selects it; returns the
+    // selection it replaced.
+    int createAndSelect(Kind kind, WmfFunction function, const std::vector<std::uint16_t>& params);
+    void select(Kind kind, int slot);
+    // Selects `previous` again, creating the stock object first if it is not in the table yet.
+    void reselect(Kind kind, int previous);
+    void deleteObject(int slot);
+    int selectPen(const Pen& pen);
+    Selection& selection(Kind kind) { return m_selections[static_cast<std::size_t>(kind)]; }
+
+    std::vector<std::uint16_t> m_words;  // all records, prefixes included
+    std::uint32_t m_maxRecord = 3;       // the EOF record's size
+    std::vector<bool> m_slotUsed;        // the object table; its size is mtNoObjects
+    std::array<Selection, 3> m_selections;
+    std::vector<int> m_fontsBefore;  // what each selectFont replaced, innermost last
+    DevPoint m_windowOrigin;
+    DevPoint m_windowExtent;
+};
+
+}  // namespace karvo::surface

@@ -1,0 +1,242 @@
+// The metafile player that writes SVG: it keeps the object table and the selected pen, brush
+// and font as GDI does, and turns each drawing record into one SVG element.
+#include "surface/wmf_svg.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "surface/cp932.h"
+#include "surface/wmf_reader.h"
+
+namespace karvo::surface {
+namespace {
+
+constexpr double kTwipsPerMm = 56.692909;
+constexpr std::uint16_t kNullPenStyle = 5;
+constexpr std::uint16_t kNullBrushStyle = 1;
+
+// How a face draws: the family and the generic family behind it, and its metrics per em.
+struct FaceMetrics {
+    std::string_view face;
+    std::string_view family;
+    std::string_view generic;
+    double cellPerEm;
+    double ascentPerEm;
+    double averageWidthPerEm;
+};
+
+// The IPA faces' metrics (units per em 2048): Windows ascent 1802, descent 455 (Mincho) or
+// 401 (Gothic); average character width 973, 956, 1024, 1024.
+constexpr FaceMetrics kFaces[] = {
+    {"ＭＳ Ｐ明朝", "IPAPMincho", "serif", 2257.0 / 2048, 1802.0 / 2048, 973.0 / 2048},
+    {"ＭＳ Ｐゴシック", "IPAPGothic", "sans-serif", 2203.0 / 2048, 1802.0 / 2048, 956.0 / 2048},
+    {"ＭＳ 明朝", "IPAMincho", "serif", 2257.0 / 2048, 1802.0 / 2048, 1024.0 / 2048},
+    {"ＭＳ ゴシック", "IPAGothic", "sans-serif", 2203.0 / 2048, 1802.0 / 2048, 1024.0 / 2048},
+};
+
+FaceMetrics metricsOf(std::string_view face) {
+    for (const FaceMetrics& f : kFaces)
+        if (f.face == face) return f;
+    const bool serif = face.find("明朝") != std::string_view::npos ||
+                       face.find("Mincho") != std::string_view::npos;
+    return {face, face, serif ? "serif" : "sans-serif", 1.1, 0.88, 0.5};
+}
+
+// A number as SVG writes it: at most three decimals, no trailing zeros, never "-0".
+std::string number(double value) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3).ptr;
+    std::string out(text, end);
+    if (out.find('.') != std::string::npos) {
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.') out.pop_back();
+    }
+    return out == "-0" ? "0" : out;
+}
+
+std::string colorText(Rgb c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+// Text and attribute values escaped for XML; control characters XML cannot hold are left out.
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
+        }
+    }
+    return out;
+}
+
+std::string pointsText(const std::vector<DevPoint>& points) {
+    std::string out;
+    for (const DevPoint& p : points) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(p.x) + ',' + std::to_string(p.y);
+    }
+    return out;
+}
+
+std::string strokeText(const WmfPen& pen) {
+    if (pen.style == kNullPenStyle) return R"( stroke="none")";
+    return R"( stroke=")" + colorText(pen.color) + R"(" stroke-width=")" +
+           std::to_string(std::max<int>(pen.width, 1)) +
+           R"(" stroke-linecap="round" stroke-linejoin="round")";
+}
+
+std::string fillText(const WmfBrush& brush) {
+    if (brush.style == kNullBrushStyle) return R"( fill="none")";
+    return R"( fill=")" + colorText(brush.color) + R"(" fill-rule="evenodd")";
+}
+
+using Object = std::variant<WmfPen, WmfBrush, WmfFont>;
+
+class SvgPlayer {
+public:
+    explicit SvgPlayer(std::size_t tableSize) : m_table(tableSize) {}
+
+    void play(const WmfRecord& r) {
+        if (!r.is(WmfFunction::MoveTo) && !r.is(WmfFunction::LineTo)) flushPath();
+        switch (static_cast<WmfFunction>(r.function)) {
+            case WmfFunction::Eof:
+            case WmfFunction::SetBkMode:
+                return;
+            case WmfFunction::SetWindowOrg:
+                m_origin = r.point();
+                return;
+            case WmfFunction::SetWindowExt:
+                m_extent = r.point();
+                return;
+            case WmfFunction::CreatePenIndirect:
+                return create(r.pen());
+            case WmfFunction::CreateBrushIndirect:
+                return create(r.brush());
+            case WmfFunction::CreateFontIndirect:
+                return create(r.font());
+            case WmfFunction::SelectObject:
+                return std::visit([this](const auto& object) { select(object); }, object(r.u16(0)));
+            case WmfFunction::DeleteObject:
+                object(r.u16(0));
+                m_table[r.u16(0)].reset();
+                return;
+            case WmfFunction::MoveTo:
+                m_current = r.point();
+                return;
+            case WmfFunction::LineTo:
+                return lineTo(r.point());
+            case WmfFunction::Polygon:
+                return element("<polygon points=\"" + pointsText(r.points()) + '"' + fillText(m_brush) +
+                               strokeText(m_pen) + "/>");
+            case WmfFunction::Polyline:
+                return element("<polyline points=\"" + pointsText(r.points()) + "\" fill=\"none\"" +
+                               strokeText(m_pen) + "/>");
+            case WmfFunction::TextOut:
+                return text(r.textPoint(), fromCp932(r.text()));
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(r.function));
+        throw WmfError(std::string("the program's metafiles hold no record ") + code);
+    }
+
+    std::string document() {
+        flushPath();
+        if (!m_extent || m_extent->x <= 0 || m_extent->y <= 0)
+            throw WmfError("the metafile sets no window of positive extent");
+        const DevPoint o = m_origin.value_or(DevPoint{});
+        const DevPoint e = *m_extent;
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+               number(e.x / kTwipsPerMm) + "mm\" height=\"" + number(e.y / kTwipsPerMm) +
+               "mm\" viewBox=\"" + std::to_string(o.x) + ' ' + std::to_string(o.y) + ' ' +
+               std::to_string(e.x) + ' ' + std::to_string(e.y) + "\">\n" + m_body + "</svg>\n";
+    }
+
+private:
+    void create(Object object) {
+        const auto free = std::find(m_table.begin(), m_table.end(), std::nullopt);
+        if (free == m_table.end()) throw WmfError("more objects alive than mtNoObjects");
+        *free = std::move(object);
+    }
+
+    const Object& object(std::size_t slot) const {
+        if (slot >= m_table.size() || !m_table[slot]) throw WmfError("no object in slot " + std::to_string(slot));
+        return *m_table[slot];
+    }
+
+    void select(const WmfPen& pen) { m_pen = pen; }
+    void select(const WmfBrush& brush) { m_brush = brush; }
+    void select(const WmfFont& font) { m_font = font; }
+
+    void element(const std::string& text) { m_body += text + '\n'; }
+
+    // A run of MOVETO and LINETO records is one path (the pen cannot change inside it); a gap
+    // in its lines is a move inside the path.
+    void lineTo(DevPoint to) {
+        if (m_pathData.empty()) {
+            m_pathPen = m_pen;
+            m_pathData = "M" + std::to_string(m_current.x) + ' ' + std::to_string(m_current.y);
+        } else if (m_pathEnd != m_current) {
+            m_pathData += " M" + std::to_string(m_current.x) + ' ' + std::to_string(m_current.y);
+        }
+        m_pathData += " L" + std::to_string(to.x) + ' ' + std::to_string(to.y);
+        m_current = m_pathEnd = to;
+    }
+
+    void flushPath() {
+        if (m_pathData.empty()) return;
+        m_body += "<path d=\"" + m_pathData + "\" fill=\"none\"" + strokeText(m_pathPen) + "/>\n";
+        m_pathData.clear();
+    }
+
+    void text(DevPoint ref, const std::string& content) {
+        if (m_font.height == 0) return;
+        const std::string faceName = fromCp932(m_font.face);
+        const FaceMetrics face = metricsOf(faceName);
+        const double em = m_font.height > 0 ? m_font.height / face.cellPerEm : -m_font.height;
+        std::string transform = "translate(" + std::to_string(ref.x) + ' ' + std::to_string(ref.y) + ')';
+        if (m_font.escapement != 0) transform += " rotate(" + number(-m_font.escapement / 10.0) + ')';
+        if (m_font.width > 0) transform += " scale(" + number(m_font.width / (face.averageWidthPerEm * em)) + " 1)";
+        std::string family(face.family);
+        std::erase_if(family, [](char c) { return c == '\'' || c == '\\'; });
+        element("<text x=\"0\" y=\"" + number(face.ascentPerEm * em) + "\" font-family=\"" +
+                escaped("'" + family + "', " + std::string(face.generic)) + "\" font-size=\"" +
+                number(em) + "\" fill=\"#000000\" transform=\"" + transform +
+                "\" xml:space=\"preserve\">" + escaped(content) + "</text>");
+    }
+
+    std::vector<std::optional<Object>> m_table;
+    // The stock objects the device context starts with.
+    WmfPen m_pen{0, 0, kBlack};
+    WmfBrush m_brush{0, kWhite, 0};
+    WmfFont m_font{16, 7, 0, 0, 700, 0, 0, 0, 128, 0, 0, 0, 0, "System"};
+    std::optional<DevPoint> m_origin;
+    std::optional<DevPoint> m_extent;
+    DevPoint m_current;
+    std::string m_body;
+    std::string m_pathData;
+    WmfPen m_pathPen;
+    DevPoint m_pathEnd;
+};
+
+}  // namespace
+
+std::string wmfToSvg(const std::vector<std::uint8_t>& wmf) {
+    const WmfFile file = readWmf(wmf);
+    SvgPlayer player(file.header.noObjects);
+    for (const WmfRecord& r : file.records) player.play(r);
+    return player.document();
+}
+
+}  // namespace karvo::surface

@@ -1,0 +1,37 @@
+// The SVG picture of a metafile recording, for the Linux programs that take SVG where Windows
+// programs take a metafile (the clipboard's image/svg+xml, karvo-render's SVG output).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace karvo::surface {
+
+/// Plays a metafile recorded by WmfRecorder (with or without placeable header) into an SVG 1.1
+/// document in UTF-8 on a transparent background.
+///
+/// The viewBox is the window (origin and extent, twips; the last SETWINDOWORG and
+/// SETWINDOWEXT); width and height are the extent in millimetres (56.692909 twips per mm).
+/// Polygons are filled with the selected brush (even-odd, the metafile's default fill mode) and
+/// outlined with the selected pen; POLYLINE becomes a <polyline>, runs of MOVETO and LINETO
+/// with one pen a <path>. Pens are solid (a null pen draws nothing) with round caps and joins,
+/// as GDI draws wide pens; their width is the pen's width in twips, at least 1 twip, so the
+/// zero-width pen (one device pixel in GDI) becomes a hairline of 1 twip.
+///
+/// TEXTOUT becomes a black <text> decoded from CP932. The program's four faces are drawn with
+/// the IPA faces that stand for them (serif or sans-serif behind), other faces by their own
+/// name. A font's height is its cell height (ascent + descent): the font size is the height
+/// divided by the face's cell height per em (2257/2048 for the Mincho faces, 2203/2048 for the
+/// Gothic faces, 1.1 for other faces), the baseline lies one ascent (1802/2048 em; 0.88 em for
+/// other faces) below the reference point, and a width above 0 scales the text horizontally
+/// so that the face's average character width becomes that width. The text is turned by the
+/// escapement about the reference point. A negative height is the em size itself; a height of
+/// 0 draws nothing. The background mode is not drawn.
+///
+/// Throws WmfError when the metafile is not whole (see readWmf), holds a record the recorder
+/// does not write, uses an object slot that is empty or beyond mtNoObjects, or sets no window
+/// of positive extent.
+[[nodiscard]] std::string wmfToSvg(const std::vector<std::uint8_t>& wmf);
+
+}  // namespace karvo::surface

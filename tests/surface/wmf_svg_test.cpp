@@ -1,0 +1,270 @@
+// The SVG player of the metafile recordings: window, polylines, polygons, paths and text as
+// SVG elements, well-formed XML, and refusal of recordings it cannot play.
+#include "surface/wmf_svg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_files.h"
+#include "surface/wmf_reader.h"
+#include "surface/wmf_recorder.h"
+
+namespace karvo::surface {
+namespace {
+
+struct Element {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::string content;  // of a <text>, as written
+};
+
+// The elements of an SVG written by the player, in document order (the <svg> element first):
+// name, attributes and the text between a start and an end tag.
+std::vector<Element> elements(const std::string& svg) {
+    std::vector<Element> out;
+    for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+        if (svg.compare(at, 2, "</") == 0 || svg.compare(at, 2, "<?") == 0) continue;
+        std::size_t pos = svg.find_first_of(" />", at);
+        Element e{svg.substr(at + 1, pos - at - 1), {}, {}};
+        for (pos = svg.find_first_not_of(" \n", pos); pos != std::string::npos && svg[pos] != '/' && svg[pos] != '>';
+             pos = svg.find_first_not_of(" \n", pos)) {
+            const std::size_t equals = svg.find("=\"", pos);
+            const std::size_t close = svg.find('"', equals + 2);
+            if (close == std::string::npos) break;
+            e.attributes[svg.substr(pos, equals - pos)] = svg.substr(equals + 2, close - equals - 2);
+            pos = close + 1;
+        }
+        if (pos != std::string::npos && svg[pos] == '>') e.content = svg.substr(pos + 1, svg.find('<', pos) - pos - 1);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<Element> named(const std::string& svg, const std::string& name) {
+    std::vector<Element> all = elements(svg);
+    std::erase_if(all, [&](const Element& e) { return e.name != name; });
+    return all;
+}
+
+std::string svgOf(const WmfRecorder& recorder) { return wmfToSvg(recorder.bytes(true)); }
+
+// The <svg> element's attributes.
+std::map<std::string, std::string> svgAttributes(const std::string& svg) { return elements(svg).at(0).attributes; }
+
+WmfRecorder a4() { return WmfRecorder({0, 0}, {11906, 16838}); }
+
+TEST(WmfSvg, SizesThePictureByItsWindow) {
+    struct Case {
+        DevPoint origin;
+        DevPoint extent;
+        const char* viewBox;
+        const char* width;
+        const char* height;
+    };
+    const Case cases[] = {
+        {{0, 0}, {11906, 16838}, "0 0 11906 16838", "210.009mm", "297.004mm"},
+        {{100, 200}, {5669, 2835}, "100 200 5669 2835", "99.995mm", "50.006mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewBox);
+        const auto svg = svgAttributes(svgOf(WmfRecorder(c.origin, c.extent)));
+        EXPECT_EQ(svg.at("viewBox"), c.viewBox);
+        EXPECT_EQ(svg.at("width"), c.width);
+        EXPECT_EQ(svg.at("height"), c.height);
+        EXPECT_EQ(svg.at("version"), "1.1");
+    }
+}
+
+TEST(WmfSvg, DrawsOnePolylinePerPolylineRecord) {
+    WmfRecorder recorder = a4();
+    const DevPoint first[] = {{1000, 1000}, {5000, 2000}, {9000, 1000}};
+    const DevPoint second[] = {{10, 20}, {-30, 40}};
+    recorder.polyline(first, Pen{{0xFF, 0x80, 0}, 20});
+    recorder.polyline(second, Pen{kBlack, 0});
+    const auto lines = named(svgOf(recorder), "polyline");
+    ASSERT_EQ(lines.size(), 2U);
+    struct Case {
+        const char* points;
+        const char* stroke;
+        const char* width;
+    };
+    const Case cases[] = {
+        {"1000,1000 5000,2000 9000,1000", "#ff8000", "20"},
+        {"10,20 -30,40", "#000000", "1"},  // the zero-width pen as a hairline of 1 twip
+    };
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(cases[k].points);
+        EXPECT_EQ(lines[k].attributes.at("points"), cases[k].points);
+        EXPECT_EQ(lines[k].attributes.at("stroke"), cases[k].stroke);
+        EXPECT_EQ(lines[k].attributes.at("stroke-width"), cases[k].width);
+        EXPECT_EQ(lines[k].attributes.at("fill"), "none");
+    }
+}
+
+TEST(WmfSvg, FillsPolygonsWithTheBrushAndOutlinesThemWithThePen) {
+    WmfRecorder recorder = a4();
+    const DevPoint triangle[] = {{2000, 5000}, {6000, 5000}, {4000, 9000}};
+    recorder.fillPolygon(triangle, kWhite, 15);
+    const auto polygons = named(svgOf(recorder), "polygon");
+    ASSERT_EQ(polygons.size(), 1U);
+    EXPECT_EQ(polygons[0].attributes.at("points"), "2000,5000 6000,5000 4000,9000");
+    EXPECT_EQ(polygons[0].attributes.at("fill"), "#ffffff");
+    EXPECT_EQ(polygons[0].attributes.at("stroke"), "#ffffff");
+    EXPECT_EQ(polygons[0].attributes.at("stroke-width"), "15");
+}
+
+TEST(WmfSvg, DrawsPathLegsOfOnePenAsOnePath) {
+    WmfRecorder recorder = a4();
+    const Pen axis{kBlack, 3};
+    const Pen edge{{0, 0, 0xFF}, 1};
+    const LineLeg frame[] = {{{0, 10}, axis}, {{0, 20}, axis}, {{10, 20}, edge}, {{10, 30}, edge}};
+    recorder.strokePath({0, 0}, frame);
+    // Clipped: the leg along x = 40000 is left out and the path moves to where it comes back.
+    const LineLeg outside[] = {{{40000, 0}, edge}, {{40000, 100}, edge}, {{0, 100}, edge}};
+    recorder.strokePath({0, 0}, outside);
+    const auto paths = named(svgOf(recorder), "path");
+    struct Case {
+        const char* d;
+        const char* stroke;
+        const char* width;
+    };
+    const Case cases[] = {
+        {"M0 0 L0 10 L0 20", "#000000", "3"},
+        {"M0 20 L10 20 L10 30", "#0000ff", "1"},
+        {"M0 0 L32767 0 M32767 100 L0 100", "#0000ff", "1"},
+    };
+    ASSERT_EQ(paths.size(), std::size(cases));
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        SCOPED_TRACE(cases[k].d);
+        EXPECT_EQ(paths[k].attributes.at("d"), cases[k].d);
+        EXPECT_EQ(paths[k].attributes.at("stroke"), cases[k].stroke);
+        EXPECT_EQ(paths[k].attributes.at("stroke-width"), cases[k].width);
+        EXPECT_EQ(paths[k].attributes.at("fill"), "none");
+    }
+}
+
+TEST(WmfSvg, WritesTextDecodedFromCp932InTheFaceThatStandsForIt) {
+    // Font size: cell height 300 over the face's cell per em; baseline 1802/2048 em below the
+    // reference point; horizontal scale: width 200 over the face's average width per em.
+    struct Case {
+        const char* face;
+        const char* family;
+        const char* size;
+        const char* baseline;
+        const char* scale;
+    };
+    const Case cases[] = {
+        {"ＭＳ Ｐ明朝", "'IPAPMincho', serif", "272.22", "239.521", "1.546"},
+        {"ＭＳ Ｐゴシック", "'IPAPGothic', sans-serif", "278.892", "245.393", "1.536"},
+        {"ＭＳ 明朝", "'IPAMincho', serif", "272.22", "239.521", "1.469"},
+        {"ＭＳ ゴシック", "'IPAGothic', sans-serif", "278.892", "245.393", "1.434"},
+        {"Arial", "'Arial', sans-serif", "272.727", "240", "1.467"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        WmfRecorder recorder = a4();
+        recorder.selectFont({c.face, 300, 200, 900});
+        recorder.drawText({1000, 15000}, "高さ <z> & \"q\"");
+        recorder.restoreFont();
+        const auto texts = named(svgOf(recorder), "text");
+        ASSERT_EQ(texts.size(), 1U);
+        EXPECT_EQ(texts[0].content, "高さ &lt;z&gt; &amp; &quot;q&quot;");
+        EXPECT_EQ(texts[0].attributes.at("font-family"), c.family);
+        EXPECT_EQ(texts[0].attributes.at("font-size"), c.size);
+        EXPECT_EQ(texts[0].attributes.at("x"), "0");
+        EXPECT_EQ(texts[0].attributes.at("y"), c.baseline);
+        EXPECT_EQ(texts[0].attributes.at("transform"),
+                  std::string("translate(1000 15000) rotate(-90) scale(") + c.scale + " 1)");
+    }
+}
+
+TEST(WmfSvg, TurnsTextByItsEscapementOnly) {
+    struct Case {
+        int escapement;
+        const char* transform;
+    };
+    const Case cases[] = {
+        {0, "translate(10 20) scale(1.469 1)"},
+        {450, "translate(10 20) rotate(-45) scale(1.469 1)"},
+        {-2700, "translate(10 20) rotate(270) scale(1.469 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escapement);
+        WmfRecorder recorder = a4();
+        recorder.selectFont({"ＭＳ 明朝", 300, 200, c.escapement});
+        recorder.drawText({10, 20}, "x");
+        const auto texts = named(svgOf(recorder), "text");
+        ASSERT_EQ(texts.size(), 1U);
+        EXPECT_EQ(texts[0].attributes.at("transform"), c.transform);
+    }
+}
+
+TEST(WmfSvg, IsWellFormedXml) {
+    const char* const kXmllint = "/usr/bin/xmllint";
+    if (!std::filesystem::exists(kXmllint)) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    WmfRecorder recorder = a4();
+    const DevPoint triangle[] = {{2000, 5000}, {6000, 5000}, {4000, 9000}};
+    recorder.fillPolygon(triangle, kWhite, 15);
+    recorder.polyline(triangle, Pen{kBlack, 2});
+    const LineLeg legs[] = {{{100, 100}, Pen{kBlack, 1}}};
+    recorder.strokePath({0, 0}, legs);
+    recorder.selectFont({"ＭＳ Ｐゴシック", 300, 200, 0});
+    recorder.drawText({1000, 1000}, "<&>\"' \x01\t高さ");
+    recorder.restoreFont();
+    const test::TempDir dir;
+    const std::string path = dir.write("picture.svg", svgOf(recorder));
+    EXPECT_EQ(std::system((std::string(kXmllint) + " --noout '" + path + "'").c_str()), 0);
+}
+
+// `bytes` with the first occurrence of `from` replaced by `to` (same length).
+std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, const std::vector<std::uint8_t>& from,
+                                  const std::vector<std::uint8_t>& to) {
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    EXPECT_NE(at, bytes.end());
+    if (at != bytes.end()) std::copy(to.begin(), to.end(), at);
+    return bytes;
+}
+
+TEST(WmfSvg, RefusesRecordingsItCannotPlay) {
+    WmfRecorder recorder({0, 0}, {100, 100});
+    recorder.setBkMode(WmfRecorder::kTransparent);
+    const DevPoint line[] = {{0, 0}, {5, 5}};
+    recorder.polyline(line, Pen{kBlack, 1});
+    const std::vector<std::uint8_t> wmf = recorder.bytes(false);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"record it does not know", patched(wmf, {0x02, 0x01, 0x01, 0x00}, {0x01, 0x02, 0x01, 0x00}),
+         "the program's metafiles hold no record 0x0201"},
+        {"selects an empty slot", patched(wmf, {0x2D, 0x01, 0x00, 0x00}, {0x2D, 0x01, 0x07, 0x00}),
+         "no object in slot 7"},
+        {"deletes an empty slot", patched(wmf, {0xF0, 0x01, 0x00, 0x00}, {0xF0, 0x01, 0x03, 0x00}),
+         "no object in slot 3"},
+        {"table smaller than the objects alive", patched(wmf, {0x02, 0x00, 0x08, 0x00}, {0x01, 0x00, 0x08, 0x00}),
+         "more objects alive than mtNoObjects"},
+        {"window of no extent", patched(wmf, {0x0C, 0x02, 0x64, 0x00}, {0x0C, 0x02, 0x00, 0x00}),
+         "the metafile sets no window of positive extent"},
+        {"truncated", std::vector<std::uint8_t>(wmf.begin(), wmf.end() - 2), "mtSize does not match the file's length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            static_cast<void>(wmfToSvg(c.bytes));
+            ADD_FAILURE() << "accepted";
+        } catch (const WmfError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace karvo::surface
