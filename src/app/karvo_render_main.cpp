@@ -229,8 +229,13 @@ int main(int argc, char** argv) {
     const render::TargetKind target = targetFor(format, options.target);
     checkWritable(options.output);
 
-    // The renderer never opens a window.
+    // The renderer never opens a window, and standard error carries only the program's own
+    // messages: Qt's notes about its environment are dropped, its errors kept.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::cerr << "karvo-render: " << text.toStdString() << '\n';
+    });
     QGuiApplication app(argc, argv);
 
     const auto screen = render::twipsPerPixelForDpi(options.screenDpi, options.screenDpi);

@@ -1,0 +1,182 @@
+// karvo-render as scripts call it: its outputs, its messages on standard error and its exit
+// status.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/temp_files.h"
+#include "surface/wmf_reader.h"
+
+namespace {
+
+struct RenderRun {
+    int status = -1;
+    std::string err;
+};
+
+// Runs karvo-render with `args` (already quoted for the shell) in `cwd`.
+RenderRun render(const std::string& cwd, const std::string& args) {
+    const std::string errFile = cwd + "/stderr.txt";
+    const std::string cmd = "cd '" + cwd + "' && '" KARVO_RENDER_EXE "' " + args + " 2>'" + errFile + "' >/dev/null";
+    RenderRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string exampleSlots() {
+    std::ifstream in(KARVO_SOURCE_DIR "/examples/page.args");
+    std::string line, args;
+    while (std::getline(in, line))
+        if (!line.empty()) args += "'" + line + "' ";
+    return args;
+}
+
+TEST(KarvoRender, ExamplePageOnEveryOutput) {
+    karvo::test::TempDir dir;
+    const std::string examples = KARVO_SOURCE_DIR "/examples";
+    struct Case {
+        const char* name;
+        std::string header;
+    };
+    const Case cases[] = {
+        {"page.png", "\x89PNG"},
+        {"page.pdf", "%PDF"},
+        {"page.wmf", "\xD7\xCD\xC6\x9A"},
+        {"page.svg", "<?xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = (dir.path() / c.name).string();
+        const RenderRun r = render(examples, "-o '" + out + "' " + exampleSlots());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(bytesOf(out).substr(0, c.header.size()), c.header);
+    }
+    // The page picture is the A4 page at 96 dpi: 11907 × 16840 twips at 15 twips per pixel.
+    const QImage png((dir.path() / "page.png").string().c_str());
+    EXPECT_EQ(png.width(), 794);
+    EXPECT_EQ(png.height(), 1123);
+    const auto wmf = bytesOf((dir.path() / "page.wmf").string());
+    const std::vector<std::uint8_t> bytes(wmf.begin(), wmf.end());
+    const auto file = karvo::surface::readWmf(bytes);
+    ASSERT_TRUE(file.placeable.has_value());
+}
+
+TEST(KarvoRender, MetafileFontAndTextRecords) {
+    using karvo::surface::WmfFunction;
+    karvo::test::TempDir dir;
+    karvo::test::FormatLines lines;
+    // Only the Z numbers, size 4, on a flat base: O = (25, 45) mm, T = (25, 15) mm.
+    lines.line1 = "30, 20, 30, 0, 5, 0, 0";
+    lines.line2 = "0, 0, 1, 0, 1";
+    lines.line3 = "0, 0, 0, 30";
+    lines.line4 = "0, 0, 0, 40";
+    lines.line5 = "4, 1, 0, 10";
+    lines.line6 = "0, \"\"";
+    lines.line7 = "0, \"\"";
+    lines.line8 = "0, \"\"";
+    dir.write("f.dat", lines.text());
+    const RenderRun r = render(dir.path().string(), "-o out.wmf A=f.dat");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto wmf = bytesOf((dir.path() / "out.wmf").string());
+    const auto file = karvo::surface::readWmf(std::vector<std::uint8_t>(wmf.begin(), wmf.end()));
+    std::vector<karvo::surface::WmfRecord> fonts, texts;
+    for (const auto& rec : file.records) {
+        if (rec.is(WmfFunction::CreateFontIndirect)) fonts.push_back(rec);
+        if (rec.is(WmfFunction::TextOut)) texts.push_back(rec);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    // w = 2 · 15 twips per screen pixel · 4 = 120 twips, cell round(1.5 · 120) = 180.
+    const auto font = std::find_if(fonts.begin(), fonts.end(), [](const auto& f) { return f.font().width == 120; });
+    ASSERT_NE(font, fonts.end());
+    EXPECT_EQ(font->font().height, 180);
+    EXPECT_EQ(font->font().escapement, 0);
+    EXPECT_EQ(font->font().weight, 500);
+    EXPECT_EQ(font->font().face, "\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9");  // ＭＳ Ｐ明朝
+    EXPECT_EQ(texts[0].text(), "0.0");
+    EXPECT_EQ(texts[1].text(), "10.0");
+    // The floor number's cell top stands h / 1.5 above O, h = 180 / 56.692909 mm.
+    const double h = 180 / 56.692909;
+    EXPECT_EQ(texts[0].textPoint().y, static_cast<int>(std::nearbyint((45 - h / 1.5) * 56.692909)));
+    EXPECT_EQ(texts[1].textPoint().y, static_cast<int>(std::nearbyint((15 - h / 3) * 56.692909)));
+    EXPECT_LT(texts[0].textPoint().x, static_cast<int>(std::nearbyint(25 * 56.692909)));
+}
+
+TEST(KarvoRender, ScreenMessagesGoToStandardErrorInOrder) {
+    karvo::test::TempDir dir;
+    karvo::test::FormatLines bad;
+    bad.line1 = "60, 40, 30, 0, 5, 0, 2";  // FNT
+    bad.line2 = "95, 20, 1, 0, 1";         // FXD
+    dir.write("a.dat", bad.text());
+    dir.write("e.dat", karvo::test::FormatLines().text());
+    dir.write("e_z.dat", "1 3 0 0 0");
+    const RenderRun r = render(dir.path().string(), "-o out.png A=a.dat E=e.dat,e_z.dat");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "[ 1st Format Data Error] FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。\n"
+              "[ 1st Format Data Error] FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。\n"
+              "[] データ数が不正です。ファイルを見直して下さい。描画を中断します。\n");
+
+    // The printer shows no message; the skipped graph is noted.
+    const RenderRun p = render(dir.path().string(), "-o out.pdf A=a.dat E=e.dat,e_z.dat");
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.err.find("[ 1st"), std::string::npos);
+    EXPECT_NE(p.err.find("slot E"), std::string::npos);
+}
+
+TEST(KarvoRender, BadArgumentsWriteNoPage) {
+    karvo::test::TempDir dir;
+    dir.write("a.dat", karvo::test::FormatLines().text());
+    const char* cases[] = {
+        "A=a.dat",                              // no output
+        "-o out.bmp A=a.dat",                   // unknown kind of output
+        "-o out.png G=a.dat",                   // no such slot
+        "-o out.png A=a.dat A=a.dat",           // a slot twice
+        "-o out.png A=a.dat,b,c,d",             // four files
+        "-o out.png --screen-dpi 0 A=a.dat",    // resolution out of range
+        "-o out.png --target metafile A=a.dat", // a target the output cannot hold
+        "-o out.wmf --selection 1,2,3 A=a.dat", // three corners
+        "-o no/such/folder/out.png A=a.dat",    // output folder missing
+        "--frobnicate -o out.png",
+    };
+    for (const char* args : cases) {
+        SCOPED_TRACE(args);
+        const RenderRun r = render(dir.path().string(), args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("karvo-render:"), std::string::npos);
+        EXPECT_FALSE(std::ifstream((dir.path() / "out.png").string()).good());
+    }
+}
+
+TEST(KarvoRender, EmptyFieldsLeaveBoxesEmpty) {
+    karvo::test::TempDir dir;
+    dir.write("f.dat", karvo::test::FormatLines().text());
+    dir.write("c.txt", "a comment\r\n");
+    // B has a frame and comments but no numeric file; slots not named stay empty.
+    const RenderRun r = render(dir.path().string(), "-o out.png B=f.dat,,c.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const RenderRun none = render(dir.path().string(), "-o empty.svg");
+    EXPECT_EQ(none.status, 0) << none.err;
+}
+
+}  // namespace
