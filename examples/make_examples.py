@@ -39,7 +39,7 @@ GRAPHS = [
          xs=3.5, xnd=1, xmn=-1, xmx=1, ys=3.5, ynd=1, ymn=-1, ymx=1, zs=3.5, znd=2, zmn=0, zmx=0,
          ls=4, xl="x", yl="y", zl="z",
          nx=17, ny=17, f=lambda x, y: ((x - 8) / 8) ** 2 - ((y - 8) / 8) ** 2,
-         comment=["図 2　鞍点 z = x·x - y·y。", "ZMN = ZMX = 0 で自動範囲。", "LDR = 2：Y 方向の線を描きます。"]),
+         comment=["図 2　鞍点 z = x×x - y×y。", "ZMN = ZMX = 0 で自動範囲。", "LDR = 2：Y 方向の線を描きます。"]),
     dict(name="ripple", title="波紋（上下反転、LDR -1）",
          lx=50, ly=30, lz=22, offx=0, offy=9, cmt=3.5, fnt=0, fxd=25, fyd=25, lwd=1, ipl=1, ldr=-1,
          xs=3.5, xnd=0, xmn=0, xmx=360, ys=3.5, ynd=0, ymn=0, ymx=180, zs=3.5, znd=1, zmn=-1, zmx=1,

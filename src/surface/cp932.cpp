@@ -49,9 +49,10 @@ std::size_t skipUtf8(std::string_view rest) {
 std::size_t skipByte(std::string_view) { return 1; }
 
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
+        // (iconv_t)-1 is how iconv_open reports a missing converter.
+        if (m_cd == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
             throw std::runtime_error(std::string("no iconv converter from ") + from + " to " + to);
     }
     ~Converter() { iconv_close(m_cd); }
@@ -80,13 +81,15 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t m_cd;
 };
 
 }  // namespace
 
-std::string toCp932(std::string_view utf8) { return Converter("CP932", "UTF-8").run(utf8, skipUtf8); }
+std::string toCp932(std::string_view utf8) {
+    return Converter("CP932", "UTF-8").run(utf8, skipUtf8);
+}
 
 std::string fromCp932(std::string_view bytes) {
     return Converter("UTF-8", "CP932").run(bytes, skipByte);

@@ -8,13 +8,12 @@
 namespace karvo::surface {
 namespace {
 
-constexpr std::size_t kPlaceableBytes = 22;
 constexpr std::size_t kHeaderWords = 9;
 constexpr std::size_t kRecordPrefixWords = 3;
 
 // Little-endian reads from a byte span that refuse to go past its end.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
     std::uint16_t u16() {
@@ -29,7 +28,7 @@ public:
     }
     [[nodiscard]] std::size_t left() const { return m_bytes.size() - m_at; }
 
-private:
+  private:
     void need(std::size_t n) const {
         if (left() < n) throw WmfError("metafile truncated");
     }
@@ -59,7 +58,8 @@ WmfHeader readHeader(ByteReader& in) {
     h.noObjects = in.u16();
     h.maxRecord = in.u32();
     h.noParameters = in.u16();
-    if (h.type != 1 && h.type != 2) throw WmfError("not a metafile: header type " + std::to_string(h.type));
+    if (h.type != 1 && h.type != 2)
+        throw WmfError("not a metafile: header type " + std::to_string(h.type));
     if (h.headerSize != kHeaderWords) throw WmfError("header size is not 9 WORDs");
     if (h.version != 0x0100 && h.version != 0x0300) throw WmfError("unknown metafile version");
     return h;
@@ -80,8 +80,7 @@ Rgb colorAt(const WmfRecord& r, std::size_t i) {
 }  // namespace
 
 std::uint16_t WmfRecord::u16(std::size_t i) const {
-    if (i >= params.size())
-        throw WmfError("record " + hex(function) + " has too few parameters");
+    if (i >= params.size()) throw WmfError("record " + hex(function) + " has too few parameters");
     return params[i];
 }
 
@@ -120,7 +119,7 @@ WmfFont WmfRecord::font() const {
     const auto flag = [&](int k) { return static_cast<std::uint8_t>(flags[k]); };
     std::string face = bytes(9, 32);
     face.resize(face.find('\0') == std::string::npos ? face.size() : face.find('\0'));
-    return {i16(0), i16(1),  i16(2),  i16(3),  i16(4),  flag(0), flag(1),
+    return {i16(0),  i16(1),  i16(2),  i16(3),  i16(4),  flag(0), flag(1),
             flag(2), flag(3), flag(4), flag(5), flag(6), flag(7), std::move(face)};
 }
 
@@ -134,7 +133,8 @@ DevPoint WmfRecord::textPoint() const {
 WmfFile readWmf(std::span<const std::uint8_t> bytes) {
     WmfFile file;
     ByteReader in(bytes);
-    if (bytes.size() >= 4 && ByteReader(bytes).u32() == kWmfPlaceableKey) file.placeable = readPlaceable(in);
+    if (bytes.size() >= 4 && ByteReader(bytes).u32() == kWmfPlaceableKey)
+        file.placeable = readPlaceable(in);
     file.header = readHeader(in);
     if (in.left() % 2 != 0 || in.left() / 2 + kHeaderWords != file.header.size)
         throw WmfError("mtSize does not match the file's length");

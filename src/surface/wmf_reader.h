@@ -38,7 +38,7 @@ inline constexpr std::uint32_t kWmfPlaceableKey = 0x9AC6CDD7;
 /// A metafile that is truncated, inconsistent or not a metafile; also a record whose
 /// parameters are too few for what is asked of it.
 class WmfError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

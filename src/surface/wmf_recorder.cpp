@@ -3,7 +3,6 @@
 #include "surface/wmf_recorder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -24,13 +23,14 @@ constexpr std::uint8_t kShiftJisCharset = 128;
 
 std::int32_t checked16(std::int64_t value, const char* what) {
     if (value < kMin || value > kMax)
-        throw std::out_of_range(std::string(what) + " does not fit in 16 bits: " + std::to_string(value));
+        throw std::out_of_range(std::string(what) +
+                                " does not fit in 16 bits: " + std::to_string(value));
     return static_cast<std::int32_t>(value);
 }
 
 // The parameter WORDs of one record, in file order.
 class Params {
-public:
+  public:
     Params& i16(std::int32_t value) {
         m_words.push_back(static_cast<std::uint16_t>(static_cast<std::int16_t>(value)));
         return *this;
@@ -55,7 +55,7 @@ public:
     }
     [[nodiscard]] const std::vector<std::uint16_t>& words() const { return m_words; }
 
-private:
+  private:
     std::vector<std::uint16_t> m_words;
 };
 
@@ -85,14 +85,16 @@ std::vector<std::uint16_t> fontParams(const LogFont& f) {
     // family all default (0).
     const std::string flags{'\0', '\0', '\0', static_cast<char>(f.charset), '\0', '\0', '\0', '\0'};
     // The face keeps a terminating NUL inside its 32 bytes.
-    return p.bytes(flags, flags.size()).bytes(cp932Prefix(f.face, kFaceBytes - 1), kFaceBytes).words();
+    return p.bytes(flags, flags.size())
+        .bytes(cp932Prefix(f.face, kFaceBytes - 1), kFaceBytes)
+        .words();
 }
-
-// --- Clipping to the 16-bit rectangle ---------------------------------------------------
 
 bool inside(DevPoint p) { return p.x >= kMin && p.x <= kMax && p.y >= kMin && p.y <= kMax; }
 
-bool allInside(std::span<const DevPoint> points) { return std::all_of(points.begin(), points.end(), inside); }
+bool allInside(std::span<const DevPoint> points) {
+    return std::all_of(points.begin(), points.end(), inside);
+}
 
 // The rectangle's edges: x = kMin, x = kMax, y = kMin, y = kMax.
 enum Edge { kLeft, kRight, kTop, kBottom };
@@ -136,10 +138,12 @@ DevPoint crossing(DevPoint a, DevPoint b, int edge) {
     const Wide dy = Wide{b.y} - a.y;
     if (edge == kLeft || edge == kRight) {
         const std::int32_t x = edge == kLeft ? kMin : kMax;
-        return {x, static_cast<std::int32_t>(divideHalfEven(Wide{a.y} * dx + (x - Wide{a.x}) * dy, dx))};
+        return {x, static_cast<std::int32_t>(
+                       divideHalfEven(Wide{a.y} * dx + (x - Wide{a.x}) * dy, dx))};
     }
     const std::int32_t y = edge == kTop ? kMin : kMax;
-    return {static_cast<std::int32_t>(divideHalfEven(Wide{a.x} * dy + (y - Wide{a.y}) * dx, dy)), y};
+    return {static_cast<std::int32_t>(divideHalfEven(Wide{a.x} * dy + (y - Wide{a.y}) * dx, dy)),
+            y};
 }
 
 DevPoint clamped(DevPoint p) { return {std::clamp(p.x, kMin, kMax), std::clamp(p.y, kMin, kMax)}; }
@@ -263,22 +267,18 @@ int WmfRecorder::createAndSelect(Kind kind, WmfFunction function,
     else
         *free = true;
     record(function, params);
-    const int previous = selection(kind).current;
+    const int previous = selected(kind);
     select(kind, slot);
     return previous;
 }
 
 void WmfRecorder::select(Kind kind, int slot) {
     record(WmfFunction::SelectObject, Params().u16(static_cast<std::uint16_t>(slot)).words());
-    selection(kind).current = slot;
+    selected(kind) = slot;
 }
 
 void WmfRecorder::reselect(Kind kind, int previous) {
-    Selection& s = selection(kind);
-    if (previous != kStock || s.stockSlot != kStock) {
-        select(kind, previous == kStock ? s.stockSlot : previous);
-        return;
-    }
+    if (previous != kStock) return select(kind, previous);
     switch (kind) {
         case Kind::Pen:
             createAndSelect(kind, WmfFunction::CreatePenIndirect, penParams(Pen{kBlack, 0}));
@@ -291,7 +291,6 @@ void WmfRecorder::reselect(Kind kind, int previous) {
                             fontParams({16, 7, 0, 700, kShiftJisCharset, "System"}));
             break;
     }
-    s.stockSlot = s.current;
 }
 
 void WmfRecorder::deleteObject(int slot) {
@@ -308,9 +307,10 @@ void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int o
     if (shape.empty()) return;
     const Params polygon = pointList(shape);
     const int previousPen = selectPen(Pen{color, outlineWidth});
-    const int pen = selection(Kind::Pen).current;
-    const int previousBrush = createAndSelect(Kind::Brush, WmfFunction::CreateBrushIndirect, brushParams(color));
-    const int brush = selection(Kind::Brush).current;
+    const int pen = selected(Kind::Pen);
+    const int previousBrush =
+        createAndSelect(Kind::Brush, WmfFunction::CreateBrushIndirect, brushParams(color));
+    const int brush = selected(Kind::Brush);
     record(WmfFunction::Polygon, polygon.words());
     reselect(Kind::Pen, previousPen);
     reselect(Kind::Brush, previousBrush);
@@ -331,14 +331,14 @@ void WmfRecorder::polyline(std::span<const DevPoint> points, const Pen& pen) {
             if (first + count == run.size()) break;
         }
     }
-    const int made = selection(Kind::Pen).current;
+    const int made = selected(Kind::Pen);
     reselect(Kind::Pen, previous);
     deleteObject(made);
 }
 
 void WmfRecorder::strokePath(DevPoint start, std::span<const LineLeg> legs) {
-    std::optional<Pen> pen;          // the pen of the legs recorded so far
-    std::optional<DevPoint> at;      // the current point as recorded
+    std::optional<Pen> pen;      // the pen of the legs recorded so far
+    std::optional<DevPoint> at;  // the current point as recorded
     int previous = kStock;
     DevPoint from = start;
     for (const LineLeg& leg : legs) {
@@ -349,7 +349,7 @@ void WmfRecorder::strokePath(DevPoint start, std::span<const LineLeg> legs) {
             previous = selectPen(leg.pen);
         } else if (*pen != leg.pen) {
             // Deleted while still selected, so that the new pen takes its slot.
-            deleteObject(selection(Kind::Pen).current);
+            deleteObject(selected(Kind::Pen));
             selectPen(leg.pen);
         }
         pen = leg.pen;
@@ -358,19 +358,21 @@ void WmfRecorder::strokePath(DevPoint start, std::span<const LineLeg> legs) {
         at = segment->to;
     }
     if (!pen) return;
-    const int made = selection(Kind::Pen).current;
+    const int made = selected(Kind::Pen);
     reselect(Kind::Pen, previous);
     deleteObject(made);
 }
 
 void WmfRecorder::selectFont(const FontSpec& font) {
-    const LogFont f{font.height, font.width, font.escapement, kFontWeight, kDefaultCharset, toCp932(font.face)};
-    m_fontsBefore.push_back(createAndSelect(Kind::Font, WmfFunction::CreateFontIndirect, fontParams(f)));
+    const LogFont f{font.height, font.width,      font.escapement,
+                    kFontWeight, kDefaultCharset, toCp932(font.face)};
+    m_fontsBefore.push_back(
+        createAndSelect(Kind::Font, WmfFunction::CreateFontIndirect, fontParams(f)));
 }
 
 void WmfRecorder::restoreFont() {
     if (m_fontsBefore.empty()) throw std::logic_error("restoreFont without selectFont");
-    const int made = selection(Kind::Font).current;
+    const int made = selected(Kind::Font);
     reselect(Kind::Font, m_fontsBefore.back());
     m_fontsBefore.pop_back();
     deleteObject(made);
@@ -379,9 +381,12 @@ void WmfRecorder::restoreFont() {
 void WmfRecorder::drawText(DevPoint ref, std::string_view text) {
     if (text.empty() || !inside(ref)) return;
     const std::string bytes = toCp932(text);
-    if (bytes.size() > kMaxPoints) throw std::length_error("a metafile text holds at most 32767 bytes");
+    if (bytes.size() > kMaxPoints)
+        throw std::length_error("a metafile text holds at most 32767 bytes");
     Params p;
-    p.u16(static_cast<std::uint16_t>(bytes.size())).bytes(bytes, bytes.size() + bytes.size() % 2).yx(ref);
+    p.u16(static_cast<std::uint16_t>(bytes.size()))
+        .bytes(bytes, bytes.size() + bytes.size() % 2)
+        .yx(ref);
     record(WmfFunction::TextOut, p.words());
 }
 
@@ -399,7 +404,9 @@ std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
         put16(static_cast<std::uint16_t>(v & 0xFFFF));
         put16(static_cast<std::uint16_t>(v >> 16));
     };
-    const auto s16 = [](std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::int16_t>(v)); };
+    const auto s16 = [](std::int32_t v) {
+        return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    };
     if (placeable) {
         const std::uint16_t words[10] = {
             static_cast<std::uint16_t>(kWmfPlaceableKey & 0xFFFF),

@@ -34,7 +34,7 @@ namespace karvo::surface {
 /// POLYLINEs sharing their end points; a longer polygon or text throws std::length_error. A
 /// pen width, font value or window outside 16 bits throws std::out_of_range.
 class WmfRecorder final : public DrawSurface {
-public:
+  public:
     static constexpr int kTransparent = 1;  ///< background mode: text cells keep what is below
     static constexpr int kOpaque = 2;       ///< background mode: text cells are filled first
 
@@ -67,30 +67,28 @@ public:
     /// rectangle, 1440 units per inch) first; then the header, the records and the EOF record.
     [[nodiscard]] std::vector<std::uint8_t> bytes(bool placeable) const;
 
-private:
+  private:
     enum class Kind { Pen, Brush, Font };
-    // A selection not yet in the table: the stock object the recording started with.
+    // The selection of a kind before anything is selected back: the stock object the
+    // recording started with, not in the table.
     static constexpr int kStock = -1;
-    struct Selection {
-        int current = kStock;
-        int stockSlot = kStock;
-    };
 
     void record(WmfFunction function, const std::vector<std::uint16_t>& params);
     // Records the CREATE record `function` in the lowest free slot and selects it; returns the
     // selection it replaced.
     int createAndSelect(Kind kind, WmfFunction function, const std::vector<std::uint16_t>& params);
     void select(Kind kind, int slot);
-    // Selects `previous` again, creating the stock object first if it is not in the table yet.
+    // Selects `previous` again. The stock object enters the table when it is first selected
+    // back; its slot is never freed, and later restores select that slot.
     void reselect(Kind kind, int previous);
     void deleteObject(int slot);
     int selectPen(const Pen& pen);
-    Selection& selection(Kind kind) { return m_selections[static_cast<std::size_t>(kind)]; }
+    int& selected(Kind kind) { return m_selected[static_cast<std::size_t>(kind)]; }
 
     std::vector<std::uint16_t> m_words;  // all records, prefixes included
     std::uint32_t m_maxRecord = 3;       // the EOF record's size
     std::vector<bool> m_slotUsed;        // the object table; its size is mtNoObjects
-    std::array<Selection, 3> m_selections;
+    std::array<int, 3> m_selected{kStock, kStock, kStock};  // table slot per Kind
     std::vector<int> m_fontsBefore;  // what each selectFont replaced, innermost last
     DevPoint m_windowOrigin;
     DevPoint m_windowExtent;

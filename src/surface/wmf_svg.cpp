@@ -49,7 +49,8 @@ FaceMetrics metricsOf(std::string_view face) {
 // A number as SVG writes it: at most three decimals, no trailing zeros, never "-0".
 std::string number(double value) {
     char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3).ptr;
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3).ptr;
     std::string out(text, end);
     if (out.find('.') != std::string::npos) {
         out.erase(out.find_last_not_of('0') + 1);
@@ -69,12 +70,21 @@ std::string escaped(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+                    out += c;
         }
     }
     return out;
@@ -89,10 +99,14 @@ std::string pointsText(const std::vector<DevPoint>& points) {
     return out;
 }
 
+// A pen thinner than a screen pixel still draws one pixel when a metafile is played, so a
+// line is never thinner than a pixel of the page at 96 dpi (15 twips) and never fades away.
+constexpr int kThinPenTwips = 15;
+
 std::string strokeText(const WmfPen& pen) {
     if (pen.style == kNullPenStyle) return R"( stroke="none")";
     return R"( stroke=")" + colorText(pen.color) + R"(" stroke-width=")" +
-           std::to_string(std::max<int>(pen.width, 1)) +
+           std::to_string(std::max<int>(pen.width, kThinPenTwips)) +
            R"(" stroke-linecap="round" stroke-linejoin="round")";
 }
 
@@ -104,7 +118,7 @@ std::string fillText(const WmfBrush& brush) {
 using Object = std::variant<WmfPen, WmfBrush, WmfFont>;
 
 class SvgPlayer {
-public:
+  public:
     explicit SvgPlayer(std::size_t tableSize) : m_table(tableSize) {}
 
     void play(const WmfRecord& r) {
@@ -137,8 +151,8 @@ public:
             case WmfFunction::LineTo:
                 return lineTo(r.point());
             case WmfFunction::Polygon:
-                return element("<polygon points=\"" + pointsText(r.points()) + '"' + fillText(m_brush) +
-                               strokeText(m_pen) + "/>");
+                return element("<polygon points=\"" + pointsText(r.points()) + '"' +
+                               fillText(m_brush) + strokeText(m_pen) + "/>");
             case WmfFunction::Polyline:
                 return element("<polyline points=\"" + pointsText(r.points()) + "\" fill=\"none\"" +
                                strokeText(m_pen) + "/>");
@@ -163,7 +177,7 @@ public:
                std::to_string(e.x) + ' ' + std::to_string(e.y) + "\">\n" + m_body + "</svg>\n";
     }
 
-private:
+  private:
     void create(Object object) {
         const auto free = std::find(m_table.begin(), m_table.end(), std::nullopt);
         if (free == m_table.end()) throw WmfError("more objects alive than mtNoObjects");
@@ -171,7 +185,8 @@ private:
     }
 
     const Object& object(std::size_t slot) const {
-        if (slot >= m_table.size() || !m_table[slot]) throw WmfError("no object in slot " + std::to_string(slot));
+        if (slot >= m_table.size() || !m_table[slot])
+            throw WmfError("no object in slot " + std::to_string(slot));
         return *m_table[slot];
     }
 
@@ -205,9 +220,12 @@ private:
         const std::string faceName = fromCp932(m_font.face);
         const FaceMetrics face = metricsOf(faceName);
         const double em = m_font.height > 0 ? m_font.height / face.cellPerEm : -m_font.height;
-        std::string transform = "translate(" + std::to_string(ref.x) + ' ' + std::to_string(ref.y) + ')';
-        if (m_font.escapement != 0) transform += " rotate(" + number(-m_font.escapement / 10.0) + ')';
-        if (m_font.width > 0) transform += " scale(" + number(m_font.width / (face.averageWidthPerEm * em)) + " 1)";
+        std::string transform =
+            "translate(" + std::to_string(ref.x) + ' ' + std::to_string(ref.y) + ')';
+        if (m_font.escapement != 0)
+            transform += " rotate(" + number(-m_font.escapement / 10.0) + ')';
+        if (m_font.width > 0)
+            transform += " scale(" + number(m_font.width / (face.averageWidthPerEm * em)) + " 1)";
         std::string family(face.family);
         std::erase_if(family, [](char c) { return c == '\'' || c == '\\'; });
         element("<text x=\"0\" y=\"" + number(face.ascentPerEm * em) + "\" font-family=\"" +

@@ -39,7 +39,10 @@ TEST(Cp932, ReplacesWhatCannotBeEncodedByOneQuestionMarkEach) {
     };
     const Case cases[] = {
         {"euro sign", "a€b", "a?b"},
-        {"emoji of four bytes", "a\xF0\x9F\x98\x80" "b", "a?b"},
+        {"emoji of four bytes",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         "a?b"},
         {"two unmappable in a row around kanji", "€高€", "?\x8D\x82?"},
         {"stray continuation byte", "a\x80z", "a?z"},
         {"invalid byte", "a\xFFz", "a?z"},

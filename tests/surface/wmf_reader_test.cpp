@@ -41,16 +41,18 @@ TEST(WmfReader, ReadsHeadersAndRecords) {
         EXPECT_EQ(file.header.version, 0x0300);
         EXPECT_EQ(file.header.size, (bytes.size() - (placeable ? 22 : 0)) / 2);
         EXPECT_EQ(file.header.noObjects, 2);
-        EXPECT_EQ(file.header.maxRecord, 8U);  // CREATEPENINDIRECT, POLYLINE of 2 points, TEXTOUT of 3 bytes
+        EXPECT_EQ(file.header.maxRecord,
+                  8U);  // CREATEPENINDIRECT, POLYLINE of 2 points, TEXTOUT of 3 bytes
 
         const std::vector<WmfFunction> functions = {
-            WmfFunction::SetWindowOrg, WmfFunction::SetWindowExt,      WmfFunction::CreatePenIndirect,
-            WmfFunction::SelectObject, WmfFunction::Polyline,          WmfFunction::CreatePenIndirect,
-            WmfFunction::SelectObject, WmfFunction::DeleteObject,      WmfFunction::TextOut,
+            WmfFunction::SetWindowOrg, WmfFunction::SetWindowExt, WmfFunction::CreatePenIndirect,
+            WmfFunction::SelectObject, WmfFunction::Polyline,     WmfFunction::CreatePenIndirect,
+            WmfFunction::SelectObject, WmfFunction::DeleteObject, WmfFunction::TextOut,
             WmfFunction::Eof,
         };
         ASSERT_EQ(file.records.size(), functions.size());
-        for (std::size_t k = 0; k < functions.size(); ++k) EXPECT_TRUE(file.records[k].is(functions[k])) << k;
+        for (std::size_t k = 0; k < functions.size(); ++k)
+            EXPECT_TRUE(file.records[k].is(functions[k])) << k;
         EXPECT_EQ(file.records[0].point(), (DevPoint{100, 200}));
         EXPECT_EQ(file.records[1].point(), (DevPoint{5669, 2835}));
         EXPECT_EQ(file.records[2].pen(), (WmfPen{0, 4, {1, 2, 3}}));
@@ -65,7 +67,8 @@ TEST(WmfReader, RefusesEveryTruncation) {
         const std::vector<std::uint8_t> bytes = recording(placeable);
         for (std::size_t size = 0; size < bytes.size(); ++size) {
             SCOPED_TRACE((placeable ? "placeable, " : "plain, ") + std::to_string(size) + " bytes");
-            const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            const std::vector<std::uint8_t> cut(bytes.begin(),
+                                                bytes.begin() + static_cast<std::ptrdiff_t>(size));
             EXPECT_THROW(static_cast<void>(readWmf(cut)), WmfError);
         }
     }
@@ -89,7 +92,11 @@ TEST(WmfReader, RefusesInconsistentFiles) {
         {"mtMaxRecord", false, 12, {11, 0}, "mtMaxRecord is not the largest record"},
         {"record of no WORDs", false, 18, {0, 0, 0, 0}, "record size outside the file"},
         {"record beyond the end", false, 18, {0xFF, 0xFF, 0, 0}, "record size outside the file"},
-        {"record size near 2^32", false, 18, {0xFF, 0xFF, 0xFF, 0xFF}, "record size outside the file"},
+        {"record size near 2^32",
+         false,
+         18,
+         {0xFF, 0xFF, 0xFF, 0xFF},
+         "record size outside the file"},
         {"EOF of 5 WORDs", false, 32, {0, 0}, "EOF record is not 3 WORDs"},
         {"EOF first", false, 18, {3, 0, 0, 0, 0, 0}, "data after the EOF record"},
     };
@@ -135,7 +142,8 @@ TEST(WmfReader, RefusesAFileWithoutEofAndOneWithTrailingBytes) {
 TEST(WmfReader, SurvivesDamageToAnyByte) {
     const std::vector<std::uint8_t> bytes = recording(true);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
-        for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
+        for (const std::uint8_t value :
+             {std::uint8_t{0x00}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
             std::vector<std::uint8_t> damaged = bytes;
             damaged[at] = value;
             try {
@@ -146,10 +154,11 @@ TEST(WmfReader, SurvivesDamageToAnyByte) {
                 EXPECT_EQ(words, file.header.size) << at;
                 EXPECT_EQ(2 * words + (file.placeable ? 22 : 0), damaged.size()) << at;
                 for (const WmfRecord& r : file.records) {
-                    for (const auto& read : {+[](const WmfRecord& x) { static_cast<void>(x.points()); },
-                                             +[](const WmfRecord& x) { static_cast<void>(x.text()); },
-                                             +[](const WmfRecord& x) { static_cast<void>(x.textPoint()); },
-                                             +[](const WmfRecord& x) { static_cast<void>(x.font()); }}) {
+                    for (const auto& read :
+                         {+[](const WmfRecord& x) { static_cast<void>(x.points()); },
+                          +[](const WmfRecord& x) { static_cast<void>(x.text()); },
+                          +[](const WmfRecord& x) { static_cast<void>(x.textPoint()); },
+                          +[](const WmfRecord& x) { static_cast<void>(x.font()); }}) {
                         try {
                             read(r);
                         } catch (const WmfError&) {
@@ -170,13 +179,21 @@ TEST(WmfReader, TypedReadersRefuseShortRecords) {
         const char* message;
     };
     const Case cases[] = {
-        {"polygon count beyond its points", {0x0324, {3, 1, 1, 2, 2}},
-         [](const WmfRecord& r) { static_cast<void>(r.points()); }, "point count does not match the record size"},
-        {"pen without colour", {0x02FA, {0, 1, 0}}, [](const WmfRecord& r) { static_cast<void>(r.pen()); },
+        {"polygon count beyond its points",
+         {0x0324, {3, 1, 1, 2, 2}},
+         [](const WmfRecord& r) { static_cast<void>(r.points()); },
+         "point count does not match the record size"},
+        {"pen without colour",
+         {0x02FA, {0, 1, 0}},
+         [](const WmfRecord& r) { static_cast<void>(r.pen()); },
          "record 0x02FA has too few parameters"},
-        {"text longer than its record", {0x0521, {9, 0x6161, 0, 0}},
-         [](const WmfRecord& r) { static_cast<void>(r.text()); }, "record 0x0521 has too few parameters"},
-        {"font without its face", {0x02FB, {10, 7, 0, 0, 500}}, [](const WmfRecord& r) { static_cast<void>(r.font()); },
+        {"text longer than its record",
+         {0x0521, {9, 0x6161, 0, 0}},
+         [](const WmfRecord& r) { static_cast<void>(r.text()); },
+         "record 0x0521 has too few parameters"},
+        {"font without its face",
+         {0x02FB, {10, 7, 0, 0, 500}},
+         [](const WmfRecord& r) { static_cast<void>(r.font()); },
          "record 0x02FB has too few parameters"},
     };
     for (const Case& c : cases) {

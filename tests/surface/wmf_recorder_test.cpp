@@ -34,7 +34,8 @@ std::vector<std::uint8_t> hexBytes(const std::string& text) {
     while (in >> token) {
         const auto star = token.find('*');
         const auto byte = static_cast<std::uint8_t>(std::stoul(token.substr(0, 2), nullptr, 16));
-        out.insert(out.end(), star == std::string::npos ? 1 : std::stoul(token.substr(star + 1)), byte);
+        out.insert(out.end(), star == std::string::npos ? 1 : std::stoul(token.substr(star + 1)),
+                   byte);
     }
     return out;
 }
@@ -128,7 +129,8 @@ TEST(WmfRecorder, WritesPlaceableHeaderHeaderWindowAndEof) {
         "05 00 00 00 0C 02 13 0B 25 16 "  // SETWINDOWEXT y, x
         "03 00 00 00 00 00");
     EXPECT_EQ(recorder.bytes(true), expected);
-    EXPECT_EQ(recorder.bytes(false), std::vector<std::uint8_t>(expected.begin() + 22, expected.end()));
+    EXPECT_EQ(recorder.bytes(false),
+              std::vector<std::uint8_t>(expected.begin() + 22, expected.end()));
 }
 
 TEST(WmfRecorder, RecordsEachCallAsAGdiMetafileDoes) {
@@ -229,17 +231,37 @@ TEST(WmfRecorder, TakesTheLowestFreeSlotAndKeepsStockObjectsOnceCreated) {
     recorder.restoreFont();
     recorder.fillPolygon(triangle, kBlack, 2);
     const std::vector<std::string> expected = {
-        "pen w1 ffffff",      "select 0",   "brush ffffff",     "select 1",
+        "pen w1 ffffff",
+        "select 0",
+        "brush ffffff",
+        "select 1",
         "polygon 0,0 10,0 0,10",
-        "pen w0 000000",      "select 2",   "brush ffffff",     "select 3",
-        "delete 0",           "delete 1",
-        "pen w1 000000",      "select 0",   "polyline 0,0 5,5", "select 2",
+        "pen w0 000000",
+        "select 2",
+        "brush ffffff",
+        "select 3",
         "delete 0",
-        "font ＭＳ ゴシック", "select 0",   "text 1,2 Z",       "font System",
-        "select 1",           "delete 0",
-        "pen w2 000000",      "select 0",   "brush 000000",     "select 4",
+        "delete 1",
+        "pen w1 000000",
+        "select 0",
+        "polyline 0,0 5,5",
+        "select 2",
+        "delete 0",
+        "font ＭＳ ゴシック",
+        "select 0",
+        "text 1,2 Z",
+        "font System",
+        "select 1",
+        "delete 0",
+        "pen w2 000000",
+        "select 0",
+        "brush 000000",
+        "select 4",
         "polygon 0,0 10,0 0,10",
-        "select 2",           "select 3",   "delete 0",         "delete 4",
+        "select 2",
+        "select 3",
+        "delete 0",
+        "delete 4",
     };
     EXPECT_EQ(trace(recorder), expected);
     EXPECT_EQ(le(recorder.bytes(false), 10, 2), 5) << "mtNoObjects";
@@ -252,8 +274,8 @@ TEST(WmfRecorder, RestoresNestedFontsInTurn) {
     recorder.restoreFont();
     recorder.restoreFont();
     const std::vector<std::string> expected = {
-        "font ＭＳ 明朝", "select 0", "font ＭＳ ゴシック", "select 1", "select 0", "delete 1",
-        "font System",    "select 1", "delete 0",
+        "font ＭＳ 明朝", "select 0",    "font ＭＳ ゴシック", "select 1", "select 0",
+        "delete 1",       "font System", "select 1",           "delete 0",
     };
     EXPECT_EQ(trace(recorder), expected);
 }
@@ -269,9 +291,9 @@ TEST(WmfRecorder, ChangesThePenOfAPathInItsSlot) {
     };
     recorder.strokePath({0, 0}, legs);
     const std::vector<std::string> expected = {
-        "pen w3 000000", "select 0",     "moveto 0,0",    "lineto 0,10",   "lineto 0,20",
-        "delete 0",      "pen w1 ff0000", "select 0",     "lineto 10,20",  "lineto 10,30",
-        "delete 0",      "pen w3 000000", "select 0",     "lineto 20,30",  "pen w0 000000",
+        "pen w3 000000", "select 0",      "moveto 0,0", "lineto 0,10",  "lineto 0,20",
+        "delete 0",      "pen w1 ff0000", "select 0",   "lineto 10,20", "lineto 10,30",
+        "delete 0",      "pen w3 000000", "select 0",   "lineto 20,30", "pen w0 000000",
         "select 1",      "delete 0",
     };
     EXPECT_EQ(trace(recorder), expected);
@@ -292,12 +314,16 @@ TEST(WmfRecorder, ClipsPolylinesToSixteenBitsWithoutWrapping) {
         {"half rounded down to even", {{32766, 0}, {32768, 1}}, {"polyline 32766,0 32767,0"}},
         {"half rounded up to even", {{32766, 1}, {32768, 2}}, {"polyline 32766,1 32767,2"}},
         {"65636 would wrap to 100", {{0, 0}, {65636, 0}}, {"polyline 0,0 32767,0"}},
-        {"out and back in", {{0, 0}, {40000, 0}, {40000, 10}, {0, 10}},
+        {"out and back in",
+         {{0, 0}, {40000, 0}, {40000, 10}, {0, 10}},
          {"polyline 0,0 32767,0", "polyline 32767,10 0,10"}},
         {"negative sides", {{-40000, 5}, {0, 5}, {0, -70000}}, {"polyline -32768,5 0,5 0,-32768"}},
         {"both ends outside", {{-40000, 0}, {0, 40000}}, {"polyline -32768,7232 -7233,32767"}},
-        {"extremes of 32 bits", {{kLow, kLow}, {kHigh, kHigh}}, {"polyline -32768,-32768 32767,32767"}},
-        {"on the edges as given", {{-32768, 32767}, {32767, -32768}},
+        {"extremes of 32 bits",
+         {{kLow, kLow}, {kHigh, kHigh}},
+         {"polyline -32768,-32768 32767,32767"}},
+        {"on the edges as given",
+         {{-32768, 32767}, {32767, -32768}},
          {"polyline -32768,32767 32767,-32768"}},
         {"one point inside as given", {{5, 5}}, {"polyline 5,5"}},
     };
@@ -316,10 +342,12 @@ TEST(WmfRecorder, ClipsPolygonsToSixteenBits) {
         std::vector<std::string> geometry;
     };
     const Case cases[] = {
-        {"square across x = 32767", {{30000, 0}, {40000, 0}, {40000, 10000}, {30000, 10000}},
+        {"square across x = 32767",
+         {{30000, 0}, {40000, 0}, {40000, 10000}, {30000, 10000}},
          {"polygon 30000,0 32767,0 32767,10000 30000,10000"}},
         // Cut by x = 32767 first, then by y = 32767, along x + y = 60000.
-        {"corner far outside", {{0, 0}, {60000, 0}, {0, 60000}},
+        {"corner far outside",
+         {{0, 0}, {60000, 0}, {0, 60000}},
          {"polygon 0,32767 0,0 32767,0 32767,27233 27233,32767"}},
         {"two points inside as given", {{1, 1}, {2, 2}}, {"polygon 1,1 2,2"}},
     };
@@ -339,9 +367,14 @@ TEST(WmfRecorder, ClipsPathLegsAndLeavesOutLegsWhollyOutside) {
         std::vector<std::string> geometry;
     };
     const Case cases[] = {
-        {"out, along outside, back in", {0, 0}, {{40000, 0}, {40000, 100}, {0, 100}},
+        {"out, along outside, back in",
+         {0, 0},
+         {{40000, 0}, {40000, 100}, {0, 100}},
          {"moveto 0,0", "lineto 32767,0", "moveto 32767,100", "lineto 0,100"}},
-        {"start outside", {-40000, 0}, {{0, 0}, {0, 10}}, {"moveto -32768,0", "lineto 0,0", "lineto 0,10"}},
+        {"start outside",
+         {-40000, 0},
+         {{0, 0}, {0, 10}},
+         {"moveto -32768,0", "lineto 0,0", "lineto 0,10"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,9 +407,18 @@ TEST(WmfRecorder, RecordsNothingForACallWhollyOutside) {
              const LineLeg legs[] = {{{0, -40000}, kHairline}};
              r.strokePath({10, -40000}, legs);
          }},
-        {"path without legs", [](WmfRecorder& r) { r.strokePath({10, 10}, {}); }},
-        {"text", [](WmfRecorder& r) { r.drawText({40000, 0}, "a"); }},
-        {"empty text", [](WmfRecorder& r) { r.drawText({0, 0}, ""); }},
+        {"path without legs",
+         [](WmfRecorder& r) {
+             r.strokePath({10, 10}, {});
+         }},
+        {"text",
+         [](WmfRecorder& r) {
+             r.drawText({40000, 0}, "a");
+         }},
+        {"empty text",
+         [](WmfRecorder& r) {
+             r.drawText({0, 0}, "");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,6 +438,7 @@ TEST(WmfRecorder, WritesTextOnTheEdgeOfTheRange) {
 TEST(WmfRecorder, SplitsAPolylineLongerThanARecordHolds) {
     WmfRecorder recorder = page();
     std::vector<DevPoint> points;
+    points.reserve(40000);
     for (int k = 0; k < 40000; ++k) points.push_back({k % 100, k / 100});
     recorder.polyline(points, kHairline);
     const WmfFile file = readWmf(recorder.bytes(false));
@@ -465,21 +508,25 @@ TEST(WmfRecorder, IsReadByLibwmf) {
     // missing; a Fontmap naming an installed TrueType face stands in for them.
     std::string fontmap;
     for (const char* name : {"Times-Roman", "Helvetica", "Courier", "Symbol"})
-        fontmap += std::string("/") + name + " (/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf) ;\n";
+        fontmap +=
+            std::string("/") + name + " (/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf) ;\n";
     const std::string map = dir.write("Fontmap", fontmap);
     const std::string out = (dir.path() / "picture.svg").string();
-    const std::string command = std::string(kWmf2svg) + " --wmf-gs-fontmap='" + map + "' -o '" + out +
-                                "' '" + in + "' 2>'" + (dir.path() / "errors").string() + "'";
+    const std::string command = std::string(kWmf2svg) + " --wmf-gs-fontmap='" + map + "' -o '" +
+                                out + "' '" + in + "' 2>'" + (dir.path() / "errors").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     std::ifstream svgFile(out);
-    const std::string svg((std::istreambuf_iterator<char>(svgFile)), std::istreambuf_iterator<char>());
+    const std::string svg((std::istreambuf_iterator<char>(svgFile)),
+                          std::istreambuf_iterator<char>());
     const std::string polyline = "<polyline points=\"";
     std::vector<std::size_t> pointCounts;
-    for (std::size_t at = svg.find(polyline); at != std::string::npos; at = svg.find(polyline, at + 1)) {
+    for (std::size_t at = svg.find(polyline); at != std::string::npos;
+         at = svg.find(polyline, at + 1)) {
         const std::size_t begin = at + polyline.size();
         const auto points = std::string_view(svg).substr(begin, svg.find('"', begin) - begin);
-        pointCounts.push_back(static_cast<std::size_t>(std::count(points.begin(), points.end(), ',')));
+        pointCounts.push_back(
+            static_cast<std::size_t>(std::count(points.begin(), points.end(), ',')));
     }
     EXPECT_EQ(pointCounts, (std::vector<std::size_t>{3, 2, 4}));
     EXPECT_NE(svg.find("<polygon"), std::string::npos);

@@ -32,15 +32,18 @@ std::vector<Element> elements(const std::string& svg) {
         if (svg.compare(at, 2, "</") == 0 || svg.compare(at, 2, "<?") == 0) continue;
         std::size_t pos = svg.find_first_of(" />", at);
         Element e{svg.substr(at + 1, pos - at - 1), {}, {}};
-        for (pos = svg.find_first_not_of(" \n", pos); pos != std::string::npos && svg[pos] != '/' && svg[pos] != '>';
+        for (pos = svg.find_first_not_of(" \n", pos);
+             pos != std::string::npos && svg[pos] != '/' && svg[pos] != '>';
              pos = svg.find_first_not_of(" \n", pos)) {
             const std::size_t equals = svg.find("=\"", pos);
             const std::size_t close = svg.find('"', equals + 2);
             if (close == std::string::npos) break;
-            e.attributes[svg.substr(pos, equals - pos)] = svg.substr(equals + 2, close - equals - 2);
+            e.attributes[svg.substr(pos, equals - pos)] =
+                svg.substr(equals + 2, close - equals - 2);
             pos = close + 1;
         }
-        if (pos != std::string::npos && svg[pos] == '>') e.content = svg.substr(pos + 1, svg.find('<', pos) - pos - 1);
+        if (pos != std::string::npos && svg[pos] == '>')
+            e.content = svg.substr(pos + 1, svg.find('<', pos) - pos - 1);
         out.push_back(std::move(e));
     }
     return out;
@@ -55,7 +58,9 @@ std::vector<Element> named(const std::string& svg, const std::string& name) {
 std::string svgOf(const WmfRecorder& recorder) { return wmfToSvg(recorder.bytes(true)); }
 
 // The <svg> element's attributes.
-std::map<std::string, std::string> svgAttributes(const std::string& svg) { return elements(svg).at(0).attributes; }
+std::map<std::string, std::string> svgAttributes(const std::string& svg) {
+    return elements(svg).at(0).attributes;
+}
 
 WmfRecorder a4() { return WmfRecorder({0, 0}, {11906, 16838}); }
 
@@ -96,7 +101,7 @@ TEST(WmfSvg, DrawsOnePolylinePerPolylineRecord) {
     };
     const Case cases[] = {
         {"1000,1000 5000,2000 9000,1000", "#ff8000", "20"},
-        {"10,20 -30,40", "#000000", "1"},  // the zero-width pen as a hairline of 1 twip
+        {"10,20 -30,40", "#000000", "15"},  // the zero-width pen: one pixel at 96 dpi
     };
     for (std::size_t k = 0; k < lines.size(); ++k) {
         SCOPED_TRACE(cases[k].points);
@@ -121,7 +126,7 @@ TEST(WmfSvg, FillsPolygonsWithTheBrushAndOutlinesThemWithThePen) {
 
 TEST(WmfSvg, DrawsPathLegsOfOnePenAsOnePath) {
     WmfRecorder recorder = a4();
-    const Pen axis{kBlack, 3};
+    const Pen axis{kBlack, 30};
     const Pen edge{{0, 0, 0xFF}, 1};
     const LineLeg frame[] = {{{0, 10}, axis}, {{0, 20}, axis}, {{10, 20}, edge}, {{10, 30}, edge}};
     recorder.strokePath({0, 0}, frame);
@@ -134,10 +139,11 @@ TEST(WmfSvg, DrawsPathLegsOfOnePenAsOnePath) {
         const char* stroke;
         const char* width;
     };
+    // A pen thinner than a screen pixel (15 twips) is drawn one pixel wide.
     const Case cases[] = {
-        {"M0 0 L0 10 L0 20", "#000000", "3"},
-        {"M0 20 L10 20 L10 30", "#0000ff", "1"},
-        {"M0 0 L32767 0 M32767 100 L0 100", "#0000ff", "1"},
+        {"M0 0 L0 10 L0 20", "#000000", "30"},
+        {"M0 20 L10 20 L10 30", "#0000ff", "15"},
+        {"M0 0 L32767 0 M32767 100 L0 100", "#0000ff", "15"},
     };
     ASSERT_EQ(paths.size(), std::size(cases));
     for (std::size_t k = 0; k < paths.size(); ++k) {
@@ -207,7 +213,8 @@ TEST(WmfSvg, TurnsTextByItsEscapementOnly) {
 
 TEST(WmfSvg, IsWellFormedXml) {
     const char* const kXmllint = "/usr/bin/xmllint";
-    if (!std::filesystem::exists(kXmllint)) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    if (!std::filesystem::exists(kXmllint))
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
     WmfRecorder recorder = a4();
     const DevPoint triangle[] = {{2000, 5000}, {6000, 5000}, {4000, 9000}};
     recorder.fillPolygon(triangle, kWhite, 15);
@@ -223,7 +230,8 @@ TEST(WmfSvg, IsWellFormedXml) {
 }
 
 // `bytes` with the first occurrence of `from` replaced by `to` (same length).
-std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, const std::vector<std::uint8_t>& from,
+std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes,
+                                  const std::vector<std::uint8_t>& from,
                                   const std::vector<std::uint8_t>& to) {
     const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
     EXPECT_NE(at, bytes.end());
@@ -243,17 +251,20 @@ TEST(WmfSvg, RefusesRecordingsItCannotPlay) {
         const char* message;
     };
     const Case cases[] = {
-        {"record it does not know", patched(wmf, {0x02, 0x01, 0x01, 0x00}, {0x01, 0x02, 0x01, 0x00}),
+        {"record it does not know",
+         patched(wmf, {0x02, 0x01, 0x01, 0x00}, {0x01, 0x02, 0x01, 0x00}),
          "the program's metafiles hold no record 0x0201"},
         {"selects an empty slot", patched(wmf, {0x2D, 0x01, 0x00, 0x00}, {0x2D, 0x01, 0x07, 0x00}),
          "no object in slot 7"},
         {"deletes an empty slot", patched(wmf, {0xF0, 0x01, 0x00, 0x00}, {0xF0, 0x01, 0x03, 0x00}),
          "no object in slot 3"},
-        {"table smaller than the objects alive", patched(wmf, {0x02, 0x00, 0x08, 0x00}, {0x01, 0x00, 0x08, 0x00}),
+        {"table smaller than the objects alive",
+         patched(wmf, {0x02, 0x00, 0x08, 0x00}, {0x01, 0x00, 0x08, 0x00}),
          "more objects alive than mtNoObjects"},
         {"window of no extent", patched(wmf, {0x0C, 0x02, 0x64, 0x00}, {0x0C, 0x02, 0x00, 0x00}),
          "the metafile sets no window of positive extent"},
-        {"truncated", std::vector<std::uint8_t>(wmf.begin(), wmf.end() - 2), "mtSize does not match the file's length"},
+        {"truncated", std::vector<std::uint8_t>(wmf.begin(), wmf.end() - 2),
+         "mtSize does not match the file's length"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
