@@ -2,6 +2,7 @@
 #include "model/format_data.h"
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "model/list_reader.h"
@@ -26,6 +27,8 @@ namespace {
 
 // The file's value lines: where each sits and which fields it holds, in file order.
 constexpr int kValueLines[8] = {4, 6, 9, 11, 13, 16, 18, 20};
+// The lines the file is read to: the last value line.
+constexpr std::size_t kFormatLines = 20;
 
 class FormatParser {
 public:
@@ -197,20 +200,26 @@ private:
 }  // namespace
 
 FormatReadResult readFormatBytes(std::string_view bytes, const Report& report) {
-    const std::string text = decodeText(bytes);
+    // Lines after the last value line are never read; the encoding is that of the lines read.
+    const std::string text = decodeText(leadingLines(bytes, kFormatLines));
     return FormatParser(splitLines(text), report).run();
 }
 
 FormatReadResult readFormatFile(const std::string& path, const Report& report) {
     FileError error = FileError::None;
-    const auto bytes = readFileBytes(path, &error);
-    if (!bytes) {
+    const auto unreadable = [&] {
         FormatReadResult result;
         result.fatal = std::string(text::kFormatUnreadable);
         if (report) report(result.fatal);
         return result;
+    };
+    const auto bytes = readFileLines(path, kFormatLines, &error);
+    if (!bytes) return unreadable();
+    try {
+        return readFormatBytes(*bytes, report);
+    } catch (const std::bad_alloc&) {
+        return unreadable();
     }
-    return readFormatBytes(*bytes, report);
 }
 
 }  // namespace karvo::model

@@ -60,7 +60,8 @@ struct FormatReadResult {
 };
 
 /// Reads and checks the format data file at `path`; every failed check is reported (when
-/// `report` is set) and replaced, and reading goes on.
+/// `report` is set) and replaced, and reading goes on. Only lines 1 to 20 are read from the
+/// file (their bytes decide its encoding); what follows line 20 is never read or held.
 [[nodiscard]] FormatReadResult readFormatFile(const std::string& path, const Report& report);
 
 /// The same for the file's bytes already in memory.

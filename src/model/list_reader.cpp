@@ -34,6 +34,39 @@ bool hasNumberShape(std::string_view t) {
     return i == n;
 }
 
+// For a number of that shape beyond double range: true when it is too large, false when too
+// small. The power of ten of its first significant digit, plus its exponent, tells which:
+// "0.000…0007e3" is tiny although its exponent is positive.
+bool beyondLargest(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    long long place = 0;
+    bool significant = false;
+    for (; i < t.size() && isDigit(t[i]); ++i) {
+        if (significant) ++place;
+        significant = significant || t[i] != '0';
+    }
+    if (i < t.size() && t[i] == '.') {
+        long long k = 0;
+        for (++i; i < t.size() && isDigit(t[i]); ++i) {
+            ++k;
+            if (!significant && t[i] != '0') {
+                significant = true;
+                place = -k;
+            }
+        }
+    }
+    long long exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        const bool negative = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        for (; i < t.size() && isDigit(t[i]); ++i) exponent = std::min(exponent * 10 + (t[i] - '0'), 1000000000LL);
+        if (negative) exponent = -exponent;
+    }
+    return significant && place + exponent > 0;
+}
+
 }  // namespace
 
 std::optional<double> parseNumber(std::string_view token) {
@@ -43,9 +76,8 @@ std::optional<double> parseNumber(std::string_view token) {
     const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Underflow reads as zero; overflow is a number that fits no field.
-        const auto* e = std::find_if(token.begin(), token.end(), [](char c) { return c == 'e' || c == 'E'; });
-        if (e != token.end() && e + 1 != token.end() && e[1] == '-') return 0.0;
-        return std::nullopt;
+        if (beyondLargest(token)) return std::nullopt;
+        return 0.0;
     }
     if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
     return value;

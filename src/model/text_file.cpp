@@ -1,4 +1,5 @@
-// Whole-file reads, the encoding rule and the line-end rule of the program's input files.
+// Whole-file and leading-line reads, the encoding rule and the line-end rule of the program's
+// input files.
 #include "model/text_file.h"
 
 #include <fcntl.h>
@@ -7,10 +8,51 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 namespace karvo::model {
 
-std::optional<std::string> readFileBytes(const std::string& path, FileError* error) {
+namespace {
+
+constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
+
+// Counts line ends (CR LF, LF or CR) over the blocks of a file, a CR LF split between two
+// blocks included.
+class LineEnds {
+public:
+    explicit LineEnds(std::size_t wanted) : m_left(wanted) {}
+
+    /// How much of `block` belongs to the lines wanted: up to the last one's end (a CR LF
+    /// whole, also when the LF starts the next block), or all of it.
+    std::size_t take(std::string_view block) {
+        if (m_left == kAllLines) return block.size();
+        if (m_left == 0) {
+            // Only the LF of the last line's CR LF may still be missing.
+            const bool lf = m_afterCr && !block.empty() && block.front() == '\n';
+            m_afterCr = false;
+            return lf ? 1 : 0;
+        }
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const char c = block[i];
+            const bool lfOfCrLf = c == '\n' && m_afterCr;
+            m_afterCr = c == '\r';
+            if (lfOfCrLf || (c != '\r' && c != '\n') || --m_left > 0) continue;
+            if (c == '\r' && i + 1 < block.size()) {
+                m_afterCr = false;
+                return block[i + 1] == '\n' ? i + 2 : i + 1;
+            }
+            return i + 1;
+        }
+        return block.size();
+    }
+    [[nodiscard]] bool done() const { return m_left == 0 && !m_afterCr; }
+
+private:
+    std::size_t m_left;
+    bool m_afterCr = false;
+};
+
+std::optional<std::string> readRegular(const std::string& path, std::size_t lines, FileError* error) {
     auto fail = [&](FileError e) -> std::optional<std::string> {
         if (error) *error = e;
         return std::nullopt;
@@ -29,21 +71,42 @@ std::optional<std::string> readFileBytes(const std::string& path, FileError* err
         return fail(FileError::NotRegular);
     }
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            ::close(fd);
-            return fail(FileError::Unreadable);
+    LineEnds ends(lines);
+    try {
+        if (lines == kAllLines) bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[1 << 16];
+        while (!ends.done()) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN) continue;
+                ::close(fd);
+                return fail(FileError::Unreadable);
+            }
+            const std::string_view block(buffer, static_cast<std::size_t>(n));
+            bytes.append(block.substr(0, ends.take(block)));
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return fail(FileError::Unreadable);
     }
     ::close(fd);
     if (error) *error = FileError::None;
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> readFileBytes(const std::string& path, FileError* error) {
+    return readRegular(path, kAllLines, error);
+}
+
+std::optional<std::string> readFileLines(const std::string& path, std::size_t lines, FileError* error) {
+    return readRegular(path, lines, error);
+}
+
+std::string_view leadingLines(std::string_view bytes, std::size_t lines) {
+    return bytes.substr(0, LineEnds(lines).take(bytes));
 }
 
 bool isValidUtf8(std::string_view s) {

@@ -1,7 +1,8 @@
-// Reading the program's input files: whole-file reads that refuse folders and devices, the
-// encoding rule (UTF-8 when valid, CP932 otherwise) and the line-end rule.
+// Reading the program's input files: whole-file and leading-line reads that refuse folders
+// and devices, the encoding rule (UTF-8 when valid, CP932 otherwise) and the line-end rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,8 +20,18 @@ enum class FileError {
 };
 
 /// Reads the whole regular file at `path` (UTF-8 path). Folders, devices and pipes are
-/// refused before anything is read, so a path such as /dev/zero returns at once.
+/// refused before anything is read, so a path such as /dev/zero returns at once. A file too
+/// large for the memory left is Unreadable.
 [[nodiscard]] std::optional<std::string> readFileBytes(const std::string& path, FileError* error);
+
+/// Reads the regular file at `path` as readFileBytes does, but only up to the end of its
+/// line `lines` (CR LF, LF or CR; the end itself included): the rest of the file is never
+/// read, so memory follows the lines wanted, not the file's size.
+[[nodiscard]] std::optional<std::string> readFileLines(const std::string& path, std::size_t lines,
+                                                       FileError* error);
+
+/// The start of `bytes` up to the end of line `lines` (CR LF, LF or CR), or all of it.
+[[nodiscard]] std::string_view leadingLines(std::string_view bytes, std::size_t lines);
 
 /// True when `bytes` are well-formed UTF-8.
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);

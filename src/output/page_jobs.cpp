@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "output/window_clip.h"
 #include "surface/wmf_recorder.h"
 
 namespace karvo::output {
@@ -48,15 +49,20 @@ Metafile recordMetafile(const render::PageSlots& slots, const render::Selection&
     surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY});
     // Text is written transparently, as on the screen's page picture.
     recorder.setBkMode(surface::WmfRecorder::kTransparent);
+    // Nothing outside the window is recorded, and the window itself is marked by an invisible
+    // line: programs that size a metafile by its drawing then show exactly the selection, as
+    // those that map its window do.
+    WindowClip clip(recorder, out.window, measure, screen);
     render::Target t;
     t.rules = render::kMetafileRules;
     t.factors = render::metafileFactors(screen);
-    t.page = &recorder;
+    t.page = &clip;
     t.screen = &measure;
     t.screenFactors = render::screenFactors(screen);
     t.messages = messages;
     out.result = render::drawPage(slots, t);
     out.wmf = recorder.bytes(true);
+    markWindow(out.wmf, out.window);
     return out;
 }
 

@@ -44,7 +44,8 @@ struct Metafile {
 };
 
 /// The metafile run for `selection` (the whole page when it has no area). Text is measured
-/// on `measure`, the virtual canvas, in screen-size fonts.
+/// on `measure`, the virtual canvas, in screen-size fonts. Only what lies inside the window is
+/// recorded, and the window is marked (see WindowClip and markWindow).
 [[nodiscard]] Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
                                       render::TwipsPerPixel screen, surface::DrawSurface& measure,
                                       render::MessageSink* messages = nullptr);

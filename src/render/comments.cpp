@@ -2,6 +2,8 @@
 #include "render/comments.h"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "model/messages.h"
 #include "model/text_file.h"
@@ -31,20 +33,61 @@ std::vector<std::string> commentLines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+// Tells the screen's user, or notes on the other targets, why the comment block is missing
+// or ends early.
+void report(int slot, const Target& t, std::string_view why) {
+    if (!t.messages) return;
+    if (t.rules.reports)
+        t.messages->show({model::formatTitle(slot), std::string(why)});
+    else
+        t.messages->graphSkipped(slot, why);
+}
+
+// A font selected for the rows written with it, restored however the writing ends.
+class RowFont {
+public:
+    RowFont(surface::DrawSurface& s, const surface::FontSpec& font) : m_s(s) { m_s.selectFont(font); }
+    ~RowFont() { m_s.restoreFont(); }
+    RowFont(const RowFont&) = delete;
+    RowFont& operator=(const RowFont&) = delete;
+
+private:
+    surface::DrawSurface& m_s;
+};
+
+void writeRows(const std::vector<std::string>& lines, const model::FormatData& f, const GraphGeometry& g,
+               const Target& t, PageProgress& progress);
+
+}  // namespace
+
 void Cmt(int slot, const std::string& path, const model::FormatData& f, const GraphGeometry& g,
          const Target& t, PageProgress& progress) {
     model::FileError error = model::FileError::None;
     const auto bytes = model::readFileBytes(path, &error);
     if (!bytes) {
-        if (!t.messages) return;
-        if (t.rules.reports)
-            t.messages->show({model::formatTitle(slot), std::string(text::kCommentUnreadable)});
-        else
-            t.messages->graphSkipped(slot, text::kCommentUnreadable);
+        report(slot, t, text::kCommentUnreadable);
         return;
     }
-    const auto lines = commentLines(model::decodeText(*bytes));
+    // A size or a row that the target cannot hold ends the block; the rows written stay.
+    try {
+        writeRows(commentLines(model::decodeText(*bytes)), f, g, t, progress);
+    } catch (const DrawFault&) {
+        report(slot, t, model::text::kBadData);
+    } catch (const std::length_error&) {
+        report(slot, t, model::text::kBadData);
+    } catch (const std::out_of_range&) {
+        report(slot, t, model::text::kBadData);
+    } catch (const std::bad_alloc&) {
+        report(slot, t, model::text::kBadData);
+    }
+}
 
+namespace {
+
+void writeRows(const std::vector<std::string>& lines, const model::FormatData& f, const GraphGeometry& g,
+               const Target& t, PageProgress& progress) {
     const float s = f.CmtSize;
     const float k = t.rules.kind == TargetKind::Screen ? 1.0f : t.factors.devPerScrPxX;
     const float w = 2.0f * s * k;
@@ -55,29 +98,26 @@ void Cmt(int slot, const std::string& path, const model::FormatData& f, const Gr
     float y = progress.FrameBottom + 3.0f * lh;
     const std::string& face = f.CommentFace;
     const auto deviceX = devRound(x0 * t.factors.devPerMmX);
-    int rowsWritten = 0;
-
+    // The mark follows each row, so it covers the rows written when a later row cannot be.
     const auto write = [&](std::string_view row) {
         t.page->drawText({deviceX, devRound(y * t.factors.devPerMmY)}, row);
         y = y + lh;
-        ++rowsWritten;
+        if (y > progress.PageBottom) progress.PageBottom = y;
     };
 
     switch (t.rules.commentFont) {
         case CommentFont::PerFile: {
-            t.page->selectFont(makeFont(face, w, 0));
+            const RowFont font(*t.page, makeFont(face, w, 0));
             const auto width = [&](std::string_view r) { return textWidthMm(*t.page, t.factors.devPerMmX, r); };
             for (const auto& line : lines)
                 for (const auto& row : commentRows(line, wrap, width)) write(row);
-            t.page->restoreFont();
             break;
         }
         case CommentFont::PerLine: {
             for (const auto& line : lines) {
-                t.page->selectFont(makeFont(face, FSize(t, w, 0, face, line), 0));
+                const RowFont font(*t.page, makeFont(face, FSize(t, w, 0, face, line), 0));
                 const auto width = [&](std::string_view r) { return textWidthMm(*t.page, t.factors.devPerMmX, r); };
                 for (const auto& row : commentRows(line, wrap, width)) write(row);
-                t.page->restoreFont();
             }
             break;
         }
@@ -85,22 +125,20 @@ void Cmt(int slot, const std::string& path, const model::FormatData& f, const Gr
             // Each row is measured in a screen-size font on the screen surface, then written
             // in its own font.
             const auto width = [&](std::string_view r) {
-                t.screen->selectFont(makeFont(face, 2.0 * s, 0));
-                const double mm = textWidthMm(*t.screen, t.screenFactors.devPerMmX, r);
-                t.screen->restoreFont();
-                return mm;
+                const RowFont font(*t.screen, makeFont(face, 2.0 * s, 0));
+                return textWidthMm(*t.screen, t.screenFactors.devPerMmX, r);
             };
             for (const auto& line : lines) {
                 for (const auto& row : commentRows(line, wrap, width)) {
-                    t.page->selectFont(makeFont(face, w, 0));
+                    const RowFont font(*t.page, makeFont(face, w, 0));
                     write(row);
-                    t.page->restoreFont();
                 }
             }
             break;
         }
     }
-    if (rowsWritten > 0 && y > progress.PageBottom) progress.PageBottom = y;
 }
+
+}  // namespace
 
 }  // namespace karvo::render

@@ -2,6 +2,7 @@
 // to the graph's width.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,9 @@ std::vector<std::string> commentRows(std::string_view line, float limit, Width&&
 
 /// Cmt: writes the comment file at `path` under the graph, from FrameBottom down, and
 /// raises PageBottom. A file that cannot be read is reported on the screen target (under
-/// the slot's format title) and noted by the others; the page goes on.
+/// the slot's format title) and noted by the others; so is a block that ends early, with
+/// "データが不正です。…", when a size or a row does not fit the target (a font beyond the
+/// device's range, a metafile text of more than 32767 bytes). The page goes on.
 void Cmt(int slot, const std::string& path, const model::FormatData& f, const GraphGeometry& g,
          const Target& t, PageProgress& progress);
 
@@ -43,23 +46,57 @@ std::vector<std::size_t> codePointStarts(std::string_view s);
 
 template <class Width>
 std::vector<std::string> commentRows(std::string_view line, float limit, Width&& width) {
+    // A row grows a character at a time until it reaches the limit. Widths never shrink as a
+    // row grows, so the shortest prefix that reaches the limit is found by doubling and then
+    // halving the prefix: a line of any length costs a few measurements per row.
     std::vector<std::string> rows;
-    std::string_view rest = line;
+    const auto starts = detail::codePointStarts(line);
+    const std::size_t chars = starts.size() - 1;
+    const auto nextLf = [&](std::size_t from) {
+        while (from < chars && !(line[starts[from]] == '\n' && starts[from + 1] == starts[from] + 1)) ++from;
+        return from;
+    };
+    std::size_t first = 0;         // first character of the rest of the line
+    std::size_t lf = nextLf(0);    // first LF at or after `first`, or `chars`
+    const auto prefix = [&](std::size_t n) {
+        return line.substr(starts[first], starts[std::min(first + n, chars)] - starts[first]);
+    };
+    const auto reaches = [&](std::size_t n) { return !(static_cast<float>(width(prefix(n))) < limit); };
     for (;;) {
-        const auto starts = detail::codePointStarts(rest);
-        const std::size_t chars = starts.size() - 1;
-        std::size_t n = 1;
-        auto prefix = [&](std::size_t k) { return rest.substr(0, starts[std::min(k, chars)]); };
-        std::string_view s = prefix(n);
-        if (s != "\n") {
-            while (static_cast<float>(width(s)) < limit && s.size() != rest.size()) {
-                s = prefix(++n);
-                if (s.back() == '\n') break;
+        const std::size_t left = chars - first;
+        if (lf < first) lf = nextLf(first);
+        // The row ends at its first LF or at the end of the line, unless it reaches the limit
+        // before: rows of 1 .. last - 1 characters are measured.
+        const std::size_t last = std::max<std::size_t>(1, std::min(lf - first + 1, left));
+        std::size_t n = last;
+        if (last > 1) {
+            const std::size_t top = last - 1;
+            std::size_t below = 0;  // longest prefix known to stay below the limit
+            std::size_t probe = 1;
+            bool reached = false;
+            for (;;) {
+                if (reaches(probe)) {
+                    reached = true;
+                    break;
+                }
+                below = probe;
+                if (probe == top) break;
+                probe = std::min(2 * probe, top);
+            }
+            if (reached) {
+                while (probe - below > 1) {
+                    const std::size_t mid = below + (probe - below) / 2;
+                    if (reaches(mid))
+                        probe = mid;
+                    else
+                        below = mid;
+                }
+                n = probe;
             }
         }
-        rows.emplace_back(s);
-        if (chars < n + 1) break;
-        rest = rest.substr(starts[n]);
+        rows.emplace_back(prefix(n));
+        if (left < n + 1) break;
+        first += n;
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 #include "render/graph.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "model/messages.h"
 #include "model/numeric_data.h"
@@ -99,6 +100,12 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
     } catch (const DrawFault&) {
         voice.stop(numericTitle, model::text::kBadData);
     } catch (const std::bad_alloc&) {
+        voice.stop(numericTitle, model::text::kBadData);
+    } catch (const std::length_error&) {
+        // A surface that cannot hold a value: a metafile text or polygon beyond 32767.
+        voice.stop(numericTitle, model::text::kBadData);
+    } catch (const std::out_of_range&) {
+        // A font size or pen width beyond the metafile's 16 bits.
         voice.stop(numericTitle, model::text::kBadData);
     }
     return outcome;

@@ -2,24 +2,20 @@
 #include "surface/qt_painter_surface.h"
 
 #include <QColor>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPen>
-#include <QPolygon>
 #include <QString>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace karvo::surface {
 namespace {
 
 QColor toQColor(Rgb color) { return QColor(color.r, color.g, color.b); }
 
-QPolygon toQPolygon(std::span<const DevPoint> points) {
-    QPolygon polygon(static_cast<qsizetype>(points.size()));
-    for (qsizetype i = 0; i < polygon.size(); ++i) {
-        polygon.setPoint(i, points[static_cast<std::size_t>(i)].x,
-                         points[static_cast<std::size_t>(i)].y);
-    }
-    return polygon;
-}
+constexpr QRgb kWhitePixel = 0xFFFFFFFF;
 
 QPen linePen(Rgb color, int width) {
     const int w = std::max(0, width);
@@ -40,24 +36,111 @@ QtPainterSurface::QtPainterSurface(QPainter& painter) : m_painter(painter) {
         // GDI fills and strokes whole pixels; only text is smoothed.
         m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+        QPaintDevice* device = m_painter.device();
+        if (device != nullptr && device->devType() == QInternal::Image) {
+            auto* image = static_cast<QImage*>(device);
+            if (image->format() == QImage::Format_RGB32) m_ink.image = image;
+        }
     }
+}
+
+const QPolygon& QtPainterSurface::toQPolygon(std::span<const DevPoint> points) {
+    m_polygon.resize(static_cast<qsizetype>(points.size()));
+    QPoint* out = m_polygon.data();
+    for (std::size_t i = 0; i < points.size(); ++i) out[i] = QPoint(points[i].x, points[i].y);
+    return m_polygon;
+}
+
+bool QtPainterSurface::inkKnown() {
+    if (m_ink.image == nullptr) return false;
+    const QImage& image = *m_ink.image;
+    if (m_ink.valid && m_ink.key == image.cacheKey()) return true;
+    // First fill, or the pixels were changed through the image itself: look at every pixel.
+    const int width = image.width();
+    m_ink.bottom.assign(static_cast<std::size_t>(width), -1);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (line[x] != kWhitePixel) m_ink.bottom[static_cast<std::size_t>(x)] = y;
+    }
+    m_ink.key = image.cacheKey();
+    m_ink.valid = true;
+    return true;
+}
+
+void QtPainterSurface::markInk(std::int64_t left, std::int64_t right, std::int64_t bottom) {
+    if (!m_ink.valid || bottom < 0) return;
+    const std::int64_t last = static_cast<std::int64_t>(m_ink.bottom.size()) - 1;
+    const int row = static_cast<int>(std::min<std::int64_t>(bottom, m_ink.image->height() - 1));
+    for (std::int64_t x = std::max<std::int64_t>(left, 0); x <= std::min(right, last); ++x) {
+        int& b = m_ink.bottom[static_cast<std::size_t>(x)];
+        b = std::max(b, row);
+    }
+}
+
+void QtPainterSurface::markLine(DevPoint a, DevPoint b, int width) {
+    // Caps, joins and the pen's half width stay within this margin of the two ends.
+    const std::int64_t margin = std::max(width, 1) + 1;
+    markInk(std::int64_t{std::min(a.x, b.x)} - margin, std::int64_t{std::max(a.x, b.x)} + margin,
+            std::int64_t{std::max(a.y, b.y)} + margin);
 }
 
 void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
     if (points.empty()) return;
-    m_painter.setPen(linePen(color, outlineWidth));
-    m_painter.setBrush(toQColor(color));
-    m_painter.drawPolygon(toQPolygon(points), Qt::OddEvenFill);
+    const QPolygon& polygon = toQPolygon(points);
+    const QPen outline = linePen(color, outlineWidth);
+    const bool plain = m_painter.hasClipping() || (m_painter.worldMatrixEnabled() &&
+                                                   !m_painter.worldTransform().isIdentity());
+    if (color != kWhite || plain || !inkKnown()) {
+        m_painter.setPen(outline);
+        m_painter.setBrush(toQColor(color));
+        m_painter.drawPolygon(polygon, Qt::OddEvenFill);
+        if (color != kWhite) {
+            const QRect box = polygon.boundingRect();
+            markLine({box.left(), box.top()}, {box.right(), box.bottom()}, outlineWidth);
+        }
+        return;
+    }
+    // White on white changes nothing: fill only the rows that may hold ink, then draw the
+    // whole outline, which is what one drawPolygon with pen and brush does, pixel for pixel.
+    std::int64_t left = points[0].x, right = left, top = points[0].y;
+    for (const DevPoint& p : points) {
+        left = std::min<std::int64_t>(left, p.x);
+        right = std::max<std::int64_t>(right, p.x);
+        top = std::min<std::int64_t>(top, p.y);
+    }
+    // A pixel is filled when its centre lies inside; one pixel more on each side is a margin.
+    left = std::max<std::int64_t>(left - 1, 0);
+    right = std::min<std::int64_t>(right + 1, m_ink.image->width() - 1);
+    top = std::max<std::int64_t>(top - 1, 0);
+    int bottom = -1;
+    for (std::int64_t x = left; x <= right; ++x)
+        bottom = std::max(bottom, m_ink.bottom[static_cast<std::size_t>(x)]);
+    if (bottom >= top) {
+        m_painter.setClipRect(QRect(static_cast<int>(left), static_cast<int>(top),
+                                    static_cast<int>(right - left + 1),
+                                    static_cast<int>(bottom - top + 1)));
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(toQColor(color));
+        m_painter.drawPolygon(polygon, Qt::OddEvenFill);
+        m_painter.setClipping(false);
+    }
+    m_painter.setPen(outline);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawPolygon(polygon, Qt::OddEvenFill);
 }
 
 void QtPainterSurface::polyline(std::span<const DevPoint> points, const Pen& pen) {
     if (points.size() < 2) return;
     m_painter.setPen(linePen(pen.color, pen.width));
     m_painter.drawPolyline(toQPolygon(points));
+    if (m_ink.valid && pen.color != kWhite)
+        for (std::size_t i = 1; i < points.size(); ++i) markLine(points[i - 1], points[i], pen.width);
 }
 
 void QtPainterSurface::strokePath(DevPoint start, std::span<const LineLeg> legs) {
     QPoint from(start.x, start.y);
+    DevPoint at = start;
     const Pen* current = nullptr;
     for (const LineLeg& leg : legs) {
         if (current == nullptr || !(*current == leg.pen)) {
@@ -66,14 +149,29 @@ void QtPainterSurface::strokePath(DevPoint start, std::span<const LineLeg> legs)
         }
         const QPoint to(leg.to.x, leg.to.y);
         m_painter.drawLine(from, to);
+        if (leg.pen.color != kWhite) markLine(at, leg.to, leg.pen.width);
         from = to;
+        at = leg.to;
     }
 }
 
 void QtPainterSurface::selectFont(const FontSpec& font) {
-    const QFont qfont = m_fonts.makeQFont(font, m_painter.device());
-    m_fontStack.push_back(SelectedFont{qfont, QFontMetricsF(qfont, m_painter.device()),
-                                       font.escapement / 10.0, isEmptyFont(font)});
+    // The escapement turns the painter, not the font: one QFont serves every angle.
+    const auto key = std::make_tuple(font.face, font.height, font.width);
+    auto made = m_madeFonts.find(key);
+    if (made == m_madeFonts.end()) {
+        // A page uses a few dozen fonts; the bound only keeps a long session's list short.
+        constexpr std::size_t kMaxMadeFonts = 1024;
+        if (m_madeFonts.size() >= kMaxMadeFonts) m_madeFonts.clear();
+        const QFont qfont = m_fonts.makeQFont(font, m_painter.device());
+        made = m_madeFonts
+                   .emplace(key, SelectedFont{qfont, QFontMetricsF(qfont, m_painter.device()), 0.0,
+                                              isEmptyFont(font)})
+                   .first;
+    }
+    SelectedFont selected = made->second;
+    selected.escapementDegrees = font.escapement / 10.0;
+    m_fontStack.push_back(std::move(selected));
 }
 
 void QtPainterSurface::restoreFont() {
@@ -94,8 +192,16 @@ void QtPainterSurface::drawText(DevPoint ref, std::string_view text) {
     if (font->escapementDegrees != 0.0) m_painter.rotate(-font->escapementDegrees);
     m_painter.setPen(QPen(Qt::black));
     m_painter.setFont(font->font);
-    m_painter.drawText(QPointF(0.0, font->metrics.ascent()), toQString(text));
+    const QString qtext = toQString(text);
+    m_painter.drawText(QPointF(0.0, font->metrics.ascent()), qtext);
     m_painter.restore();
+    if (m_ink.valid) {
+        // Turned or not, the glyphs stay within their advance and two cell heights of `ref`.
+        const double cell = font->metrics.ascent() + font->metrics.descent();
+        const auto reach = static_cast<std::int64_t>(
+            std::ceil(font->metrics.horizontalAdvance(qtext) + 2.0 * cell)) + 2;
+        markInk(std::int64_t{ref.x} - reach, std::int64_t{ref.x} + reach, std::int64_t{ref.y} + reach);
+    }
 }
 
 double QtPainterSurface::textWidth(std::string_view text) {
@@ -106,6 +212,26 @@ double QtPainterSurface::textWidth(std::string_view text) {
 double QtPainterSurface::textHeight(std::string_view /*text*/) {
     const SelectedFont* font = currentFont();
     return font == nullptr ? 0.0 : font->metrics.ascent() + font->metrics.descent();
+}
+
+void QtPainterSurface::invertRectOutline(int left, int top, int right, int bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    // Four strips that share no pixel: a pixel inverted twice would vanish from the band.
+    if (width <= 2 || height <= 2) {
+        m_painter.fillRect(left, top, width, height, Qt::white);
+    } else {
+        m_painter.fillRect(left, top, width, 1, Qt::white);
+        m_painter.fillRect(left, bottom, width, 1, Qt::white);
+        m_painter.fillRect(left, top + 1, 1, height - 2, Qt::white);
+        m_painter.fillRect(right, top + 1, 1, height - 2, Qt::white);
+    }
+    m_painter.restore();
+    markInk(left, right, bottom);
 }
 
 }  // namespace karvo::surface

@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPolygon>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "surface/draw_surface.h"
@@ -20,6 +23,13 @@ class QtPainterSurface : public DrawSurface {
     /// antialiasing off and text antialiasing on. Before the first selectFont, and after a
     /// restoreFont with nothing left to restore, there is no font: text measures 0 and draws
     /// nothing.
+    ///
+    /// On an RGB32 image a white polygon is only filled where the image may differ from white:
+    /// the surface keeps, per pixel column, the lowest row that any of its drawing calls may
+    /// have touched, and clips the fill to the rows above it. The pixels are exactly those of
+    /// a plain fill. Pixels changed on the image behind the surface's back (through QImage's
+    /// non-const functions) are found again by a scan of the image at the next fill; a pointer
+    /// to the pixels kept across drawing calls is not seen.
     explicit QtPainterSurface(QPainter& painter);
 
     void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
@@ -34,6 +44,11 @@ class QtPainterSurface : public DrawSurface {
     [[nodiscard]] double textWidth(std::string_view text) override;
     [[nodiscard]] double textHeight(std::string_view text) override;
 
+    /// Inverts the one-pixel outline of the rectangle from (left, top) to (right, bottom),
+    /// both edges included, each pixel once (the rubber band's invert mode): inverting the
+    /// same rectangle again restores the device exactly. Corners may come in either order.
+    void invertRectOutline(int left, int top, int right, int bottom);
+
   private:
     struct SelectedFont {
         QFont font;
@@ -42,11 +57,32 @@ class QtPainterSurface : public DrawSurface {
         bool empty = true;
     };
 
+    // Where an image surface may differ from white: per column the lowest such row, -1 when
+    // the column is white. Valid while the image's cacheKey is `key`.
+    struct InkBottoms {
+        QImage* image = nullptr;  // the device, when it is an RGB32 image
+        qint64 key = 0;
+        bool valid = false;
+        std::vector<int> bottom;
+    };
+
     [[nodiscard]] const SelectedFont* currentFont() const;
+    // The points as a QPolygon, in a buffer reused from call to call.
+    const QPolygon& toQPolygon(std::span<const DevPoint> points);
+    // True when the ink bottoms describe the image as it is now (scanning it when not).
+    bool inkKnown();
+    // Columns left..right (device pixels) may now differ from white down to row `bottom`.
+    void markInk(std::int64_t left, std::int64_t right, std::int64_t bottom);
+    // A line from a to b drawn `width` pixels wide.
+    void markLine(DevPoint a, DevPoint b, int width);
 
     QPainter& m_painter;
     QtFontModel m_fonts;
     std::vector<SelectedFont> m_fontStack;
+    // Fonts made so far by face, cell height and width: measuring a font again is cheap.
+    std::map<std::tuple<std::string, int, int>, SelectedFont> m_madeFonts;
+    QPolygon m_polygon;
+    InkBottoms m_ink;
 };
 
 }  // namespace karvo::surface

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,50 @@ TEST(QtRasterSurface, SavedPngCarriesTheResolutionAndTheDrawing) {
     EXPECT_EQ(loaded.dotsPerMeterY(), 23622);
     EXPECT_EQ(loaded.pixel(7, 7), qRgb(0, 0, 0));
     EXPECT_EQ(loaded.pixel(11, 7), qRgb(255, 255, 255));
+}
+
+TEST(QtRasterSurface, InvertedRectOutlineIsOnePixelWideAndUndoneByTheSameCall) {
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;
+        int inverted;  // pixels of the outline
+    };
+    const Case cases[] = {
+        {"a band", 3, 4, 12, 9, 2 * 10 + 2 * 4},
+        {"corners the other way round", 12, 9, 3, 4, 2 * 10 + 2 * 4},
+        {"a click: one pixel", 6, 6, 6, 6, 1},
+        {"no height: one row", 2, 5, 9, 5, 8},
+        {"two rows", 2, 5, 9, 6, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtRasterSurface surface(QSize(16, 14), 96.0, 96.0);
+        const std::vector<DevPoint> square{{4, 4}, {8, 4}, {8, 8}, {4, 8}};
+        surface.fillPolygon(square, Rgb{200, 40, 10}, 1);
+        const QImage before = surface.image().copy();
+
+        surface.invertRectOutline(c.left, c.top, c.right, c.bottom);
+        int changed = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                const QRgb was = before.pixel(x, y);
+                const QRgb now = surface.image().pixel(x, y);
+                if (now == was) continue;
+                ++changed;
+                EXPECT_EQ(now, qRgb(255 - qRed(was), 255 - qGreen(was), 255 - qBlue(was)));
+            }
+        }
+        EXPECT_EQ(changed, c.inverted);
+        // The corners themselves are part of the outline.
+        for (const int x : {c.left, c.right}) {
+            for (const int y : {c.top, c.bottom}) {
+                EXPECT_NE(surface.image().pixel(x, y), before.pixel(x, y)) << x << ", " << y;
+            }
+        }
+
+        surface.invertRectOutline(c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(surface.image(), before);
+    }
 }
 
 }  // namespace

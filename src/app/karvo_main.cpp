@@ -1,0 +1,30 @@
+// karvo: the desktop program. The main window starts with its browsers in the folder the
+// program was started from; the program ends with "終了" or when the main window is closed.
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+
+#include "store/size_setting.h"
+#include "store/stock_files.h"
+#include "ui/form1.h"
+#include "ui/form4.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Names the user's folder of the stock files: ~/.local/share/karvo.
+    QApplication::setApplicationName(QStringLiteral("karvo"));
+    QApplication::setDesktopFileName(QStringLiteral("karvo"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("karvo"), QIcon(QStringLiteral(":/karvo.svg"))));
+    // The hidden help and canvas windows must not end the program; the main window does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    karvo::store::StockFiles stocks(karvo::store::StockFiles::defaultFolder());
+    karvo::store::SizeSetting size;
+    karvo::ui::Form1Options options;
+    options.startFolder = QDir::currentPath();
+    options.manualPlaces = karvo::ui::manualPlaces(QApplication::applicationDirPath());
+    karvo::ui::Form1 form(stocks, size, options);
+    QObject::connect(&form, &karvo::ui::Form1::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    form.show();
+    return QApplication::exec();
+}

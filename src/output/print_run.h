@@ -1,0 +1,45 @@
+// The canvas window's print run: the page drawn again on the default printer at the printer's
+// own resolution, as one page and without a dialog; the same run prints into a PDF file.
+#pragma once
+
+#include <QPrinter>
+#include <QString>
+
+#include "output/page_jobs.h"
+
+namespace karvo::output {
+
+/// Title and texts of the message box of a print that could not be done.
+inline const QString kPrintErrorTitle = QStringLiteral("Print Error");
+inline const QString kNoPrinterText = QStringLiteral("プリンタが見つかりません。印刷できません。");
+/// %1 is the printer's name.
+inline const QString kPrinterStartText = QStringLiteral("プリンタ %1 で印刷を始められません。");
+/// %1 is the printer's name.
+inline const QString kPrinterFinishText = QStringLiteral("プリンタ %1 への印刷を終えられません。");
+
+/// What a print run did.
+struct PrintOutcome {
+    bool printed = false;
+    /// Why nothing was printed, for the message box; empty when printed.
+    QString message;
+    /// The printer's resolution the page was drawn at (dots per inch), 0 when not started.
+    int dpi = 0;
+    render::PageResult page;
+};
+
+/// Prints the page on `printer` (made with QPrinter::HighResolution) at the resolution the
+/// printer reports: A4 portrait from the page's corner, the slots A..F whose format box is
+/// not empty. Printer fonts are fitted to their width on `screenPicture`, the page picture of
+/// a screen with `screen` twips per pixel.
+[[nodiscard]] PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
+                                   render::TwipsPerPixel screen, surface::DrawSurface& screenPicture);
+
+/// printOn the platform's default printer; no printer: kNoPrinterText.
+[[nodiscard]] PrintOutcome printOnDefaultPrinter(const render::PageSlots& slots, render::TwipsPerPixel screen,
+                                                 surface::DrawSurface& screenPicture);
+
+/// printOn a printer that writes the PDF file `path` at `dpi` dots per inch.
+[[nodiscard]] PrintOutcome printToPdf(const QString& path, int dpi, const render::PageSlots& slots,
+                                      render::TwipsPerPixel screen, surface::DrawSurface& screenPicture);
+
+}  // namespace karvo::output

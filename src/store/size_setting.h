@@ -1,0 +1,33 @@
+// The canvas size setting: one lower-case letter "a" to "g" in the user's settings store
+// (organisation "tqrkvo", group "cnvs", key "frmsize").
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+namespace karvo::store {
+
+/// The stored canvas size letter.
+class SizeSetting {
+  public:
+    /// The user's own settings store (~/.config/tqrkvo.conf on Linux).
+    SizeSetting();
+    /// A settings file of its own, in INI format (for tests and tools).
+    explicit SizeSetting(const QString& iniFile);
+    ~SizeSetting();
+    SizeSetting(const SizeSetting&) = delete;
+    SizeSetting& operator=(const SizeSetting&) = delete;
+
+    /// The stored string as it is, or "0" when nothing is stored.
+    [[nodiscard]] QString read() const;
+
+    /// Stores `letter` ("a" to "g") and writes it out at once. False when the store could not
+    /// be written.
+    bool store(const QString& letter);
+
+  private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace karvo::store

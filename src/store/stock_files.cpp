@@ -1,0 +1,105 @@
+// Reading and writing the three stock files: nine lines each, UTF-8, CR LF after every line.
+#include "store/stock_files.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <string>
+
+#include "model/text_file.h"
+
+namespace karvo::store {
+
+namespace {
+
+QString fileName(int number) { return QStringLiteral("stock%1.txt").arg(number); }
+
+}  // namespace
+
+StockWriter::StockWriter(const QString& folder,
+                         const std::array<BrowserHead, kStockFileCount>& heads) {
+    if (!QDir().mkpath(folder)) {
+        fail(QStringLiteral("フォルダ %1 を作れません。").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    for (int i = 0; i < kStockFileCount; ++i) {
+        auto file = std::make_unique<QSaveFile>(QDir(folder).filePath(fileName(i + 1)));
+        if (!file->open(QIODevice::WriteOnly)) {
+            fail(QStringLiteral("%1: %2").arg(file->fileName(), file->errorString()));
+            continue;
+        }
+        m_files[static_cast<std::size_t>(i)] = std::move(file);
+        writeLine(i, heads[static_cast<std::size_t>(i)].drive);
+        writeLine(i, heads[static_cast<std::size_t>(i)].directory);
+        writeLine(i, heads[static_cast<std::size_t>(i)].pattern);
+    }
+}
+
+StockWriter::~StockWriter() {
+    // Never finished: the files in place stay as they were.
+    if (!m_finished)
+        for (auto& f : m_files)
+            if (f) f->cancelWriting();
+}
+
+void StockWriter::addSlot(const QString& format, const QString& numeric, const QString& comment) {
+    const bool drawn = !format.isEmpty();
+    writeLine(0, drawn ? format : QString());
+    writeLine(1, drawn ? numeric : QString());
+    writeLine(2, drawn ? comment : QString());
+}
+
+void StockWriter::writeLine(int file, const QString& value) {
+    QSaveFile* f = m_files[static_cast<std::size_t>(file)].get();
+    if (!f) return;
+    // A line holds one value: a value with a line break of its own (possible in a Linux file
+    // name) would shift every following line, so it is kept out as an empty line.
+    const bool oneLine = !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
+    const QByteArray bytes = (oneLine ? value : QString()).toUtf8() + "\r\n";
+    if (f->write(bytes) != bytes.size()) fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
+}
+
+void StockWriter::fail(const QString& why) {
+    if (!m_error) m_error = why;
+}
+
+std::optional<QString> StockWriter::finish() {
+    if (!m_finished) {
+        m_finished = true;
+        for (auto& f : m_files)
+            if (f && !f->commit()) fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
+    }
+    return m_error;
+}
+
+StockFiles::StockFiles(QString folder) : m_folder(std::move(folder)) {}
+
+QString StockFiles::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString StockFiles::path(int number) const { return QDir(m_folder).filePath(fileName(number)); }
+
+std::optional<StockFile> StockFiles::read(int number) const {
+    const std::optional<std::string> bytes =
+        model::readFileBytes(path(number).toStdString(), nullptr);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    const std::vector<std::string> lines = model::splitLines(model::decodeText(*bytes));
+    StockFile out;
+    auto line = [&](std::size_t i) -> std::optional<QString> {
+        if (i >= lines.size()) return std::nullopt;
+        return QString::fromStdString(lines[i]);
+    };
+    out.drive = line(0);
+    out.directory = line(1);
+    out.pattern = line(2);
+    for (std::size_t i = 3; i < lines.size() && i < 9; ++i)
+        out.slotPaths.push_back(QString::fromStdString(lines[i]));
+    return out;
+}
+
+std::unique_ptr<StockWriter> StockFiles::write(
+    const std::array<BrowserHead, kStockFileCount>& heads) const {
+    return std::make_unique<StockWriter>(m_folder, heads);
+}
+
+}  // namespace karvo::store

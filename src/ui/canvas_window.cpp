@@ -1,0 +1,281 @@
+// The canvas window and the virtual canvas window.
+#include "ui/canvas_window.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "surface/qt_fonts.h"
+#include "ui/live_canvas.h"
+
+namespace karvo::ui {
+namespace {
+
+// The picture's mouse events as the canvas window's handlers take them: buttons as flags,
+// the position in page millimetres.
+int buttonFlags(Qt::MouseButtons buttons) {
+    int flags = 0;
+    if (buttons & Qt::LeftButton) flags |= kLeftButton;
+    if (buttons & Qt::RightButton) flags |= kRightButton;
+    if (buttons & Qt::MiddleButton) flags |= kMiddleButton;
+    return flags;
+}
+
+class CanvasPicture : public PagePicture {
+  public:
+    CanvasPicture(const QImage& image, CanvasWindow& window, render::Factors pixelsPerMm)
+        : PagePicture(image, &window), m_window(window), m_pixelsPerMm(pixelsPerMm) {}
+
+  protected:
+    // Qt grabs the mouse for the picture from a press until the last button is released, so
+    // moves and the release arrive here even over the buttons and the scroll bars.
+    void mousePressEvent(QMouseEvent* event) override {
+        m_window.Picture1_MouseDown(buttonFlags(event->button()), mmX(event), mmY(event));
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        m_window.Picture1_MouseMove(buttonFlags(event->buttons()), mmX(event), mmY(event));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_window.Picture1_MouseUp(buttonFlags(event->button()), mmX(event), mmY(event));
+    }
+
+  private:
+    [[nodiscard]] float mmX(const QMouseEvent* event) const {
+        return static_cast<float>(event->position().x() / m_pixelsPerMm.devPerMmX);
+    }
+    [[nodiscard]] float mmY(const QMouseEvent* event) const {
+        return static_cast<float>(event->position().y() / m_pixelsPerMm.devPerMmY);
+    }
+
+    CanvasWindow& m_window;
+    render::Factors m_pixelsPerMm;
+};
+
+QFont windowFont() { return QFont(surface::resolvedFamily("ＭＳ Ｐゴシック"), 9); }
+
+QScrollBar* makeBar(const ScrollBarLayout& layout, Qt::Orientation orientation, QWidget* parent,
+                    const TwipScale& scale) {
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setObjectName(QString::fromUtf8(layout.name.data(), static_cast<qsizetype>(layout.name.size())));
+    bar->setRange(layout.minimum, layout.maximum);
+    bar->setSingleStep(layout.smallStep);
+    bar->setPageStep(layout.largeStep);
+    bar->setGeometry(scale.rect(layout.rect.left, layout.rect.top, layout.rect.width, layout.rect.height));
+    return bar;
+}
+
+}  // namespace
+
+PagePicture::PagePicture(const QImage& image, QWidget* parent) : QWidget(parent), m_image(image) {
+    setFixedSize(image.size());
+    // The picture covers itself completely: nothing behind it needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize PagePicture::sizeHint() const { return m_image.size(); }
+
+void PagePicture::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_image, event->rect());
+}
+
+VirtualCanvasWindow::VirtualCanvasWindow(const QImage& image) {
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("Virtual Canvas"));
+    m_picture = new PagePicture(image, this);
+    m_picture->setObjectName(QStringLiteral("Picture1"));
+    resize(image.size());
+}
+
+void VirtualCanvasWindow::showProgress() {
+    if (!isVisible()) return;
+    m_picture->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void VirtualCanvasWindow::closeEvent(QCloseEvent* event) {
+    // The window belongs to the canvas window, which closes it with itself.
+    event->ignore();
+}
+
+CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
+    : m_page(std::move(page)),
+      m_ownDialogs(dialogs == nullptr ? std::make_unique<MessageBoxDialogs>() : nullptr),
+      m_dialogs(dialogs == nullptr ? *m_ownDialogs : *dialogs),
+      m_scale(TwipScale::ofPrimaryScreen()),
+      m_pixelsPerMm(render::screenFactors(m_scale.twipsPerPixel())) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("KVO Canvas"));
+    setFont(windowFont());
+    m_virtualWindow = std::make_unique<VirtualCanvasWindow>(m_page.virtualCanvas->image());
+
+    // The page lies beneath the buttons and the bars: it is made first.
+    m_Picture1 = new CanvasPicture(m_page.picture->image(), *this, m_pixelsPerMm);
+    m_Picture1->setObjectName(QStringLiteral("Picture1"));
+    m_Picture1->move(0, 0);
+
+    QPushButton** buttons[] = {&m_Command1, &m_Command5, &m_Command4, &m_Command3, &m_Command2};
+    for (std::size_t i = 0; i < kCanvasButtons.size(); ++i) {
+        const ButtonLayout& b = kCanvasButtons[i];
+        auto* button = new QPushButton(QString::fromUtf8(b.caption.data(), static_cast<qsizetype>(b.caption.size())), this);
+        button->setObjectName(QString::fromUtf8(b.name.data(), static_cast<qsizetype>(b.name.size())));
+        button->setGeometry(m_scale.rect(b.rect.left, b.rect.top, b.rect.width, b.rect.height));
+        *buttons[i] = button;
+    }
+    m_HScroll1 = makeBar(kHScroll1, Qt::Horizontal, this, m_scale);
+    m_VScroll1 = makeBar(kVScroll1, Qt::Vertical, this, m_scale);
+
+    connect(m_Command1, &QPushButton::clicked, this, &CanvasWindow::Command1_Click);
+    connect(m_Command5, &QPushButton::clicked, this, &CanvasWindow::Command5_Click);
+    connect(m_Command4, &QPushButton::clicked, this, &CanvasWindow::Command4_Click);
+    connect(m_Command3, &QPushButton::clicked, this, &CanvasWindow::Command3_Click);
+    connect(m_Command2, &QPushButton::clicked, this, &CanvasWindow::Command2_Click);
+    // valueChanged comes with every change of the value and, while tracking, with every
+    // movement of the thumb.
+    connect(m_VScroll1, &QScrollBar::valueChanged, this, &CanvasWindow::DoVScroll);
+    connect(m_HScroll1, &QScrollBar::valueChanged, this, &CanvasWindow::DoHScroll);
+}
+
+CanvasWindow::~CanvasWindow() = default;
+
+void CanvasWindow::setHorizontalBarHidden(bool hidden) { m_HScroll1->setHidden(hidden); }
+
+void CanvasWindow::setView(float ViewW, float ViewH) {
+    m_view.ViewW = ViewW;
+    m_view.ViewH = ViewH;
+    DoVScroll();
+    DoHScroll();
+}
+
+void CanvasWindow::drawPage(const render::PageSlots& slots, render::TwipsPerPixel screen,
+                            render::MessageSink* messages, const render::BeforeSlot& beforeSlot) {
+    m_slots = slots;
+    QElapsedTimer clock;
+    clock.start();
+    LiveSurface live(
+        *m_page.virtualCanvas, [this] { m_virtualWindow->showProgress(); },
+        [&clock] { return clock.elapsed(); });
+    render::Target t;
+    t.rules = render::kScreenRules;
+    t.factors = render::screenFactors(screen);
+    t.page = m_page.picture.get();
+    t.meshMirror = &live;
+    t.messages = messages;
+    m_page.result = render::drawPage(slots, t, beforeSlot);
+    m_virtualWindow->showProgress();
+    m_Picture1->update();
+    m_Command1->setHidden(m_page.result.overflow);
+}
+
+ScrollValues CanvasWindow::scrollValues() const {
+    return {m_VScroll1->value(), m_HScroll1->value()};
+}
+
+void CanvasWindow::DoVScroll() {
+    m_Picture1->move(m_Picture1->x(), m_scale.y(pictureTop(m_view, m_VScroll1->value())));
+}
+
+void CanvasWindow::DoHScroll() {
+    m_Picture1->move(m_scale.x(pictureLeft(m_view, m_HScroll1->value())), m_Picture1->y());
+}
+
+void CanvasWindow::invert(const std::vector<BandRect>& rects) {
+    for (const BandRect& r : rects) {
+        const PixelRect p = bandPixels(r, m_pixelsPerMm);
+        m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom);
+    }
+    if (!rects.empty()) m_Picture1->update();
+}
+
+void CanvasWindow::eraseBand() { invert(m_band.erase()); }
+
+void CanvasWindow::Picture1_MouseDown(int /*button*/, float x, float y) { invert(m_band.press(x, y)); }
+
+void CanvasWindow::Picture1_MouseMove(int button, float x, float y) {
+    const std::vector<BandRect> strokes = m_band.move(button, x, y);
+    if (strokes.empty()) return;
+    invert(strokes);
+    // Both bars are judged from where they stood before either of them moves.
+    const ScrollValues before = scrollValues();
+    const ScrollValues after = autoScroll(m_view, before, x, y);
+    if (after.vertical != before.vertical) m_VScroll1->setValue(after.vertical);
+    if (after.horizontal != before.horizontal) m_HScroll1->setValue(after.horizontal);
+    m_Picture1->repaint();
+}
+
+void CanvasWindow::Picture1_MouseUp(int /*button*/, float x, float y) {
+    m_band.release(x, y, isOverABar(m_view, scrollValues(), x, y));
+}
+
+output::PrintOutcome CanvasWindow::print() {
+    const render::TwipsPerPixel screen = m_scale.twipsPerPixel();
+    if (!m_printers) return output::printOnDefaultPrinter(m_slots, screen, *m_page.picture);
+    QString whyNot;
+    const std::unique_ptr<QPrinter> printer = m_printers(&whyNot);
+    if (!printer) {
+        output::PrintOutcome outcome;
+        outcome.message = output::kNoPrinterText;
+        return outcome;
+    }
+    return output::printOn(*printer, m_slots, screen, *m_page.picture);
+}
+
+void CanvasWindow::Command1_Click() {
+    eraseBand();
+    const QString caption = m_Command1->text();
+    m_Command1->setText(QString::fromUtf8(kWorkingCaption));
+    m_Command1->repaint();
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const output::PrintOutcome outcome = print();
+    QGuiApplication::restoreOverrideCursor();
+    if (!outcome.printed) {
+        // Nothing was printed: the button says what it said before.
+        m_Command1->setText(caption);
+        m_dialogs.warning(this, output::kPrintErrorTitle, outcome.message);
+        return;
+    }
+    m_Command1->setText(QString::fromUtf8(kReprintCaption));
+}
+
+void CanvasWindow::Command5_Click() {
+    m_Command5->setText(QString::fromUtf8(kWorkingCaption));
+    m_Command5->repaint();
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const output::Metafile metafile = output::recordMetafile(m_slots, m_band.selection(),
+                                                             m_scale.twipsPerPixel(), *m_page.virtualCanvas);
+    m_MetaPict = output::metaPictOf(metafile.window);
+    output::SetMetaFileData(*QGuiApplication::clipboard(), metafile);
+    m_Command5->setText(QStringLiteral("MetaFile"));
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CanvasWindow::Command4_Click() {
+    // The copy shows no band.
+    eraseBand();
+    m_Command4->setText(QStringLiteral("BitMap"));
+    output::copyBitmap(*QGuiApplication::clipboard(), m_page.picture->image());
+}
+
+void CanvasWindow::Command3_Click() {
+    eraseBand();
+    Q_EMIT backRequested();
+}
+
+void CanvasWindow::Command2_Click() { Q_EMIT exitRequested(); }
+
+void CanvasWindow::closeEvent(QCloseEvent* event) {
+    // Closing the window through its frame goes back to the main window, as "戻る" does: the
+    // main window would otherwise stay hidden with no way to reach it.
+    event->ignore();
+    Command3_Click();
+}
+
+}  // namespace karvo::ui

@@ -1,0 +1,172 @@
+// The canvas window "KVO Canvas" (Form2), a viewport with scroll bars onto the page the drawing
+// run has drawn, with the rubber band, print and clipboard export; and the virtual canvas
+// window "Virtual Canvas" (Form5) that shows the mesh while the run draws.
+#pragma once
+
+#include <QImage>
+#include <QPrinter>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "output/clipboard_export.h"
+#include "output/page_jobs.h"
+#include "output/print_run.h"
+#include "render/page_run.h"
+#include "ui/canvas_geometry.h"
+#include "ui/dialogs.h"
+#include "ui/twips.h"
+
+class QPushButton;
+class QScrollBar;
+
+namespace karvo::ui {
+
+/// A widget that shows one picture at its own size, as the page picture and the virtual canvas
+/// keep it. The image belongs to the caller and must outlive the widget.
+class PagePicture : public QWidget {
+    Q_OBJECT
+  public:
+    PagePicture(const QImage& image, QWidget* parent);
+    [[nodiscard]] QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    const QImage& m_image;
+};
+
+/// The virtual canvas window: a client area of the page's size showing the virtual canvas.
+/// It is shown while the drawing run draws and is destroyed with the canvas window; closing it
+/// through its frame does nothing.
+class VirtualCanvasWindow : public QWidget {
+    Q_OBJECT
+  public:
+    /// Shows `image` (the virtual canvas of a screen page, which outlives the window).
+    explicit VirtualCanvasWindow(const QImage& image);
+
+    /// Paints the picture as it is now and lets the window system show it; user input waits
+    /// until the run is over.
+    void showProgress();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    PagePicture* m_picture = nullptr;
+};
+
+/// The canvas window. Made by the drawing run from the page it draws (the window keeps the
+/// page), sized and placed by the run, drawn on through drawPage, shown at the end of the run.
+/// `Command3` ("戻る") and closing the window through its frame erase the band and ask to go
+/// back to the main window, `Command2` ("終了") asks to end the program; the main window
+/// answers both and destroys this window.
+class CanvasWindow : public QWidget {
+    Q_OBJECT
+  public:
+    /// Makes one printer for one print, or none with the reason.
+    using PrinterFactory = std::function<std::unique_ptr<QPrinter>(QString* whyNot)>;
+
+    /// Message boxes go to `dialogs` (real boxes when none), which must outlive the window.
+    explicit CanvasWindow(output::ScreenPage page, Dialogs* dialogs = nullptr);
+    ~CanvasWindow() override;
+
+    /// The page: the page picture, the virtual canvas and what the run found.
+    [[nodiscard]] output::ScreenPage& page() { return m_page; }
+
+    /// The virtual canvas window that belongs to this window.
+    [[nodiscard]] VirtualCanvasWindow& virtualCanvasWindow() { return *m_virtualWindow; }
+
+    /// Hides the horizontal scroll bar (canvas size A: the client is as wide as the page).
+    void setHorizontalBarHidden(bool hidden);
+
+    /// The client size ViewW × ViewH in twips that the placement of the picture reads; the
+    /// picture is placed again for the bars' values.
+    void setView(float ViewW, float ViewH);
+    [[nodiscard]] const CanvasView& view() const { return m_view; }
+
+    /// The printers of the print button (the default printer when none is set).
+    void setPrinters(PrinterFactory printers) { m_printers = std::move(printers); }
+
+    /// The drawing run's screen target: `slots` drawn on the page picture, and their mesh on
+    /// the virtual canvas, whose window shows the lines as they arrive. The print button is
+    /// shown, unless the page runs past its bottom. Print and metafile export draw the same
+    /// slots again.
+    void drawPage(const render::PageSlots& slots, render::TwipsPerPixel screen,
+                  render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {});
+
+    /// The back button, which has the focus when the window is shown.
+    [[nodiscard]] QPushButton* backButton() const { return m_Command3; }
+    /// The page picture `Picture1`.
+    [[nodiscard]] QWidget* picture() const { return m_Picture1; }
+
+    /// The band and the selection.
+    [[nodiscard]] const RubberBand& band() const { return m_band; }
+    /// The picture header of the last metafile export.
+    [[nodiscard]] const output::MetaPict& metaPict() const { return m_MetaPict; }
+
+    /// Places the picture vertically from VScroll1.
+    void DoVScroll();
+    /// Places the picture horizontally from HScroll1.
+    void DoHScroll();
+
+    /// The mouse on the picture: `button` the pressed, held or released buttons (kLeftButton,
+    /// kRightButton, kMiddleButton), `x` and `y` page millimetres.
+    void Picture1_MouseDown(int button, float x, float y);
+    void Picture1_MouseMove(int button, float x, float y);
+    void Picture1_MouseUp(int button, float x, float y);
+
+    /// Print: the page on the printer; a printer that cannot print is told in a message box.
+    void Command1_Click();
+    /// Metafile: the selection (or the whole page) to the clipboard as WMF and SVG.
+    void Command5_Click();
+    /// Bitmap: the whole page picture to the clipboard.
+    void Command4_Click();
+    /// Back.
+    void Command3_Click();
+    /// Exit.
+    void Command2_Click();
+
+  Q_SIGNALS:
+    void backRequested();
+    void exitRequested();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void invert(const std::vector<BandRect>& rects);
+    void eraseBand();
+    [[nodiscard]] ScrollValues scrollValues() const;
+    [[nodiscard]] output::PrintOutcome print();
+
+    output::ScreenPage m_page;
+    std::unique_ptr<MessageBoxDialogs> m_ownDialogs;
+    Dialogs& m_dialogs;
+    TwipScale m_scale;
+    render::Factors m_pixelsPerMm;
+    std::unique_ptr<VirtualCanvasWindow> m_virtualWindow;
+    PrinterFactory m_printers;
+    render::PageSlots m_slots;
+    CanvasView m_view;
+    RubberBand m_band;
+    output::MetaPict m_MetaPict;
+
+    QWidget* m_Picture1 = nullptr;
+    QPushButton* m_Command1 = nullptr;
+    QPushButton* m_Command5 = nullptr;
+    QPushButton* m_Command4 = nullptr;
+    QPushButton* m_Command3 = nullptr;
+    QPushButton* m_Command2 = nullptr;
+    QScrollBar* m_HScroll1 = nullptr;
+    QScrollBar* m_VScroll1 = nullptr;
+};
+
+/// Captions of the canvas window's buttons while and after working.
+inline constexpr auto kWorkingCaption = "計算中";
+inline constexpr auto kReprintCaption = "再印刷";
+
+}  // namespace karvo::ui

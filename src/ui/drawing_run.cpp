@@ -1,0 +1,82 @@
+// The drawing run from the main window.
+#include "ui/drawing_run.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <utility>
+
+namespace karvo::ui {
+
+void BoxMessages::show(const model::Message& message) {
+    const bool pageCheck = message.title == model::text::kPageOverflowTitle &&
+                           message.text == model::text::kPageOverflow;
+    if (pageCheck) {
+        m_pageCheck = message;
+        return;
+    }
+    m_dialogs.warning(m_parent, QString::fromStdString(message.title), QString::fromStdString(message.text));
+}
+
+void BoxMessages::showPageCheck(QWidget* parent) {
+    if (!m_pageCheck) return;
+    const model::Message m = *std::exchange(m_pageCheck, std::nullopt);
+    m_dialogs.warning(parent, QString::fromStdString(m.title), QString::fromStdString(m.text));
+}
+
+void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view, double left,
+                       double top, const TwipScale& scale) {
+    const auto size = render::canvasSizeForCaption(sizeCaption.toStdString());
+    if (size) {
+        view.ViewW = size->ViewW;
+        view.ViewH = size->ViewH;
+        if (size->hidesHorizontalBar) canvas.setHorizontalBarHidden(true);
+    }
+    // A widget's size is its client area; its position is that of its frame.
+    canvas.resize(scale.size(view.ViewW, view.ViewH));
+    canvas.setView(view.ViewW, view.ViewH);
+    canvas.move(scale.point(left, top));
+    VirtualCanvasWindow& virtualWindow = canvas.virtualCanvasWindow();
+    virtualWindow.move(canvas.pos());
+    virtualWindow.resize(canvas.page().virtualCanvas->image().size());
+}
+
+std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingRequest& request,
+                                         ViewSize& view, const store::StockFiles& stocks,
+                                         Dialogs& dialogs, const TwipScale& scale) {
+    const render::TwipsPerPixel tpp = scale.twipsPerPixel();
+    auto canvas = std::make_unique<CanvasWindow>(output::makeScreenPage(tpp), &dialogs);
+    sizeCanvasWindows(*canvas, request.sizeCaption, view, request.canvasLeft, request.canvasTop, scale);
+    VirtualCanvasWindow& virtualWindow = canvas->virtualCanvasWindow();
+
+    mainWindow.hide();
+    virtualWindow.show();
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    // Lets the virtual canvas window appear before the first slot is drawn.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    BoxMessages messages(dialogs, &virtualWindow);
+    const std::unique_ptr<store::StockWriter> stock = stocks.write(request.heads);
+    canvas->drawPage(request.slots, tpp, &messages,
+                     [&](int index, const render::SlotFiles& files) {
+                         stock->addSlot(QString::fromStdString(files.format),
+                                        QString::fromStdString(files.numeric),
+                                        QString::fromStdString(files.comment));
+                         // The mesh drawn so far shows while the next slot is drawn.
+                         if (index > 0) virtualWindow.repaint();
+                     });
+    const std::optional<QString> stockError = stock->finish();
+
+    QGuiApplication::restoreOverrideCursor();
+    canvas->show();
+    canvas->backButton()->setFocus();
+    virtualWindow.hide();
+
+    messages.showPageCheck(canvas.get());
+    if (stockError)
+        dialogs.warning(canvas.get(), QString::fromUtf8(kStockErrorTitle),
+                        QString::fromUtf8(kStockErrorText) + QStringLiteral("\n\n") + *stockError);
+    return canvas;
+}
+
+}  // namespace karvo::ui

@@ -1,0 +1,77 @@
+// The drawing run of the main window ("描画開始"): the canvas windows sized and placed, the
+// page drawn with its messages in message boxes, the stock files written on the way, and the
+// canvas window shown.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "model/messages.h"
+#include "render/page_run.h"
+#include "render/page_scale.h"
+#include "render/target.h"
+#include "store/stock_files.h"
+#include "ui/canvas_window.h"
+#include "ui/dialogs.h"
+#include "ui/twips.h"
+
+class QWidget;
+
+namespace karvo::ui {
+
+/// What the main window hands to one drawing run.
+struct DrawingRequest {
+    render::PageSlots slots;                                       ///< the eighteen slot boxes
+    std::array<store::BrowserHead, store::kStockFileCount> heads;  ///< the three browsers
+    QString sizeCaption;                                           ///< the size button's caption
+    double canvasLeft = 1000;                                      ///< CanvasLeft, twips
+    double canvasTop = 500;                                        ///< CanvasTop, twips
+};
+
+/// The canvas window's client size in twips (ViewW, ViewH), kept from one run to the next: a
+/// size button caption outside the seven leaves it as it was.
+struct ViewSize {
+    float ViewW = 11907;
+    float ViewH = 10500;
+};
+
+/// The title of the message about stock files that could not be written.
+inline constexpr auto kStockErrorTitle = "Stock File Error";
+/// Its text, before the reason.
+inline constexpr auto kStockErrorText =
+    "ファイルの選択を保存できませんでした（stock1.txt〜stock3.txt）。\n"
+    "描画はそのまま行いました。次に起動したときには、この選択は復元されません。";
+
+/// The messages of a screen run as message boxes, one at a time and in order. The page
+/// check, which the run reports last, is kept back until the canvas window is shown.
+class BoxMessages : public render::MessageSink {
+  public:
+    BoxMessages(Dialogs& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent) {}
+    void show(const model::Message& message) override;
+    /// Shows the page check, when the run gave one, over `parent`.
+    void showPageCheck(QWidget* parent);
+
+  private:
+    Dialogs& m_dialogs;
+    QWidget* m_parent;
+    std::optional<model::Message> m_pageCheck;
+};
+
+/// The screen page set-up's window part (Form1.Scl): the canvas window gets the client size of
+/// the caption's canvas size (`view` when the caption is none of the seven, which then keeps
+/// it) at (`left`, `top`) twips, the virtual canvas window the page's size at the same place;
+/// size A hides the horizontal scroll bar.
+void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view, double left,
+                       double top, const TwipScale& scale);
+
+/// The drawing run: hides `mainWindow`, shows the virtual canvas with the busy pointer while
+/// the slots are drawn and the stock files of `stocks` written, then shows and returns the
+/// canvas window. Each message of the run is a box of `dialogs`; a stock file that could not
+/// be written is told once, after the page is shown.
+[[nodiscard]] std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingRequest& request,
+                                                       ViewSize& view, const store::StockFiles& stocks,
+                                                       Dialogs& dialogs, const TwipScale& scale);
+
+}  // namespace karvo::ui

@@ -1,0 +1,284 @@
+// The main window: layout, the actions of its controls, and its start-up.
+#include "ui/form1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QListWidget>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <string>
+
+#include "render/page_scale.h"
+#include "surface/qt_fonts.h"
+
+namespace karvo::ui {
+
+namespace {
+
+// A slot box: a click empties it and makes it the box that waits for a file.
+class SlotBox : public QLineEdit {
+  public:
+    SlotBox(QWidget* parent, std::function<void()> clicked)
+        : QLineEdit(parent), m_clicked(std::move(clicked)) {
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { setToolTip(text); });
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        QLineEdit::mousePressEvent(event);
+        m_clicked();
+    }
+
+  private:
+    std::function<void()> m_clicked;
+};
+
+struct BrowserLayout {
+    FileBrowser::Setup setup;
+    QRect pattern, files, drive, dirs, button;  // twips
+};
+
+QFont face(std::string_view name, double points, bool bold) {
+    QFont font(surface::resolvedFamily(name));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace
+
+Form1::Form1(const store::StockFiles& stocks, store::SizeSetting& size, Form1Options options)
+    : m_stocks(stocks),
+      m_size(size),
+      m_options(std::move(options)),
+      m_scale(TwipScale::ofPrimaryScreen()) {
+    if (m_options.dialogs == nullptr) m_ownDialogs = std::make_unique<MessageBoxDialogs>();
+    if (!m_options.driveRoots) m_options.driveRoots = &mountedRoots;
+    if (m_options.startFolder.isEmpty()) m_options.startFolder = QDir::currentPath();
+    m_folders = std::make_unique<DriveFolders>(m_options.driveRoots);
+    setObjectName(QStringLiteral("Form1"));
+    buildLayout();
+
+    // Start-up: the windows' places, the caption, the small buttons, the size, the selection.
+    move(m_scale.point(1000, 1000));
+    m_help = std::make_unique<Form4>(m_options.manualPlaces, dialogs(), m_options.printers);
+    m_help->move(m_scale.point(1000, 500));
+    connect(m_help.get(), &Form4::backRequested, this, [this] {
+        m_help->hide();
+        show();
+    });
+    m_CanvasLeft = 1000;
+    m_CanvasTop = 500;
+    setWindowTitle(QString::fromUtf8(kForm1Caption));
+    m_Command4->setText(QStringLiteral("▲"));
+    m_Command5->setText(QStringLiteral("▲"));
+    m_Command6->setText(QStringLiteral("◆"));
+    restoreSize();
+    restoreSelection();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildLayout() {
+    setFont(face("ＭＳ Ｐゴシック", 9, false));
+    setFixedSize(m_scale.size(9075, 6705));
+
+    auto button = [&](const char* name, const QString& caption, QRect twips) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(m_scale.rect(twips.x(), twips.y(), twips.width(), twips.height()));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_Command1 = button("Command1", QStringLiteral("描画開始"), {240, 120, 975, 375});
+    m_Command2 = button("Command2", QStringLiteral("終了"), {1560, 120, 972, 372});
+    m_Command3 = button("Command3", QStringLiteral("ヘルプ"), {2880, 120, 972, 372});
+    m_Command7 = button("Command7", QStringLiteral("サイズ Ａ"), {4200, 120, 975, 375});
+
+    auto label = [&](const char* name, const QString& text, QRect twips, std::string_view faceName) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(m_scale.rect(twips.x(), twips.y(), twips.width(), twips.height()));
+        l->setFont(face(faceName, 9, true));
+        return l;
+    };
+    label("Label1", QStringLiteral("書式データファイル"), {120, 720, 1935, 255}, "ＭＳ Ｐゴシック");
+    label("Label2", QStringLiteral("数値データファイル"), {120, 2760, 2055, 255}, "ＭＳ ゴシック");
+    label("Label3", QStringLiteral("コメントデータファイル"), {120, 4800, 2295, 255}, "ＭＳ ゴシック");
+
+    // Slot boxes: the tens digit is the kind, the units digit the slot; each kind's column
+    // starts 240 twips below its label.
+    const int firstTop[3] = {960, 3000, 5040};
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (int slot = 1; slot <= 6; ++slot) {
+            const int number = kind * 10 + slot;
+            auto* box = new SlotBox(this, [this, number] { slotBoxClicked(number); });
+            box->setObjectName(QStringLiteral("Text%1").arg(number));
+            const int top = firstTop[kind - 1] + 240 * (slot - 1);
+            // The boxes of slots E and F are a little smaller.
+            const bool small = slot >= 5;
+            box->setGeometry(m_scale.rect(120, top, small ? 3852 : 3855, small ? 264 : 270));
+            m_slotBoxes[static_cast<std::size_t>((kind - 1) * 6 + slot - 1)] = box;
+        }
+    }
+
+    const BrowserLayout browsers[3] = {
+        {{1, "*.dat", "*.dat", "*.dat", m_options.startFolder},
+         {4080, 600, 1695, 270}, {4080, 960, 1695, 1350}, {5880, 600, 2292, 276}, {5880, 960, 3015, 1560},
+         {8280, 600, 375, 255}},
+        {{2, "*.dat2", "*.dat", "*.dat", m_options.startFolder},
+         {4080, 2640, 1815, 270}, {4080, 3000, 1815, 1350}, {6000, 2640, 2172, 276}, {6000, 3000, 2895, 1560},
+         {8280, 2640, 375, 255}},
+        {{3, "*.txt", "*.dat;*.txt", "*.txt", m_options.startFolder},
+         {4080, 4680, 1815, 270}, {4080, 5040, 1815, 1350}, {6000, 4680, 2172, 276}, {6000, 5040, 2895, 1560},
+         {8280, 4680, 375, 255}},
+    };
+    auto place = [&](QWidget* w, QRect twips) {
+        w->setGeometry(m_scale.rect(twips.x(), twips.y(), twips.width(), twips.height()));
+    };
+    const char* smallButtons[3] = {"Command6", "Command4", "Command5"};
+    QPushButton** smallButtonMembers[3] = {&m_Command6, &m_Command4, &m_Command5};
+    for (int i = 0; i < 3; ++i) {
+        const BrowserLayout& b = browsers[i];
+        auto* browser = new FileBrowser(*this, b.setup, *m_folders);
+        place(browser->patternBox(), b.pattern);
+        place(browser->fileList(), b.files);
+        place(browser->driveList(), b.drive);
+        place(browser->dirList(), b.dirs);
+        const int kind = i + 1;
+        connect(browser, &FileBrowser::fileClicked, this,
+                [this, kind](const QString& path) { fileClicked(kind, path); });
+        m_browsers[static_cast<std::size_t>(i)] = browser;
+        *smallButtonMembers[i] = button(smallButtons[i], QString(), b.button);
+    }
+    const QFont small = face("ＭＳ ゴシック", 8.25, false);
+    m_Command4->setFont(small);
+    m_Command5->setFont(small);
+
+    connect(m_Command1, &QPushButton::clicked, this, &Form1::drawClicked);
+    connect(m_Command2, &QPushButton::clicked, this, &Form1::exitRequested);
+    connect(m_Command3, &QPushButton::clicked, this, &Form1::helpClicked);
+    connect(m_Command7, &QPushButton::clicked, this, &Form1::sizeClicked);
+    connect(m_Command4, &QPushButton::clicked, this, [this] { browser(2).takeFrom(browser(1)); });
+    connect(m_Command5, &QPushButton::clicked, this, [this] { browser(3).takeFrom(browser(2)); });
+    connect(m_Command6, &QPushButton::clicked, this, [this] {
+        for (FileBrowser* b : m_browsers) {
+            b->refreshDirectories();
+            b->refreshFiles();
+        }
+    });
+}
+
+FileBrowser& Form1::browser(int number) const { return *m_browsers.at(static_cast<std::size_t>(number - 1)); }
+
+QLineEdit* Form1::slotBox(int number) const {
+    const int kind = number / 10, slot = number % 10;
+    if (kind < 1 || kind > 3 || slot < 1 || slot > 6) return nullptr;
+    return m_slotBoxes[static_cast<std::size_t>((kind - 1) * 6 + slot - 1)];
+}
+
+render::PageSlots Form1::pageSlots() const {
+    render::PageSlots slots;
+    for (int slot = 1; slot <= 6; ++slot) {
+        auto& files = slots[static_cast<std::size_t>(slot - 1)];
+        files.format = slotBox(10 + slot)->text().toStdString();
+        files.numeric = slotBox(20 + slot)->text().toStdString();
+        files.comment = slotBox(30 + slot)->text().toStdString();
+    }
+    return slots;
+}
+
+Dialogs& Form1::dialogs() const { return m_options.dialogs ? *m_options.dialogs : *m_ownDialogs; }
+
+void Form1::restoreSize() {
+    const QString stored = m_size.read();
+    // No stored value reads as "0", which is size A; anything else unknown keeps the caption.
+    if (stored == QLatin1String("0")) {
+        m_Command7->setText(QString::fromUtf8(render::kCanvasSizes[0].caption.data(),
+                                              static_cast<qsizetype>(render::kCanvasSizes[0].caption.size())));
+        return;
+    }
+    for (const render::CanvasSize& s : render::kCanvasSizes)
+        if (stored == QString(QLatin1Char(s.letter)))
+            m_Command7->setText(QString::fromUtf8(s.caption.data(), static_cast<qsizetype>(s.caption.size())));
+}
+
+void Form1::restoreSelection() {
+    for (int number = 1; number <= store::kStockFileCount; ++number) {
+        const std::optional<store::StockFile> stock = m_stocks.read(number);
+        if (!stock) continue;
+        FileBrowser& b = browser(number);
+        // Each step that fails leaves its control as it was; the next line is still applied.
+        if (stock->drive) b.chooseDrive(*stock->drive);
+        if (stock->directory) b.chooseDirectory(*stock->directory);
+        if (stock->pattern) b.restorePattern(*stock->pattern);
+        for (std::size_t i = 0; i < stock->slotPaths.size() && i < 6; ++i)
+            slotBox(number * 10 + static_cast<int>(i) + 1)->setText(stock->slotPaths[i]);
+    }
+}
+
+void Form1::slotBoxClicked(int number) {
+    slotBox(number)->clear();
+    m_SelectedBox = static_cast<std::int16_t>(number);
+}
+
+void Form1::fileClicked(int kind, const QString& path) {
+    if (m_SelectedBox / 10 != kind) return;
+    slotBox(m_SelectedBox)->setText(path);
+    m_SelectedBox = 0;
+}
+
+void Form1::sizeClicked() {
+    const std::string caption = m_Command7->text().toStdString();
+    for (std::size_t i = 0; i < render::kCanvasSizes.size(); ++i) {
+        if (render::kCanvasSizes[i].caption != caption) continue;
+        const render::CanvasSize& next = render::kCanvasSizes[(i + 1) % render::kCanvasSizes.size()];
+        m_Command7->setText(QString::fromUtf8(next.caption.data(), static_cast<qsizetype>(next.caption.size())));
+        m_size.store(QString(QLatin1Char(next.letter)));
+        return;
+    }
+}
+
+void Form1::helpClicked() {
+    m_help->loadManual();
+    hide();
+    m_help->show();
+}
+
+void Form1::drawClicked() {
+    DrawingRequest request;
+    request.slots = pageSlots();
+    for (int i = 0; i < store::kStockFileCount; ++i) {
+        const FileBrowser& b = browser(i + 1);
+        request.heads[static_cast<std::size_t>(i)] = {b.drive(), b.directory(), b.patternText()};
+    }
+    request.sizeCaption = m_Command7->text();
+    request.canvasLeft = m_CanvasLeft;
+    request.canvasTop = m_CanvasTop;
+    if (m_canvas) m_canvas.release()->deleteLater();
+    m_canvas = runDrawing(*this, request, m_view, m_stocks, dialogs(), m_scale);
+    connect(m_canvas.get(), &CanvasWindow::backRequested, this, &Form1::canvasBack);
+    connect(m_canvas.get(), &CanvasWindow::exitRequested, this, &Form1::exitRequested);
+}
+
+void Form1::canvasBack() {
+    if (!m_canvas) return;
+    m_CanvasLeft = static_cast<float>(m_scale.twipsX(m_canvas->pos().x()));
+    m_CanvasTop = static_cast<float>(m_scale.twipsY(m_canvas->pos().y()));
+    // The window is answering its own button: it goes when that is done.
+    CanvasWindow* canvas = m_canvas.release();
+    canvas->hide();
+    canvas->virtualCanvasWindow().hide();
+    canvas->deleteLater();
+    show();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Q_EMIT exitRequested();
+}
+
+}  // namespace karvo::ui

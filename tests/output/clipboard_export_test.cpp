@@ -1,0 +1,155 @@
+// Tests of the clipboard exports: the metafile picture's suggested size for a selection, the
+// three formats of the metafile data, and the bitmap of the whole page picture.
+#include "output/clipboard_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <string>
+
+#include "surface/wmf_reader.h"
+
+namespace karvo::output {
+namespace {
+
+constexpr render::TwipsPerPixel kScreen{15, 15};
+
+render::PageSlots exampleSlotA() {
+    const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
+    render::PageSlots slots;
+    slots[0] = {dir + "1_hill.dat", dir + "1_hill_z.dat", dir + "1_hill.txt"};
+    return slots;
+}
+
+TEST(MetaPict, SuggestedSizeIsTheRecordedWindowInHundredthsOfAMillimetre) {
+    struct Case {
+        const char* what;
+        render::Selection selection;
+        std::int32_t xExt;
+        std::int32_t yExt;
+    };
+    // 2835 × 3402 twips → 5000.8 × 6000.75; the page's 11907 × 16840 → 21002.75 × 29703.9.
+    const Case cases[] = {
+        {"dragged up to the left", {60, 80, 10, 20}, 5001, 6001},
+        {"dragged down to the right", {10, 20, 60, 80}, 5001, 6001},
+        {"nothing selected", {0, 0, 0, 0}, 21003, 29704},
+        {"a click, no area", {42, 57, 42, 57}, 21003, 29704},
+        {"no height", {10, 20, 60, 20}, 21003, 29704},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(metaPictOf(render::MetaScl(c.selection)), (MetaPict{8, c.xExt, c.yExt}));
+    }
+}
+
+class MetafileExport : public testing::Test {
+  protected:
+    // The metafile run of slot A for `selection`, text measured on a virtual canvas.
+    static Metafile record(const render::Selection& selection) {
+        auto measure = makeScreenPage(kScreen);
+        return recordMetafile(exampleSlotA(), selection, kScreen, *measure.virtualCanvas);
+    }
+};
+
+TEST_F(MetafileExport, MimeDataHoldsThePlaceableWmfAndItsSvg) {
+    const Metafile metafile = record({60, 80, 10, 20});
+    const auto data = metafileMimeData(metafile);
+    ASSERT_TRUE(data->hasFormat("image/x-wmf"));
+    ASSERT_TRUE(data->hasFormat("image/wmf"));
+    ASSERT_TRUE(data->hasFormat("image/svg+xml"));
+
+    const QByteArray wmf = data->data("image/x-wmf");
+    EXPECT_EQ(data->data("image/wmf"), wmf);
+    ASSERT_GE(wmf.size(), 4);
+    EXPECT_EQ(wmf.left(4), QByteArray("\xD7\xCD\xC6\x9A", 4));
+    const std::vector<std::uint8_t> bytes(wmf.begin(), wmf.end());
+    EXPECT_EQ(bytes, metafile.wmf);
+    const surface::WmfFile file = surface::readWmf(bytes);
+    ASSERT_TRUE(file.placeable.has_value());
+    // The picture is the selected rectangle: origin (567, 1134), 2835 × 3402 twips.
+    EXPECT_EQ(file.placeable->left, 567);
+    EXPECT_EQ(file.placeable->top, 1134);
+    EXPECT_EQ(file.placeable->right, 567 + 2835);
+    EXPECT_EQ(file.placeable->bottom, 1134 + 3402);
+    EXPECT_EQ(file.placeable->inch, 1440);
+    EXPECT_GT(file.records.size(), 100u);  // the mesh of the hill is in it
+
+    const QByteArray svg = data->data("image/svg+xml");
+    EXPECT_TRUE(svg.contains("<svg "));
+    EXPECT_TRUE(svg.contains("viewBox=\"567 1134 2835 3402\""));
+    EXPECT_TRUE(svg.contains("<polyline"));
+}
+
+TEST_F(MetafileExport, RecordsNothingOutsideTheSelection) {
+    // Corners (60, 80) and (10, 20) mm: the window from (567, 1134), 2835 × 3402 twips. Slot A's
+    // graph runs across its edges, so some of it is cut and some left out.
+    const Metafile metafile = record({60, 80, 10, 20});
+    const surface::WmfFile file = surface::readWmf(metafile.wmf);
+    const auto inside = [](surface::DevPoint p) {
+        return 567 <= p.x && p.x <= 567 + 2835 && 1134 <= p.y && p.y <= 1134 + 3402;
+    };
+    int drawn = 0, texts = 0;
+    for (const surface::WmfRecord& r : file.records) {
+        SCOPED_TRACE(r.function);
+        using F = surface::WmfFunction;
+        if (r.is(F::Polygon) || r.is(F::Polyline)) {
+            for (const surface::DevPoint p : r.points()) EXPECT_TRUE(inside(p)) << p.x << ", " << p.y;
+            ++drawn;
+        } else if (r.is(F::MoveTo) || r.is(F::LineTo)) {
+            EXPECT_TRUE(inside(r.point())) << r.point().x << ", " << r.point().y;
+            ++drawn;
+        } else if (r.is(F::TextOut)) {
+            EXPECT_TRUE(inside(r.textPoint()));
+            ++texts;
+        }
+    }
+    EXPECT_GT(drawn, 20);
+    // The whole page records more: the part outside the window is gone.
+    const surface::WmfFile page = surface::readWmf(record({}).wmf);
+    EXPECT_GT(page.records.size(), file.records.size());
+}
+
+TEST_F(MetafileExport, WholePageWhenNothingIsSelected) {
+    const auto data = metafileMimeData(record({}));
+    const QByteArray svg = data->data("image/svg+xml");
+    EXPECT_TRUE(svg.contains("viewBox=\"0 0 11907 16840\""));
+    const QByteArray wmf = data->data("image/x-wmf");
+    const surface::WmfFile file =
+        surface::readWmf(std::vector<std::uint8_t>(wmf.begin(), wmf.end()));
+    ASSERT_TRUE(file.placeable.has_value());
+    EXPECT_EQ(file.placeable->right - file.placeable->left, 11907);
+    EXPECT_EQ(file.placeable->bottom - file.placeable->top, 16840);
+}
+
+TEST_F(MetafileExport, SetMetaFileDataReplacesWhatTheClipboardHeld) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    clipboard->setText("earlier");
+    const Metafile metafile = record({10, 20, 60, 80});
+    SetMetaFileData(*clipboard, metafile);
+    const QMimeData* held = clipboard->mimeData();
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->hasText());
+    EXPECT_EQ(held->data("image/x-wmf"),
+              QByteArray(reinterpret_cast<const char*>(metafile.wmf.data()),
+                         static_cast<qsizetype>(metafile.wmf.size())));
+    EXPECT_TRUE(held->hasFormat("image/svg+xml"));
+}
+
+TEST(BitmapExport, ClipboardGetsTheWholePagePicture) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    clipboard->setText("earlier");
+    auto page = makeScreenPage(kScreen);
+    drawScreenPage(page, exampleSlotA(), kScreen, nullptr);
+    copyBitmap(*clipboard, page.picture->image());
+    const QImage copied = clipboard->image();
+    // The A4 page at 15 twips per pixel: 11907 / 15 × 16840 / 15, rounded.
+    EXPECT_EQ(copied.size(), QSize(794, 1123));
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), page.picture->image());
+    EXPECT_FALSE(clipboard->mimeData()->hasText());
+}
+
+}  // namespace
+}  // namespace karvo::output

@@ -1,0 +1,113 @@
+// Tests of the print run: the page printed into a PDF through the printer code, at the
+// printer's resolution and as one page, and the messages of a print that cannot be done.
+#include "output/print_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtGlobal>
+#include <string>
+
+namespace karvo::output {
+namespace {
+
+constexpr render::TwipsPerPixel kScreen{15, 15};
+
+render::PageSlots examplePage() {
+    const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
+    const char* names[6] = {"1_hill", "2_saddle", "3_ripple", "4_sinc", "5_temperature", "6_ramp"};
+    render::PageSlots slots;
+    for (int i = 0; i < 6; ++i) {
+        const std::string base = dir + names[i];
+        slots[static_cast<std::size_t>(i)] = {base + ".dat", base + "_z.dat", base + ".txt"};
+    }
+    return slots;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The page count of the PDF's page tree and the media boxes of its pages.
+struct PdfPages {
+    int count = -1;
+    QStringList mediaBoxes;
+};
+PdfPages pagesOf(const QByteArray& pdf) {
+    PdfPages pages;
+    const QString text = QString::fromLatin1(pdf);
+    const QRegularExpression tree(R"(/Type\s*/Pages\b[^>]*/Count\s+(\d+))");
+    const auto m = tree.match(text);
+    if (m.hasMatch()) pages.count = m.captured(1).toInt();
+    const QRegularExpression box(R"(/MediaBox\s*\[([^\]]*)\])");
+    for (auto it = box.globalMatch(text); it.hasNext();) pages.mediaBoxes << it.next().captured(1).simplified();
+    return pages;
+}
+
+class PrintRun : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString path(const char* name) const { return m_dir.filePath(name); }
+    // The page picture the printer fonts are fitted on.
+    ScreenPage m_screen = makeScreenPage(kScreen);
+
+  private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PrintRun, ExamplePageBecomesOneA4PageAtThePrintersResolution) {
+    for (const int dpi : {300, 600}) {
+        SCOPED_TRACE(dpi);
+        const QString pdf = path(dpi == 300 ? "page300.pdf" : "page600.pdf");
+        const PrintOutcome outcome = printToPdf(pdf, dpi, examplePage(), kScreen, *m_screen.picture);
+        EXPECT_TRUE(outcome.printed);
+        EXPECT_EQ(outcome.message.toStdString(), "");
+        EXPECT_EQ(outcome.dpi, dpi);
+        EXPECT_FALSE(outcome.page.overflow);
+        // Six graphs in three rows reach well down the page.
+        EXPECT_GT(outcome.page.progress.PageBottom, 150.0f);
+        const QByteArray bytes = readAll(pdf);
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        const PdfPages pages = pagesOf(bytes);
+        EXPECT_EQ(pages.count, 1);
+        // Qt's A4: 595 × 842 points.
+        ASSERT_EQ(pages.mediaBoxes.size(), 1);
+        const QStringList box = pages.mediaBoxes[0].split(' ');
+        ASSERT_EQ(box.size(), 4);
+        const double expected[4] = {0, 0, 595, 842};
+        for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(box[i].toDouble(), expected[i]) << i;
+    }
+}
+
+TEST_F(PrintRun, EmptyPagePrintsOneEmptyPage) {
+    const QString pdf = path("empty.pdf");
+    const PrintOutcome outcome = printToPdf(pdf, 300, render::PageSlots{}, kScreen, *m_screen.picture);
+    EXPECT_TRUE(outcome.printed);
+    EXPECT_EQ(pagesOf(readAll(pdf)).count, 1);
+}
+
+TEST_F(PrintRun, PrinterThatCannotStartIsNamedInTheMessage) {
+    const QString pdf = "/nonexistent/dir/page.pdf";
+    const PrintOutcome outcome = printToPdf(pdf, 300, examplePage(), kScreen, *m_screen.picture);
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.message.toStdString(), "プリンタ /nonexistent/dir/page.pdf で印刷を始められません。");
+}
+
+TEST_F(PrintRun, NoDefaultPrinterIsToldAndNothingIsPrinted) {
+    // A print server that is not there: the printer list is empty.
+    qputenv("CUPS_SERVER", path("no-cups.sock").toLocal8Bit());
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+    const PrintOutcome outcome = printOnDefaultPrinter(examplePage(), kScreen, *m_screen.picture);
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.dpi, 0);
+    EXPECT_EQ(outcome.message.toStdString(), "プリンタが見つかりません。印刷できません。");
+}
+
+}  // namespace
+}  // namespace karvo::output

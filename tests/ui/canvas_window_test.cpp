@@ -1,0 +1,311 @@
+// Tests of the canvas window: its layout, the page picture moved by the scroll bars, the rubber
+// band drawn with the mouse in invert mode with auto-scroll, and the print, metafile, bitmap,
+// back and exit buttons.
+#include "ui/canvas_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+
+#include "support/temp_files.h"
+#include "ui_support.h"
+
+namespace karvo::ui {
+namespace {
+
+using test::child;
+
+render::PageSlots exampleSlotA() {
+    const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
+    render::PageSlots slots;
+    slots[0] = {dir + "1_hill.dat", dir + "1_hill_z.dat", dir + "1_hill.txt"};
+    return slots;
+}
+
+// A canvas window of size G (10000 × 7500 twips) with slot A of the example page drawn.
+class CanvasWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(m_scale.twipsPerPixel().x, 15.0f) << "the tests expect a 96 dpi screen";
+        m_window = std::make_unique<CanvasWindow>(output::makeScreenPage(m_scale.twipsPerPixel()), &m_dialogs);
+        m_window->resize(m_scale.size(10000, 7500));
+        m_window->setView(10000, 7500);
+        m_window->drawPage(exampleSlotA(), m_scale.twipsPerPixel(), nullptr);
+        m_window->show();
+    }
+
+    CanvasWindow& window() { return *m_window; }
+    const QImage& picture() { return m_window->page().picture->image(); }
+    QWidget* picture1() { return m_window->picture(); }
+    QScrollBar* bar(const char* name) { return child<QScrollBar>(*m_window, name); }
+    QPushButton* button(const char* name) { return child<QPushButton>(*m_window, name); }
+
+    // A mouse event on Picture1 at `at`, picture pixels.
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), picture1()->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(picture1(), &event);
+    }
+    // A left-button drag from `from` to `to` (picture pixels), released there.
+    void drag(QPoint from, QPoint to) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    // A selection with the mouse handlers, in page millimetres.
+    void select(float x1, float y1, float x2, float y2) {
+        window().Picture1_MouseDown(kLeftButton, x1, y1);
+        window().Picture1_MouseMove(kLeftButton, x2, y2);
+        window().Picture1_MouseUp(kLeftButton, x2, y2);
+    }
+
+    TwipScale m_scale = TwipScale::ofPrimaryScreen();
+    test::RecordingDialogs m_dialogs;
+    std::unique_ptr<CanvasWindow> m_window;
+};
+
+TEST_F(CanvasWindowTest, ControlsStandAtTheirTwipPositions) {
+    struct Case {
+        const char* name;
+        QString caption;
+        QRect pixels;  // twips ÷ 15, rounded
+    };
+    const Case cases[] = {
+        {"Command1", "印刷", {16, 0, 65, 25}},     {"Command5", "MetaFile", {88, 0, 65, 25}},
+        {"Command4", "BitMap", {160, 0, 65, 25}},  {"Command3", "戻る", {232, 0, 65, 25}},
+        {"Command2", "終了", {304, 0, 65, 25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPushButton* b = button(c.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), c.caption);
+        EXPECT_EQ(b->geometry(), c.pixels);
+        EXPECT_TRUE(b->isVisible());
+    }
+    EXPECT_EQ(window().objectName(), "Form2");
+    EXPECT_EQ(window().windowTitle(), "KVO Canvas");
+    EXPECT_EQ(picture1()->objectName(), "Picture1");
+    EXPECT_EQ(picture1()->geometry(), QRect(0, 0, 794, 1123));
+}
+
+TEST_F(CanvasWindowTest, ScrollBarsHaveTheirPlacesRangesAndSteps) {
+    struct Case {
+        const char* name;
+        QRect pixels;
+        int singleStep, pageStep;
+        Qt::Orientation orientation;
+    };
+    const Case cases[] = {
+        {"HScroll1", {384, 0, 241, 17}, 5, 30, Qt::Horizontal},
+        {"VScroll1", {0, 184, 17, 273}, 2, 20, Qt::Vertical},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QScrollBar* b = bar(c.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->geometry(), c.pixels);
+        EXPECT_EQ(b->minimum(), 0);
+        EXPECT_EQ(b->maximum(), 100);
+        EXPECT_EQ(b->singleStep(), c.singleStep);
+        EXPECT_EQ(b->pageStep(), c.pageStep);
+        EXPECT_EQ(b->orientation(), c.orientation);
+        EXPECT_EQ(b->value(), 0);
+        EXPECT_TRUE(b->isVisible());
+    }
+    window().setHorizontalBarHidden(true);
+    EXPECT_FALSE(bar("HScroll1")->isVisible());
+}
+
+TEST_F(CanvasWindowTest, BarsMoveThePictureByTheHiddenPartOfThePage) {
+    struct Case {
+        float ViewW, ViewH;
+        int vertical, horizontal;
+        QPoint topLeft;  // pixels
+    };
+    const Case cases[] = {
+        {10000, 7500, 50, 0, {0, -311}},     // -4670 twips
+        {10000, 7500, 50, 100, {-127, -311}},  // -1907 twips across
+        {10000, 7500, 0, 0, {0, 0}},
+        {11907, 10500, 100, 100, {0, -423}},  // size A: -6340 twips down, never sideways
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ViewW << " x " << c.ViewH << " at " << c.vertical
+                                        << ", " << c.horizontal);
+        window().setView(c.ViewW, c.ViewH);
+        bar("VScroll1")->setValue(c.vertical);
+        bar("HScroll1")->setValue(c.horizontal);
+        EXPECT_EQ(picture1()->pos(), c.topLeft);
+    }
+}
+
+TEST_F(CanvasWindowTest, DraggedBandIsInvertedOnThePictureAndTheBitmapLeavesItOut) {
+    const QImage before = picture().copy();
+    drag({38, 76}, {227, 302});
+    EXPECT_TRUE(window().band().hasBand());
+    // The outline is inverted, once per pixel; inside and outside stay as they were.
+    for (const QPoint p : {QPoint(38, 76), QPoint(227, 302), QPoint(100, 76), QPoint(38, 200),
+                           QPoint(227, 200), QPoint(100, 302)}) {
+        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
+        EXPECT_EQ(picture().pixel(p), before.pixel(p) ^ 0x00FFFFFFu);
+    }
+    for (const QPoint p : {QPoint(100, 200), QPoint(37, 76), QPoint(228, 302), QPoint(100, 75)}) {
+        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
+        EXPECT_EQ(picture().pixel(p), before.pixel(p));
+    }
+    // The selection runs from the press to the release, in millimetres.
+    EXPECT_NEAR(window().band().SelX1(), 10.05, 0.01);
+    EXPECT_NEAR(window().band().SelY2(), 79.90, 0.01);
+
+    QClipboard* clipboard = QApplication::clipboard();
+    QTest::mouseClick(button("Command4"), Qt::LeftButton);
+    EXPECT_EQ(picture(), before);
+    EXPECT_FALSE(window().band().hasBand());
+    EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32), before);
+    EXPECT_EQ(clipboard->image().size(), QSize(794, 1123));
+    EXPECT_EQ(button("Command4")->text(), "BitMap");
+}
+
+TEST_F(CanvasWindowTest, OnlyTheLeftButtonDrawsABand) {
+    const QImage before = picture().copy();
+    mouse(QEvent::MouseButtonPress, {50, 50}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, {200, 200}, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {200, 200}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(picture(), before);
+    EXPECT_FALSE(window().band().hasBand());
+    // The selection is stored all the same.
+    EXPECT_NEAR(window().band().SelX2(), 200 / 3.7795274, 0.01);
+}
+
+TEST_F(CanvasWindowTest, BandDraggedOntoTheVerticalBarScrollsAndKeepsItsCorner) {
+    bar("VScroll1")->setValue(50);
+    ASSERT_EQ(picture1()->y(), -311);
+    const QPoint overBar(8, 440);  // window pixels: the lower part of VScroll1
+    mouse(QEvent::MouseButtonPress, QPoint(300, 200) - picture1()->pos(), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, overBar - picture1()->pos(), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(bar("VScroll1")->value(), 52);
+    EXPECT_EQ(picture1()->y(), -324);  // -(16840 - 7500) × 0.52 = -4856.8 twips
+    const float dragY = window().band().DragY();
+    EXPECT_NEAR(dragY, (440 + 311) / 3.7795274, 0.01);
+    // Released where it stood: the page under the pointer has moved, the corner has not.
+    mouse(QEvent::MouseButtonRelease, overBar - picture1()->pos(), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(window().band().SelY2(), dragY);
+    EXPECT_EQ(window().band().SelX2(), window().band().DragX());
+}
+
+TEST_F(CanvasWindowTest, MetafileOfTheSelectionGoesToTheClipboardAndKeepsTheBand) {
+    select(60, 80, 10, 20);
+    const QImage withBand = picture().copy();
+    QTest::mouseClick(button("Command5"), Qt::LeftButton);
+    EXPECT_EQ(window().metaPict(), (output::MetaPict{8, 5001, 6001}));
+    EXPECT_EQ(button("Command5")->text(), "MetaFile");
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    for (const char* type : {"image/x-wmf", "image/wmf", "image/svg+xml"}) EXPECT_TRUE(data->hasFormat(type)) << type;
+    EXPECT_TRUE(data->data("image/svg+xml").contains("viewBox=\"567 1134 2835 3402\""));
+    const QByteArray first = data->data("image/x-wmf");
+    EXPECT_EQ(picture(), withBand);
+    EXPECT_TRUE(window().band().hasBand());
+
+    // The same selection again gives the same picture.
+    QTest::mouseClick(button("Command5"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("image/x-wmf"), first);
+}
+
+TEST_F(CanvasWindowTest, PrintGoesToThePrinterAndClearsTheSelection) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("page.pdf");
+    window().setPrinters([&](QString*) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setResolution(300);
+        return printer;
+    });
+    const QImage before = picture().copy();
+    select(60, 80, 10, 20);
+    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    EXPECT_EQ(button("Command1")->text(), "再印刷");
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Count 1"));
+    // The band is gone from the picture, and a metafile now covers the whole page.
+    EXPECT_EQ(picture(), before);
+    QTest::mouseClick(button("Command5"), Qt::LeftButton);
+    EXPECT_EQ(window().metaPict(), (output::MetaPict{8, 21003, 29704}));
+}
+
+TEST_F(CanvasWindowTest, NoPrinterIsToldAndTheButtonKeepsItsCaption) {
+    window().setPrinters([](QString*) { return std::unique_ptr<QPrinter>(); });
+    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs.boxes[0].title, "Print Error");
+    EXPECT_EQ(m_dialogs.boxes[0].text, "プリンタが見つかりません。印刷できません。");
+    EXPECT_EQ(m_dialogs.boxes[0].parent, &window());
+    EXPECT_EQ(button("Command1")->text(), "印刷");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CanvasWindowTest, PrintButtonIsHiddenWhenThePageRunsOver) {
+    test::TempDir dir;
+    test::FormatLines tall;
+    tall.line1 = "30, 20, 265, 0, 5, 0, 0";  // the frame reaches 15 + 265 = 280 mm
+    tall.line2 = "0, 0, 1, 0, 1";
+    render::PageSlots slots;
+    slots[0].format = dir.write("tall.dat", tall.text());
+    window().drawPage(slots, m_scale.twipsPerPixel(), nullptr);
+    EXPECT_TRUE(window().page().result.overflow);
+    EXPECT_FALSE(button("Command1")->isVisible());
+    // The exports stay.
+    EXPECT_TRUE(button("Command5")->isVisible());
+    EXPECT_TRUE(button("Command4")->isVisible());
+}
+
+TEST_F(CanvasWindowTest, BackErasesTheBandAndAsksForTheMainWindow) {
+    const QImage before = picture().copy();
+    QSignalSpy back(&window(), &CanvasWindow::backRequested);
+    QSignalSpy exit(&window(), &CanvasWindow::exitRequested);
+    select(20, 20, 80, 90);
+    QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_EQ(picture(), before);
+    window().close();  // through the window frame: the same way back
+    EXPECT_EQ(back.count(), 2);
+    QTest::mouseClick(button("Command2"), Qt::LeftButton);
+    EXPECT_EQ(exit.count(), 1);
+}
+
+TEST_F(CanvasWindowTest, VirtualCanvasHoldsTheMeshOnly) {
+    VirtualCanvasWindow& form5 = window().virtualCanvasWindow();
+    EXPECT_EQ(form5.objectName(), "Form5");
+    EXPECT_EQ(form5.windowTitle(), "Virtual Canvas");
+    EXPECT_EQ(form5.size(), QSize(794, 1123));
+    const auto blackPixels = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(0, 0, 0);
+        return n;
+    };
+    const int mesh = blackPixels(window().page().virtualCanvas->image());
+    EXPECT_GT(mesh, 1000);
+    // The page picture has the frame, numbers, labels and comments as well.
+    EXPECT_GT(blackPixels(picture()), mesh);
+}
+
+}  // namespace
+}  // namespace karvo::ui

@@ -1,0 +1,146 @@
+// Tests of the help window: its layout, the manual read again at every opening, the way back,
+// printing from the file, and a missing manual or printer told in a box.
+#include "ui/form4.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/twips.h"
+#include "ui_support.h"
+
+namespace karvo::ui {
+namespace {
+
+using test::child;
+using test::q;
+
+class Form4Test : public test::MainWindowTest {
+  protected:
+    void openHelp() { QTest::mouseClick(child<QPushButton>(*m_form, "Command3"), Qt::LeftButton); }
+    QString helpText() const { return child<QPlainTextEdit>(m_form->helpWindow(), "Text1")->toPlainText(); }
+};
+
+TEST_F(Form4Test, StandsWhereItsLayoutPutsIt) {
+    const Form1& form = start();
+    const Form4& help = form.helpWindow();
+    const TwipScale scale = TwipScale::ofPrimaryScreen();
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("KARVOの使い方"));
+    EXPECT_EQ(help.size(), scale.size(9885, 7425));
+    struct Case {
+        const char* name;
+        const char* caption;
+        double left, top, width, height;
+    };
+    const Case cases[] = {{"Command1", "印刷", 240, 0, 975, 375}, {"Command2", "戻る", 1560, 0, 975, 375}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* b = child<QPushButton>(help, c.name);
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(b->geometry(), scale.rect(c.left, c.top, c.width, c.height));
+    }
+    EXPECT_EQ(child<QPlainTextEdit>(help, "Text1")->geometry(), scale.rect(0, 360, 9900, 7100));
+}
+
+TEST_F(Form4Test, OpensWithTheManualAsItIsNowAndGoesBack) {
+    write(m_manual, "ＫＡＲＶＯ の使い方\r\n\r\n第 1 行\r\n");
+    Form1& form = start();
+    openHelp();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.helpWindow().isVisible());
+    EXPECT_EQ(helpText(), QStringLiteral("ＫＡＲＶＯ の使い方\n\n第 1 行"));
+
+    QTest::mouseClick(child<QPushButton>(form.helpWindow(), "Command2"), Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.helpWindow().isVisible());
+
+    write(m_manual, "changed\r\n");
+    openHelp();
+    EXPECT_EQ(helpText(), QStringLiteral("changed"));
+    form.helpWindow().close();  // through the frame: back as well
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+TEST_F(Form4Test, AManualWrittenOnWindowsReadsToo) {
+    write(m_manual, "\x83\x66\x81\x5b\x83\x5e\r\n");  // "データ" in CP932
+    start();
+    openHelp();
+    EXPECT_EQ(helpText(), QStringLiteral("データ"));
+}
+
+TEST_F(Form4Test, AMissingManualIsToldAndTheWindowStillWorks) {
+    Form1& form = start();
+    openHelp();
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs.boxes[0].title, QStringLiteral("KARVOの使い方"));
+    EXPECT_TRUE(m_dialogs.boxes[0].text.contains(QStringLiteral("karvo.txt が見つかりません")));
+    EXPECT_TRUE(m_dialogs.boxes[0].text.contains(q(m_manual)));
+    EXPECT_TRUE(form.helpWindow().isVisible());
+    QTest::mouseClick(child<QPushButton>(form.helpWindow(), "Command1"), Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.boxes.size(), 2u);
+    EXPECT_TRUE(m_dialogs.boxes[1].text.endsWith(QStringLiteral("印刷できません。")));
+    QTest::mouseClick(child<QPushButton>(form.helpWindow(), "Command2"), Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(Form4Test, PrintsFromTheFileAndTheButtonSaysReprint) {
+    write(m_manual, "一行目\r\n二行目\r\n");
+    const QString pdf = q(m_dir.path() / "manual.pdf");
+    int printers = 0;
+    m_printers = [&](QString*) {
+        ++printers;
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return p;
+    };
+    Form1& form = start();
+    openHelp();
+    auto* print = child<QPushButton>(form.helpWindow(), "Command1");
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(print->text(), QStringLiteral("再印刷"));
+    EXPECT_EQ(printers, 1);
+    QFile out(pdf);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.read(5) == "%PDF-");
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+TEST_F(Form4Test, NoPrinterIsToldInABox) {
+    write(m_manual, "x\r\n");
+    m_printers = [](QString* whyNot) -> std::unique_ptr<QPrinter> {
+        *whyNot = QStringLiteral("プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。");
+        return nullptr;
+    };
+    Form1& form = start();
+    openHelp();
+    QTest::mouseClick(child<QPushButton>(form.helpWindow(), "Command1"), Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs.boxes[0].text, QStringLiteral("プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。"));
+    EXPECT_TRUE(form.helpWindow().isVisible());
+}
+
+TEST(ManualPlaces, BesideTheProgramThenInstalledThenTheDesktopsDataFolders) {
+    const QStringList places = manualPlaces(QStringLiteral("/opt/karvo/bin"));
+    ASSERT_GE(places.size(), 3);
+    EXPECT_EQ(places[0], QStringLiteral("/opt/karvo/bin/karvo.txt"));
+    EXPECT_EQ(places[1], QStringLiteral("/opt/karvo/share/karvo/karvo.txt"));
+    for (const QString& p : places.mid(2)) EXPECT_TRUE(p.endsWith(QStringLiteral("/karvo/karvo.txt"))) << p.toStdString();
+}
+
+TEST(ManualPlaces, TheProgramsOwnManualIsFoundInTheBuildTree) {
+    test::RecordingDialogs dialogs;
+    const QString buildApp = QStringLiteral(KARVO_RENDER_EXE).section(QLatin1Char('/'), 0, -2);
+    Form4 help(manualPlaces(buildApp), dialogs);
+    QString whyNot;
+    const auto lines = help.readManual(&whyNot);
+    ASSERT_TRUE(lines.has_value()) << whyNot.toStdString();
+    EXPECT_TRUE(lines->join(QLatin1Char('\n')).contains(QStringLiteral("ＫＡＲＶＯ １．０４　使い方")));
+}
+
+}  // namespace
+}  // namespace karvo::ui
