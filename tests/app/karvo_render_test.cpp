@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/temp_files.h"
 #include "surface/wmf_reader.h"
@@ -25,7 +26,11 @@ struct RenderRun {
 
 // Runs karvo-render with `args` (already quoted for the shell) in `cwd`.
 RenderRun render(const std::string& cwd, const std::string& args) {
-    const std::string errFile = cwd + "/stderr.txt";
+    // Standard error goes to a file of its own, never into the folder the run reads.
+    char errName[] = "/tmp/karvo-render-stderr-XXXXXX";
+    const int fd = ::mkstemp(errName);
+    if (fd >= 0) ::close(fd);
+    const std::string errFile = errName;
     const std::string cmd = "cd '" + cwd + "' && '" KARVO_RENDER_EXE "' " + args + " 2>'" + errFile + "' >/dev/null";
     RenderRun r;
     const int raw = std::system(cmd.c_str());
@@ -34,6 +39,7 @@ RenderRun render(const std::string& cwd, const std::string& args) {
     std::stringstream ss;
     ss << in.rdbuf();
     r.err = ss.str();
+    std::remove(errFile.c_str());
     return r;
 }
 
