@@ -49,20 +49,22 @@ Metafile recordMetafile(const render::PageSlots& slots, const render::Selection&
     surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY});
     // Text is written transparently, as on the screen's page picture.
     recorder.setBkMode(surface::WmfRecorder::kTransparent);
-    // Nothing outside the window is recorded, and the window itself is marked by an invisible
-    // line: programs that size a metafile by its drawing then show exactly the selection, as
-    // those that map its window do.
+    // With a selected rectangle, nothing outside it is recorded and the window itself is
+    // marked by an invisible line: programs that size a metafile by its drawing then show
+    // exactly the selection, as those that map its window do. The whole page is recorded as
+    // it is drawn, every point in page twips.
+    const bool selected = selection.x1 != selection.x2 && selection.y1 != selection.y2;
     WindowClip clip(recorder, out.window, measure, screen);
     render::Target t;
     t.rules = render::kMetafileRules;
     t.factors = render::metafileFactors(screen);
-    t.page = &clip;
+    t.page = selected ? static_cast<surface::DrawSurface*>(&clip) : &recorder;
     t.screen = &measure;
     t.screenFactors = render::screenFactors(screen);
     t.messages = messages;
     out.result = render::drawPage(slots, t);
     out.wmf = recorder.bytes(true);
-    markWindow(out.wmf, out.window);
+    if (selected) markWindow(out.wmf, out.window);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -86,6 +87,19 @@ TEST(KarvoRender, ExamplePageOnEveryOutput) {
     const std::vector<std::uint8_t> bytes(wmf.begin(), wmf.end());
     const auto file = karvo::surface::readWmf(bytes);
     ASSERT_TRUE(file.placeable.has_value());
+    // The whole page is recorded as drawn: the first hiding polygon closes 200 mm below corner
+    // A of graph A (A.y = 19 + 25 + 50 · sin 30° = 69 mm), and those of the lower graphs
+    // reach past the bottom of the page.
+    int lowest = 0;
+    std::optional<karvo::surface::WmfRecord> first;
+    for (const auto& rec : file.records) {
+        if (!rec.is(karvo::surface::WmfFunction::Polygon)) continue;
+        if (!first) first = rec;
+        for (const auto& p : rec.points()) lowest = std::max(lowest, p.y);
+    }
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->points().front().y, static_cast<int>(std::nearbyint(269.0f * 56.692909f)));
+    EXPECT_GT(lowest, 16840);
 }
 
 TEST(KarvoRender, MetafileFontAndTextRecords) {
