@@ -2,7 +2,6 @@
 #include "output/print_run.h"
 
 #include <QPrinterInfo>
-#include <memory>
 
 #include "surface/qt_printer_surface.h"
 
@@ -16,8 +15,8 @@ QString printerName(const QPrinter& printer) {
 
 }  // namespace
 
-PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots, render::TwipsPerPixel screen,
-                     surface::DrawSurface& screenPicture) {
+PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
+                     render::TwipsPerPixel screen, surface::DrawSurface& screenPicture) {
     PrintOutcome outcome;
     const int dpi = printer.resolution();
     surface::QtPrinterSurface::setUpPage(printer, dpi);
@@ -37,16 +36,21 @@ PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots, render::
     return outcome;
 }
 
+std::unique_ptr<QPrinter> defaultPrinter() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return nullptr;
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
 PrintOutcome printOnDefaultPrinter(const render::PageSlots& slots, render::TwipsPerPixel screen,
                                    surface::DrawSurface& screenPicture) {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
+    const std::unique_ptr<QPrinter> printer = defaultPrinter();
+    if (!printer) {
         PrintOutcome outcome;
         outcome.message = kNoPrinterText;
         return outcome;
     }
-    QPrinter printer(info, QPrinter::HighResolution);
-    return printOn(printer, slots, screen, screenPicture);
+    return printOn(*printer, slots, screen, screenPicture);
 }
 
 PrintOutcome printToPdf(const QString& path, int dpi, const render::PageSlots& slots,

@@ -4,6 +4,7 @@
 
 #include <QPrinter>
 #include <QString>
+#include <memory>
 
 #include "output/page_jobs.h"
 
@@ -32,14 +33,21 @@ struct PrintOutcome {
 /// not empty. Printer fonts are fitted to their width on `screenPicture`, the page picture of
 /// a screen with `screen` twips per pixel.
 [[nodiscard]] PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
-                                   render::TwipsPerPixel screen, surface::DrawSurface& screenPicture);
+                                   render::TwipsPerPixel screen,
+                                   surface::DrawSurface& screenPicture);
+
+/// The platform's default printer, made with QPrinter::HighResolution; none when no printer
+/// is set up.
+[[nodiscard]] std::unique_ptr<QPrinter> defaultPrinter();
 
 /// printOn the platform's default printer; no printer: kNoPrinterText.
-[[nodiscard]] PrintOutcome printOnDefaultPrinter(const render::PageSlots& slots, render::TwipsPerPixel screen,
+[[nodiscard]] PrintOutcome printOnDefaultPrinter(const render::PageSlots& slots,
+                                                 render::TwipsPerPixel screen,
                                                  surface::DrawSurface& screenPicture);
 
 /// printOn a printer that writes the PDF file `path` at `dpi` dots per inch.
 [[nodiscard]] PrintOutcome printToPdf(const QString& path, int dpi, const render::PageSlots& slots,
-                                      render::TwipsPerPixel screen, surface::DrawSurface& screenPicture);
+                                      render::TwipsPerPixel screen,
+                                      surface::DrawSurface& screenPicture);
 
 }  // namespace karvo::output

@@ -53,7 +53,9 @@ surface::DevPoint onWindow(PointD p, const Rect& r) {
 
 PointD toD(surface::DevPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
-PointD along(PointD a, PointD b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+PointD along(PointD a, PointD b, double t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
 
 // Sutherland–Hodgman against one edge of the window: `inside` tells a point's side, `cut`
 // where the edge crosses a segment.
@@ -96,7 +98,8 @@ bool WindowClip::inside(surface::DevPoint p) const {
 
 void WindowClip::fillPolygon(std::span<const surface::DevPoint> points, surface::Rgb color,
                              int outlineWidth) {
-    if (std::all_of(points.begin(), points.end(), [this](surface::DevPoint p) { return inside(p); })) {
+    if (std::all_of(points.begin(), points.end(),
+                    [this](surface::DevPoint p) { return inside(p); })) {
         m_target.fillPolygon(points, color, outlineWidth);
         return;
     }
@@ -104,10 +107,18 @@ void WindowClip::fillPolygon(std::span<const surface::DevPoint> points, surface:
     std::vector<PointD> poly;
     poly.reserve(points.size());
     for (const surface::DevPoint p : points) poly.push_back(toD(p));
-    poly = clipEdge(poly, [&](PointD p) { return p.x >= r.left; }, [&](PointD a, PointD b) { return atX(a, b, r.left); });
-    poly = clipEdge(poly, [&](PointD p) { return p.x <= r.right; }, [&](PointD a, PointD b) { return atX(a, b, r.right); });
-    poly = clipEdge(poly, [&](PointD p) { return p.y >= r.top; }, [&](PointD a, PointD b) { return atY(a, b, r.top); });
-    poly = clipEdge(poly, [&](PointD p) { return p.y <= r.bottom; }, [&](PointD a, PointD b) { return atY(a, b, r.bottom); });
+    poly = clipEdge(
+        poly, [&](PointD p) { return p.x >= r.left; },
+        [&](PointD a, PointD b) { return atX(a, b, r.left); });
+    poly = clipEdge(
+        poly, [&](PointD p) { return p.x <= r.right; },
+        [&](PointD a, PointD b) { return atX(a, b, r.right); });
+    poly = clipEdge(
+        poly, [&](PointD p) { return p.y >= r.top; },
+        [&](PointD a, PointD b) { return atY(a, b, r.top); });
+    poly = clipEdge(
+        poly, [&](PointD p) { return p.y <= r.bottom; },
+        [&](PointD a, PointD b) { return atY(a, b, r.bottom); });
     std::vector<surface::DevPoint> out;
     for (const PointD p : poly) {
         const surface::DevPoint d = onWindow(p, r);
@@ -118,7 +129,8 @@ void WindowClip::fillPolygon(std::span<const surface::DevPoint> points, surface:
 }
 
 void WindowClip::polyline(std::span<const surface::DevPoint> points, const surface::Pen& pen) {
-    if (std::all_of(points.begin(), points.end(), [this](surface::DevPoint p) { return inside(p); })) {
+    if (std::all_of(points.begin(), points.end(),
+                    [this](surface::DevPoint p) { return inside(p); })) {
         m_target.polyline(points, pen);
         return;
     }
@@ -148,8 +160,9 @@ void WindowClip::polyline(std::span<const surface::DevPoint> points, const surfa
 
 void WindowClip::strokePath(surface::DevPoint start, std::span<const surface::LineLeg> legs) {
     const bool allInside =
-        inside(start) && std::all_of(legs.begin(), legs.end(),
-                                     [this](const surface::LineLeg& leg) { return inside(leg.to); });
+        inside(start) && std::all_of(legs.begin(), legs.end(), [this](const surface::LineLeg& leg) {
+            return inside(leg.to);
+        });
     if (allInside) {
         m_target.strokePath(start, legs);
         return;
@@ -240,7 +253,10 @@ void markWindow(std::vector<std::uint8_t>& wmf, const render::MetaWindow& window
     const auto take = [&used] {
         const auto free = std::find(used.begin(), used.end(), false);
         const std::size_t slot = static_cast<std::size_t>(free - used.begin());
-        if (free == used.end()) used.push_back(true); else *free = true;
+        if (free == used.end())
+            used.push_back(true);
+        else
+            *free = true;
         return slot;
     };
     for (const surface::WmfRecord& r : file.records) {
@@ -253,13 +269,32 @@ void markWindow(std::vector<std::uint8_t>& wmf, const render::MetaWindow& window
     }
     const std::size_t slot = take();
 
-    const auto s16 = [](std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::int16_t>(v)); };
+    const auto s16 = [](std::int32_t v) {
+        return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    };
     const std::uint16_t kNullPen = 5;
     const std::vector<std::uint16_t> words{
-        8, 0, static_cast<std::uint16_t>(WmfFunction::CreatePenIndirect), kNullPen, 0, 0, 0, 0,
-        4, 0, static_cast<std::uint16_t>(WmfFunction::SelectObject), static_cast<std::uint16_t>(slot),
-        5, 0, static_cast<std::uint16_t>(WmfFunction::MoveTo), s16(window.origin.y), s16(window.origin.x),
-        5, 0, static_cast<std::uint16_t>(WmfFunction::LineTo), s16(window.origin.y + window.extY),
+        8,
+        0,
+        static_cast<std::uint16_t>(WmfFunction::CreatePenIndirect),
+        kNullPen,
+        0,
+        0,
+        0,
+        0,
+        4,
+        0,
+        static_cast<std::uint16_t>(WmfFunction::SelectObject),
+        static_cast<std::uint16_t>(slot),
+        5,
+        0,
+        static_cast<std::uint16_t>(WmfFunction::MoveTo),
+        s16(window.origin.y),
+        s16(window.origin.x),
+        5,
+        0,
+        static_cast<std::uint16_t>(WmfFunction::LineTo),
+        s16(window.origin.y + window.extY),
         s16(window.origin.x + window.extX),
     };
     std::vector<std::uint8_t> bytes;
@@ -271,7 +306,9 @@ void markWindow(std::vector<std::uint8_t>& wmf, const render::MetaWindow& window
     wmf.insert(wmf.end() - 6, bytes.begin(), bytes.end());
 
     const std::size_t header = file.placeable ? 22 : 0;
-    const auto get16 = [&](std::size_t at) { return static_cast<std::uint16_t>(wmf[at] | (wmf[at + 1] << 8)); };
+    const auto get16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(wmf[at] | (wmf[at + 1] << 8));
+    };
     const auto put16 = [&](std::size_t at, std::uint16_t v) {
         wmf[at] = static_cast<std::uint8_t>(v & 0xFF);
         wmf[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -281,7 +318,8 @@ void markWindow(std::vector<std::uint8_t>& wmf, const render::MetaWindow& window
         put16(at + 2, static_cast<std::uint16_t>(v >> 16));
     };
     put32(header + 6, file.header.size + static_cast<std::uint32_t>(words.size()));
-    put16(header + 10, std::max<std::uint16_t>(get16(header + 10), static_cast<std::uint16_t>(slot + 1)));
+    put16(header + 10,
+          std::max<std::uint16_t>(get16(header + 10), static_cast<std::uint16_t>(slot + 1)));
     put32(header + 12, std::max<std::uint32_t>(file.header.maxRecord, 8));
 }
 

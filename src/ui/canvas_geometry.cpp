@@ -69,8 +69,7 @@ ScrollValues autoScroll(const CanvasView& view, ScrollValues values, float x, fl
     // lies on the far side of 0.02 or 0.98, and the bar takes two single steps there.
     if (isOver(kVScroll1.rect, p)) {
         const TwipRect& r = kVScroll1.rect;
-        next.vertical =
-            stepBar(values.vertical, rV, p.y, r.top, r.height, kVScroll1, 0.02, 0.98);
+        next.vertical = stepBar(values.vertical, rV, p.y, r.top, r.height, kVScroll1, 0.02, 0.98);
     }
     if (isOver(kHScroll1.rect, p)) {
         const TwipRect& r = kHScroll1.rect;

@@ -80,7 +80,8 @@ struct WindowPoint {
 };
 
 /// Where a picture point (x, y, page millimetres) lies in the window with the bars at `values`.
-[[nodiscard]] WindowPoint pointerInWindow(const CanvasView& view, ScrollValues values, float x, float y);
+[[nodiscard]] WindowPoint pointerInWindow(const CanvasView& view, ScrollValues values, float x,
+                                          float y);
 
 /// Strictly inside `rect` (a point on its edge is not over it).
 [[nodiscard]] bool isOver(const TwipRect& rect, WindowPoint point);
@@ -93,7 +94,8 @@ struct WindowPoint {
 /// step towards the end of each bar the pointer is over and nearer to (2 vertically, 5
 /// horizontally, 1 in the last stretch before an end). Everything is computed from `values`
 /// before either bar changes.
-[[nodiscard]] ScrollValues autoScroll(const CanvasView& view, ScrollValues values, float x, float y);
+[[nodiscard]] ScrollValues autoScroll(const CanvasView& view, ScrollValues values, float x,
+                                      float y);
 
 /// Mouse buttons as the picture's handlers receive them.
 inline constexpr int kLeftButton = 1;

@@ -64,11 +64,13 @@ QFont windowFont() { return QFont(surface::resolvedFamily("ＭＳ Ｐゴシッ�
 QScrollBar* makeBar(const ScrollBarLayout& layout, Qt::Orientation orientation, QWidget* parent,
                     const TwipScale& scale) {
     auto* bar = new QScrollBar(orientation, parent);
-    bar->setObjectName(QString::fromUtf8(layout.name.data(), static_cast<qsizetype>(layout.name.size())));
+    bar->setObjectName(
+        QString::fromUtf8(layout.name.data(), static_cast<qsizetype>(layout.name.size())));
     bar->setRange(layout.minimum, layout.maximum);
     bar->setSingleStep(layout.smallStep);
     bar->setPageStep(layout.largeStep);
-    bar->setGeometry(scale.rect(layout.rect.left, layout.rect.top, layout.rect.width, layout.rect.height));
+    bar->setGeometry(
+        scale.rect(layout.rect.left, layout.rect.top, layout.rect.width, layout.rect.height));
     return bar;
 }
 
@@ -125,8 +127,10 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
     QPushButton** buttons[] = {&m_Command1, &m_Command5, &m_Command4, &m_Command3, &m_Command2};
     for (std::size_t i = 0; i < kCanvasButtons.size(); ++i) {
         const ButtonLayout& b = kCanvasButtons[i];
-        auto* button = new QPushButton(QString::fromUtf8(b.caption.data(), static_cast<qsizetype>(b.caption.size())), this);
-        button->setObjectName(QString::fromUtf8(b.name.data(), static_cast<qsizetype>(b.name.size())));
+        auto* button = new QPushButton(
+            QString::fromUtf8(b.caption.data(), static_cast<qsizetype>(b.caption.size())), this);
+        button->setObjectName(
+            QString::fromUtf8(b.name.data(), static_cast<qsizetype>(b.name.size())));
         button->setGeometry(m_scale.rect(b.rect.left, b.rect.top, b.rect.width, b.rect.height));
         *buttons[i] = button;
     }
@@ -197,7 +201,9 @@ void CanvasWindow::invert(const std::vector<BandRect>& rects) {
 
 void CanvasWindow::eraseBand() { invert(m_band.erase()); }
 
-void CanvasWindow::Picture1_MouseDown(int /*button*/, float x, float y) { invert(m_band.press(x, y)); }
+void CanvasWindow::Picture1_MouseDown(int /*button*/, float x, float y) {
+    invert(m_band.press(x, y));
+}
 
 void CanvasWindow::Picture1_MouseMove(int button, float x, float y) {
     const std::vector<BandRect> strokes = m_band.move(button, x, y);
@@ -215,26 +221,21 @@ void CanvasWindow::Picture1_MouseUp(int /*button*/, float x, float y) {
     m_band.release(x, y, isOverABar(m_view, scrollValues(), x, y));
 }
 
-output::PrintOutcome CanvasWindow::print() {
-    const render::TwipsPerPixel screen = m_scale.twipsPerPixel();
-    if (!m_printers) return output::printOnDefaultPrinter(m_slots, screen, *m_page.picture);
-    QString whyNot;
-    const std::unique_ptr<QPrinter> printer = m_printers(&whyNot);
-    if (!printer) {
-        output::PrintOutcome outcome;
-        outcome.message = output::kNoPrinterText;
-        return outcome;
-    }
-    return output::printOn(*printer, m_slots, screen, *m_page.picture);
-}
-
 void CanvasWindow::Command1_Click() {
+    QString whyNot;
+    const std::unique_ptr<QPrinter> printer =
+        m_printers ? m_printers(&whyNot) : output::defaultPrinter();
+    if (!printer) {
+        m_dialogs.warning(this, output::kPrintErrorTitle, output::kNoPrinterText);
+        return;
+    }
     eraseBand();
     const QString caption = m_Command1->text();
     m_Command1->setText(QString::fromUtf8(kWorkingCaption));
     m_Command1->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    const output::PrintOutcome outcome = print();
+    const output::PrintOutcome outcome =
+        output::printOn(*printer, m_slots, m_scale.twipsPerPixel(), *m_page.picture);
     QGuiApplication::restoreOverrideCursor();
     if (!outcome.printed) {
         // Nothing was printed: the button says what it said before.
@@ -249,8 +250,8 @@ void CanvasWindow::Command5_Click() {
     m_Command5->setText(QString::fromUtf8(kWorkingCaption));
     m_Command5->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    const output::Metafile metafile = output::recordMetafile(m_slots, m_band.selection(),
-                                                             m_scale.twipsPerPixel(), *m_page.virtualCanvas);
+    const output::Metafile metafile = output::recordMetafile(
+        m_slots, m_band.selection(), m_scale.twipsPerPixel(), *m_page.virtualCanvas);
     m_MetaPict = output::metaPictOf(metafile.window);
     output::SetMetaFileData(*QGuiApplication::clipboard(), metafile);
     m_Command5->setText(QStringLiteral("MetaFile"));

@@ -119,7 +119,8 @@ class CanvasWindow : public QWidget {
     void Picture1_MouseMove(int button, float x, float y);
     void Picture1_MouseUp(int button, float x, float y);
 
-    /// Print: the page on the printer; a printer that cannot print is told in a message box.
+    /// Print: the page on the printer. No printer, or one that cannot print, is told in a
+    /// message box; without a printer nothing else changes.
     void Command1_Click();
     /// Metafile: the selection (or the whole page) to the clipboard as WMF and SVG.
     void Command5_Click();
@@ -141,7 +142,6 @@ class CanvasWindow : public QWidget {
     void invert(const std::vector<BandRect>& rects);
     void eraseBand();
     [[nodiscard]] ScrollValues scrollValues() const;
-    [[nodiscard]] output::PrintOutcome print();
 
     output::ScreenPage m_page;
     std::unique_ptr<MessageBoxDialogs> m_ownDialogs;

@@ -94,7 +94,8 @@ TEST_F(MetafileExport, RecordsNothingOutsideTheSelection) {
         SCOPED_TRACE(r.function);
         using F = surface::WmfFunction;
         if (r.is(F::Polygon) || r.is(F::Polyline)) {
-            for (const surface::DevPoint p : r.points()) EXPECT_TRUE(inside(p)) << p.x << ", " << p.y;
+            for (const surface::DevPoint p : r.points())
+                EXPECT_TRUE(inside(p)) << p.x << ", " << p.y;
             ++drawn;
         } else if (r.is(F::MoveTo) || r.is(F::LineTo)) {
             EXPECT_TRUE(inside(r.point())) << r.point().x << ", " << r.point().y;

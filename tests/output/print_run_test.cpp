@@ -45,7 +45,8 @@ PdfPages pagesOf(const QByteArray& pdf) {
     const auto m = tree.match(text);
     if (m.hasMatch()) pages.count = m.captured(1).toInt();
     const QRegularExpression box(R"(/MediaBox\s*\[([^\]]*)\])");
-    for (auto it = box.globalMatch(text); it.hasNext();) pages.mediaBoxes << it.next().captured(1).simplified();
+    for (auto it = box.globalMatch(text); it.hasNext();)
+        pages.mediaBoxes << it.next().captured(1).simplified();
     return pages;
 }
 
@@ -64,7 +65,8 @@ TEST_F(PrintRun, ExamplePageBecomesOneA4PageAtThePrintersResolution) {
     for (const int dpi : {300, 600}) {
         SCOPED_TRACE(dpi);
         const QString pdf = path(dpi == 300 ? "page300.pdf" : "page600.pdf");
-        const PrintOutcome outcome = printToPdf(pdf, dpi, examplePage(), kScreen, *m_screen.picture);
+        const PrintOutcome outcome =
+            printToPdf(pdf, dpi, examplePage(), kScreen, *m_screen.picture);
         EXPECT_TRUE(outcome.printed);
         EXPECT_EQ(outcome.message.toStdString(), "");
         EXPECT_EQ(outcome.dpi, dpi);
@@ -86,7 +88,8 @@ TEST_F(PrintRun, ExamplePageBecomesOneA4PageAtThePrintersResolution) {
 
 TEST_F(PrintRun, EmptyPagePrintsOneEmptyPage) {
     const QString pdf = path("empty.pdf");
-    const PrintOutcome outcome = printToPdf(pdf, 300, render::PageSlots{}, kScreen, *m_screen.picture);
+    const PrintOutcome outcome =
+        printToPdf(pdf, 300, render::PageSlots{}, kScreen, *m_screen.picture);
     EXPECT_TRUE(outcome.printed);
     EXPECT_EQ(pagesOf(readAll(pdf)).count, 1);
 }
@@ -95,7 +98,8 @@ TEST_F(PrintRun, PrinterThatCannotStartIsNamedInTheMessage) {
     const QString pdf = "/nonexistent/dir/page.pdf";
     const PrintOutcome outcome = printToPdf(pdf, 300, examplePage(), kScreen, *m_screen.picture);
     EXPECT_FALSE(outcome.printed);
-    EXPECT_EQ(outcome.message.toStdString(), "プリンタ /nonexistent/dir/page.pdf で印刷を始められません。");
+    EXPECT_EQ(outcome.message.toStdString(),
+              "プリンタ /nonexistent/dir/page.pdf で印刷を始められません。");
 }
 
 TEST_F(PrintRun, NoDefaultPrinterIsToldAndNothingIsPrinted) {

@@ -50,7 +50,8 @@ TEST_F(WindowClipTest, PolylinesAreCutWhereTheyLeaveAndEnterTheWindow) {
         std::vector<std::vector<DevPoint>> recorded;
     };
     const Case cases[] = {
-        {"inside", {{1000, 1000}, {2000, 1800}, {3000, 2500}},
+        {"inside",
+         {{1000, 1000}, {2000, 1800}, {3000, 2500}},
          {{{1000, 1000}, {2000, 1800}, {3000, 2500}}}},
         {"out, in, out and in again",
          {{500, 1500}, {1500, 1500}, {1500, 3000}, {2000, 2000}, {2500, 2000}},
@@ -76,10 +77,14 @@ TEST_F(WindowClipTest, PolygonsAreClippedToTheWindow) {
         std::vector<DevPoint> recorded;  // empty: nothing recorded
     };
     const Case cases[] = {
-        {"inside", {{1100, 1100}, {2900, 1100}, {2000, 2400}}, {{1100, 1100}, {2900, 1100}, {2000, 2400}}},
-        {"over the top-left corner", {{500, 500}, {2000, 500}, {2000, 2000}, {500, 2000}},
+        {"inside",
+         {{1100, 1100}, {2900, 1100}, {2000, 2400}},
+         {{1100, 1100}, {2900, 1100}, {2000, 2400}}},
+        {"over the top-left corner",
+         {{500, 500}, {2000, 500}, {2000, 2000}, {500, 2000}},
          {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}}},
-        {"covering the window", {{0, 0}, {5000, 0}, {5000, 5000}, {0, 5000}},
+        {"covering the window",
+         {{0, 0}, {5000, 0}, {5000, 5000}, {0, 5000}},
          {{1000, 1000}, {3000, 1000}, {3000, 2500}, {1000, 2500}}},
         {"outside", {{0, 0}, {900, 0}, {900, 900}}, {}},
     };
@@ -146,7 +151,8 @@ TEST_F(WindowClipTest, TextIsKeptOnlyWhenItsWholeBoxIsInside) {
         if (c.kept) expected.emplace_back(TextOp{c.ref, "ABCD", font});
         expected.emplace_back(FontOp{});
         EXPECT_EQ(recorder.ops, expected);
-        const std::vector<test::Op> measured{FontOp{{"ＭＳ Ｐ明朝", 20, 10, c.escapement}}, FontOp{}};
+        const std::vector<test::Op> measured{FontOp{{"ＭＳ Ｐ明朝", 20, 10, c.escapement}},
+                                             FontOp{}};
         EXPECT_EQ(measure.ops, measured);
     }
 }
@@ -154,7 +160,7 @@ TEST_F(WindowClipTest, TextIsKeptOnlyWhenItsWholeBoxIsInside) {
 TEST(MarkWindow, AddsAnInvisibleLineAcrossTheWindowInTheNextFreeSlot) {
     struct Case {
         const char* what;
-        bool drawn;        // a mesh line and a text, whose pen and font are deleted afterwards
+        bool drawn;  // a mesh line and a text, whose pen and font are deleted afterwards
         bool placeable;
         std::uint16_t slot;  // where the null pen goes
     };
@@ -196,7 +202,8 @@ TEST(MarkWindow, AddsAnInvisibleLineAcrossTheWindowInTheNextFreeSlot) {
         EXPECT_EQ(after.placeable.has_value(), c.placeable);
         // Nothing shows: the SVG of the picture gains one path without a stroke, nothing else.
         std::string svg = surface::wmfToSvg(wmf);
-        const std::string mark = "<path d=\"M567 1134 L3402 4536\" fill=\"none\" stroke=\"none\"/>\n";
+        const std::string mark =
+            "<path d=\"M567 1134 L3402 4536\" fill=\"none\" stroke=\"none\"/>\n";
         const std::size_t at = svg.find(mark);
         ASSERT_NE(at, std::string::npos);
         svg.erase(at, mark.size());

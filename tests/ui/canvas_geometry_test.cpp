@@ -37,10 +37,10 @@ TEST(CanvasPlacement, PictureMovesByTheHiddenPartOfThePageTimesTheBarsRatio) {
     };
     const Case cases[] = {
         {'g', 0, 0, 0},
-        {'g', 50, -4670, -953.5f},     // (16840 - 7500) / 2, (11907 - 10000) / 2
-        {'g', 100, -9340, -1907},      // the page's far edges meet the client's
-        {'b', 100, -6840, -407},       // 16840 - 10000, 11907 - 11500
-        {'a', 100, -6340, 0},          // size A is as wide as the page
+        {'g', 50, -4670, -953.5f},  // (16840 - 7500) / 2, (11907 - 10000) / 2
+        {'g', 100, -9340, -1907},   // the page's far edges meet the client's
+        {'b', 100, -6840, -407},    // 16840 - 10000, 11907 - 11500
+        {'a', 100, -6340, 0},       // size A is as wide as the page
         {'a', 37, -2345.8f, 0},
     };
     for (const Case& c : cases) {
@@ -58,19 +58,19 @@ TEST(CanvasPlacement, PointerIsOverABarOnlyStrictlyInsideIt) {
         bool overH;
     };
     const Case cases[] = {
-        {{100, 3000}, true, false},
-        {{254.9, 6854.9}, true, false},
-        {{0, 3000}, false, false},     // left edge of VScroll1
-        {{255, 3000}, false, false},   // right edge
-        {{100, 2760}, false, false},   // top edge
-        {{100, 6855}, false, false},   // bottom edge
-        {{100, 2700}, false, false},   // above it, beside the buttons
-        {{6000, 100}, false, true},
-        {{5760, 100}, false, false},   // left edge of HScroll1
-        {{9375, 100}, false, false},   // right edge
-        {{6000, 255}, false, false},   // bottom edge
-        {{6000, 0}, false, false},     // top edge
-        {{6000, 300}, false, false},   // below it, on the page
+        {{100, 3000}, true, false},      // inside VScroll1
+        {{254.9, 6854.9}, true, false},  // just inside its far corner
+        {{0, 3000}, false, false},       // left edge of VScroll1
+        {{255, 3000}, false, false},     // right edge
+        {{100, 2760}, false, false},     // top edge
+        {{100, 6855}, false, false},     // bottom edge
+        {{100, 2700}, false, false},     // above it, beside the buttons
+        {{6000, 100}, false, true},      // inside HScroll1
+        {{5760, 100}, false, false},     // left edge of HScroll1
+        {{9375, 100}, false, false},     // right edge
+        {{6000, 255}, false, false},     // bottom edge
+        {{6000, 0}, false, false},       // top edge
+        {{6000, 300}, false, false},     // below it, on the page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
@@ -129,8 +129,8 @@ TEST(CanvasAutoScroll, StepsTowardsTheEndThePointerIsNearer) {
 
 // Each mouse move with the pointer held still over a bar: the page moves under the pointer,
 // so every move reads another page point.
-std::vector<int> heldMoves(const CanvasView& view, ScrollValues start, WindowPoint pointer, int moves,
-                           bool vertical) {
+std::vector<int> heldMoves(const CanvasView& view, ScrollValues start, WindowPoint pointer,
+                           int moves, bool vertical) {
     std::vector<int> values;
     ScrollValues v = start;
     for (int i = 0; i < moves; ++i) {
@@ -172,12 +172,12 @@ TEST(CanvasBand, OutlinePixelsAreTheSameForEitherCornerOrder) {
         {{10, 20, 60, 80}, {38, 76, 227, 302}},
         {{60, 80, 10, 20}, {38, 76, 227, 302}},
         {{60, 20, 10, 80}, {38, 76, 227, 302}},
-        {{10, 20, 10, 20}, {38, 76, 38, 76}},  // a click: a single pixel
+        {{10, 20, 10, 20}, {38, 76, 38, 76}},   // a click: a single pixel
         {{10, 20, 60, 20}, {38, 76, 227, 76}},  // no height: one row
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.x1 << "," << c.rect.y1 << " - " << c.rect.x2
-                                        << "," << c.rect.y2);
+        SCOPED_TRACE(testing::Message()
+                     << c.rect.x1 << "," << c.rect.y1 << " - " << c.rect.x2 << "," << c.rect.y2);
         EXPECT_EQ(bandPixels(c.rect, at96Dpi()), c.pixels);
     }
 }

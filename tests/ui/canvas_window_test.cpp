@@ -37,7 +37,8 @@ class CanvasWindowTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(m_scale.twipsPerPixel().x, 15.0f) << "the tests expect a 96 dpi screen";
-        m_window = std::make_unique<CanvasWindow>(output::makeScreenPage(m_scale.twipsPerPixel()), &m_dialogs);
+        m_window = std::make_unique<CanvasWindow>(output::makeScreenPage(m_scale.twipsPerPixel()),
+                                                  &m_dialogs);
         m_window->resize(m_scale.size(10000, 7500));
         m_window->setView(10000, 7500);
         m_window->drawPage(exampleSlotA(), m_scale.twipsPerPixel(), nullptr);
@@ -52,7 +53,8 @@ class CanvasWindowTest : public testing::Test {
 
     // A mouse event on Picture1 at `at`, picture pixels.
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(at), picture1()->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(at), picture1()->mapToGlobal(QPointF(at)), button, held,
+                          Qt::NoModifier);
         QApplication::sendEvent(picture1(), &event);
     }
     // A left-button drag from `from` to `to` (picture pixels), released there.
@@ -81,8 +83,8 @@ TEST_F(CanvasWindowTest, ControlsStandAtTheirTwipPositions) {
         QRect pixels;  // twips ÷ 15, rounded
     };
     const Case cases[] = {
-        {"Command1", "印刷", {16, 0, 65, 25}},     {"Command5", "MetaFile", {88, 0, 65, 25}},
-        {"Command4", "BitMap", {160, 0, 65, 25}},  {"Command3", "戻る", {232, 0, 65, 25}},
+        {"Command1", "印刷", {16, 0, 65, 25}},    {"Command5", "MetaFile", {88, 0, 65, 25}},
+        {"Command4", "BitMap", {160, 0, 65, 25}}, {"Command3", "戻る", {232, 0, 65, 25}},
         {"Command2", "終了", {304, 0, 65, 25}},
     };
     for (const Case& c : cases) {
@@ -134,7 +136,7 @@ TEST_F(CanvasWindowTest, BarsMoveThePictureByTheHiddenPartOfThePage) {
         QPoint topLeft;  // pixels
     };
     const Case cases[] = {
-        {10000, 7500, 50, 0, {0, -311}},     // -4670 twips
+        {10000, 7500, 50, 0, {0, -311}},       // -4670 twips
         {10000, 7500, 50, 100, {-127, -311}},  // -1907 twips across
         {10000, 7500, 0, 0, {0, 0}},
         {11907, 10500, 100, 100, {0, -423}},  // size A: -6340 twips down, never sideways
@@ -191,7 +193,8 @@ TEST_F(CanvasWindowTest, BandDraggedOntoTheVerticalBarScrollsAndKeepsItsCorner) 
     bar("VScroll1")->setValue(50);
     ASSERT_EQ(picture1()->y(), -311);
     const QPoint overBar(8, 440);  // window pixels: the lower part of VScroll1
-    mouse(QEvent::MouseButtonPress, QPoint(300, 200) - picture1()->pos(), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonPress, QPoint(300, 200) - picture1()->pos(), Qt::LeftButton,
+          Qt::LeftButton);
     mouse(QEvent::MouseMove, overBar - picture1()->pos(), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(bar("VScroll1")->value(), 52);
     EXPECT_EQ(picture1()->y(), -324);  // -(16840 - 7500) × 0.52 = -4856.8 twips
@@ -211,7 +214,8 @@ TEST_F(CanvasWindowTest, MetafileOfTheSelectionGoesToTheClipboardAndKeepsTheBand
     EXPECT_EQ(button("Command5")->text(), "MetaFile");
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
-    for (const char* type : {"image/x-wmf", "image/wmf", "image/svg+xml"}) EXPECT_TRUE(data->hasFormat(type)) << type;
+    for (const char* type : {"image/x-wmf", "image/wmf", "image/svg+xml"})
+        EXPECT_TRUE(data->hasFormat(type)) << type;
     EXPECT_TRUE(data->data("image/svg+xml").contains("viewBox=\"567 1134 2835 3402\""));
     const QByteArray first = data->data("image/x-wmf");
     EXPECT_EQ(picture(), withBand);
@@ -250,13 +254,34 @@ TEST_F(CanvasWindowTest, PrintGoesToThePrinterAndClearsTheSelection) {
     EXPECT_EQ(window().metaPict(), (output::MetaPict{8, 21003, 29704}));
 }
 
-TEST_F(CanvasWindowTest, NoPrinterIsToldAndTheButtonKeepsItsCaption) {
+TEST_F(CanvasWindowTest, NoPrinterIsToldAndNothingElseChanges) {
     window().setPrinters([](QString*) { return std::unique_ptr<QPrinter>(); });
+    select(60, 80, 10, 20);
+    const QImage withBand = picture().copy();
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    EXPECT_EQ(picture(), withBand);
+    EXPECT_TRUE(window().band().hasBand());
+    EXPECT_EQ(window().band().SelX2(), 10.0f);
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
     EXPECT_EQ(m_dialogs.boxes[0].title, "Print Error");
     EXPECT_EQ(m_dialogs.boxes[0].text, "プリンタが見つかりません。印刷できません。");
     EXPECT_EQ(m_dialogs.boxes[0].parent, &window());
+    EXPECT_EQ(button("Command1")->text(), "印刷");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CanvasWindowTest, PrinterThatCannotStartIsToldAndTheButtonKeepsItsCaption) {
+    window().setPrinters([](QString*) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName("/nonexistent/dir/page.pdf");
+        return printer;
+    });
+    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs.boxes[0].title, "Print Error");
+    EXPECT_EQ(m_dialogs.boxes[0].text,
+              "プリンタ /nonexistent/dir/page.pdf で印刷を始められません。");
     EXPECT_EQ(button("Command1")->text(), "印刷");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -35,9 +35,15 @@ TEST_F(LiveCanvas, ShowsTheWindowOncePerIntervalWhileLinesArrive) {
     for (const Step& s : steps) {
         now = s.at;
         switch (s.kind) {
-            case 0: live.polyline(line, surface::Pen{surface::kBlack, 1}); break;
-            case 1: live.fillPolygon(line, surface::kWhite, 1); break;
-            case 2: live.strokePath({0, 0}, std::vector<surface::LineLeg>{{{5, 5}, {}}}); break;
+            case 0:
+                live.polyline(line, surface::Pen{surface::kBlack, 1});
+                break;
+            case 1:
+                live.fillPolygon(line, surface::kWhite, 1);
+                break;
+            case 2:
+                live.strokePath({0, 0}, std::vector<surface::LineLeg>{{{5, 5}, {}}});
+                break;
             default:
                 live.selectFont(surface::FontSpec{"ＭＳ Ｐ明朝", 15, 10, 0});
                 live.drawText({0, 0}, "1.0");
@@ -61,8 +67,8 @@ TEST_F(LiveCanvas, TextAloneNeverShowsTheWindow) {
 TEST_F(LiveCanvas, EveryCallReachesThePictureUnchanged) {
     test::RecordingSurface direct;
     const std::vector<surface::LineLeg> legs{{{7, 8}, {surface::kBlack, 2}}};
-    for (surface::DrawSurface* s : {static_cast<surface::DrawSurface*>(&live),
-                                    static_cast<surface::DrawSurface*>(&direct)}) {
+    for (surface::DrawSurface* s :
+         {static_cast<surface::DrawSurface*>(&live), static_cast<surface::DrawSurface*>(&direct)}) {
         s->fillPolygon(line, surface::Rgb{1, 2, 3}, 2);
         s->polyline(line, surface::Pen{surface::kBlack, 3});
         s->strokePath({5, 6}, legs);
