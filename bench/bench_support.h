@@ -92,10 +92,13 @@ class TempFolder {
     /// Writes `bytes` to `name` in the folder; returns the full path.
     std::string write(const std::string& name, const std::string& bytes) const {
         const std::string path = file(name);
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    [[nodiscard]] std::string file(const std::string& name) const { return (m_path / name).string(); }
+    [[nodiscard]] std::string file(const std::string& name) const {
+        return (m_path / name).string();
+    }
 
   private:
     std::filesystem::path m_path;
@@ -149,8 +152,8 @@ inline constexpr int kPrinterDpi = 600;
 
 /// A page-sized picture of the screen (the page picture or the virtual canvas).
 inline std::unique_ptr<surface::QtRasterSurface> screenPicture() {
-    return std::make_unique<surface::QtRasterSurface>(
-        surface::pagePixelSize(kScreen.x, kScreen.y), 96.0, 96.0);
+    return std::make_unique<surface::QtRasterSurface>(surface::pagePixelSize(kScreen.x, kScreen.y),
+                                                      96.0, 96.0);
 }
 
 /// The screen target drawing on `page` with the mesh mirrored on `mirror`.
@@ -167,7 +170,8 @@ inline render::Target screenTarget(surface::DrawSurface& page, surface::DrawSurf
 inline render::Target printerTarget(surface::DrawSurface& printer, surface::DrawSurface& screen) {
     render::Target t;
     t.rules = render::kPrinterRules;
-    t.factors = render::printerFactors(kScreen, render::twipsPerPixelForDpi(kPrinterDpi, kPrinterDpi));
+    t.factors =
+        render::printerFactors(kScreen, render::twipsPerPixelForDpi(kPrinterDpi, kPrinterDpi));
     t.page = &printer;
     t.screen = &screen;
     t.screenFactors = render::screenFactors(kScreen);

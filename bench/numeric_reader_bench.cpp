@@ -24,7 +24,12 @@ void numericReader(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
     state.counters["heights"] = static_cast<double>(n) * n;
 }
-BENCHMARK(numericReader)->ArgName("N")->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(numericReader)
+    ->ArgName("N")
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace karvo::bench

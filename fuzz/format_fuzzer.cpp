@@ -32,7 +32,8 @@ bool sameResult(const FormatReadResult& a, const FormatReadResult& b) {
 
 // An axis whose ends differ has both ends within the digit limit of its checked decimals.
 bool axisShown(float mn, float mx, int decimals) {
-    return mn == mx || (karvo::model::fitsDigitLimit(mn, decimals) && karvo::model::fitsDigitLimit(mx, decimals));
+    return mn == mx || (karvo::model::fitsDigitLimit(mn, decimals) &&
+                        karvo::model::fitsDigitLimit(mx, decimals));
 }
 
 void checkRules(const FormatReadResult& r, const std::vector<std::string>& messages) {
@@ -45,8 +46,9 @@ void checkRules(const FormatReadResult& r, const std::vector<std::string>& messa
     }
     if (r.placed) {
         require(d.FNT == 0 || d.FNT == 1, "FNT is 0 or 1");
-        require(d.LabelFace == (d.FNT == 1 ? karvo::model::kFaceGothicP : karvo::model::kFaceMinchoP),
-                "the label face follows FNT");
+        require(
+            d.LabelFace == (d.FNT == 1 ? karvo::model::kFaceGothicP : karvo::model::kFaceMinchoP),
+            "the label face follows FNT");
         require(d.FXD >= 0 && d.FXD < 90 && d.FYD >= 0 && d.FYD < 90, "angles in 0..90");
         require(d.LWD >= 1 && d.IPL >= 0, "LWD and IPL in range");
         require(d.LDR == -2 || d.LDR == -1 || d.LDR == 1 || d.LDR == 2, "LDR is -2, -1, 1 or 2");

@@ -26,7 +26,7 @@ inline void require(bool rule, const char* what) {
 
 /// Bytes in an anonymous in-memory file, opened by path as the readers open a data file.
 class MemFile {
-public:
+  public:
     explicit MemFile(std::string_view bytes) : m_fd(::memfd_create("karvo-fuzz", MFD_CLOEXEC)) {
         require(m_fd >= 0, "memfd_create");
         std::size_t done = 0;
@@ -44,13 +44,14 @@ public:
     /// A path that opens the bytes afresh, from their start.
     [[nodiscard]] const std::string& path() const { return m_path; }
 
-private:
+  private:
     int m_fd;
     std::string m_path;
 };
 
 /// Splits `bytes` at each `separator` into at most `parts` pieces; the last takes the rest.
-inline std::vector<std::string_view> splitParts(std::string_view bytes, char separator, std::size_t parts) {
+inline std::vector<std::string_view> splitParts(std::string_view bytes, char separator,
+                                                std::size_t parts) {
     std::vector<std::string_view> out;
     while (out.size() + 1 < parts) {
         const std::size_t at = bytes.find(separator);
@@ -67,7 +68,7 @@ inline std::vector<std::string_view> splitParts(std::string_view bytes, char sep
 /// code point. It checks what every realisation relies on: fonts restored as often as they
 /// are selected, never more, and no polygon or polyline without points.
 class CheckingSurface final : public surface::DrawSurface {
-public:
+  public:
     void fillPolygon(std::span<const surface::DevPoint> points, surface::Rgb, int) override {
         require(!points.empty(), "polygon without points");
         m_points += points.size();
@@ -76,7 +77,9 @@ public:
         require(!points.empty(), "polyline without points");
         m_points += points.size();
     }
-    void strokePath(surface::DevPoint, std::span<const surface::LineLeg> legs) override { m_points += legs.size(); }
+    void strokePath(surface::DevPoint, std::span<const surface::LineLeg> legs) override {
+        m_points += legs.size();
+    }
     void selectFont(const surface::FontSpec& font) override { m_fonts.push_back(font); }
     void restoreFont() override {
         require(!m_fonts.empty(), "font restored that was never selected");
@@ -99,7 +102,7 @@ public:
     /// True when every font selected has been restored.
     [[nodiscard]] bool balanced() const { return m_fonts.empty(); }
 
-private:
+  private:
     std::vector<surface::FontSpec> m_fonts;
     std::size_t m_points = 0;
 };

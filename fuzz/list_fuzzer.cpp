@@ -53,16 +53,19 @@ void checkNumber(std::string_view token) {
     }
     require(number.has_value(), "a number in double range reads");
     // Numbers below the normal range read as zero.
-    require(*number == c || (*number == 0 && std::fabs(c) < DBL_MIN), "the value is the nearest double");
+    require(*number == c || (*number == 0 && std::fabs(c) < DBL_MIN),
+            "the value is the nearest double");
 
     const auto single = karvo::model::parseSingle(token);
     const auto asFloat = static_cast<float>(*number);
-    require(single.has_value() == std::isfinite(asFloat), "a single takes what single precision holds");
+    require(single.has_value() == std::isfinite(asFloat),
+            "a single takes what single precision holds");
     if (single) require(*single == asFloat, "a single is the double rounded");
 
     const auto integer = karvo::model::parseInteger(token);
     const double rounded = std::nearbyint(*number);
-    require(integer.has_value() == (rounded >= -32768 && rounded <= 32767), "an integer takes 16 bits");
+    require(integer.has_value() == (rounded >= -32768 && rounded <= 32767),
+            "an integer takes 16 bits");
     if (integer) require(*integer == rounded, "an integer rounds halves to even");
 }
 
@@ -89,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ended = true;
                 break;
             }
-            for (const char c : token) require(!karvo::model::isSeparator(c), "a token holds no separator");
+            for (const char c : token)
+                require(!karvo::model::isSeparator(c), "a token holds no separator");
             checkNumber(token);
         }
     }

@@ -38,7 +38,8 @@ std::vector<std::string_view> values(std::string_view text) {
 NumericStop expectedStop(std::string_view text, const NumericChecks& checks, bool sizable,
                          std::vector<float>& heights) {
     const auto v = values(text);
-    if (v.size() < 2 || v[0].size() > kLongestNumber || v[1].size() > kLongestNumber) return NumericStop::BadData;
+    if (v.size() < 2 || v[0].size() > kLongestNumber || v[1].size() > kLongestNumber)
+        return NumericStop::BadData;
     const auto xn = karvo::model::parseInteger(v[0]);
     const auto yn = karvo::model::parseInteger(v[1]);
     if (!xn || !yn) return NumericStop::BadData;

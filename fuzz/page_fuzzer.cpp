@@ -18,10 +18,13 @@ namespace {
 using karvo::fuzz::require;
 
 class CountingSink final : public karvo::render::MessageSink {
-public:
-    void show(const karvo::model::Message& m) override { require(!m.text.empty(), "a message has a text"); }
+  public:
+    void show(const karvo::model::Message& m) override {
+        require(!m.text.empty(), "a message has a text");
+    }
     void graphSkipped(int slot, std::string_view reason) override {
-        require(slot >= 1 && slot <= 6 && !reason.empty(), "a skipped graph names its slot and why");
+        require(slot >= 1 && slot <= 6 && !reason.empty(),
+                "a skipped graph names its slot and why");
     }
 };
 

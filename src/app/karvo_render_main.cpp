@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -243,41 +244,47 @@ int main(int argc, char** argv) {
     StderrMessages messages;
     const QString output = QString::fromStdString(options.output);
 
-    if (format == Format::Png) {
-        QImage image;
-        if (target == render::TargetKind::Screen) {
-            auto page = output::makeScreenPage(screen);
-            output::drawScreenPage(page, options.slots, screen, &messages);
-            image = page.picture->image().copy();
-        } else {
-            if (options.printerDpi > 1200) usageError("a .png of the printer target takes at most 1200 dpi");
-            surface::QtRasterSurface page(surface::pagePixelSize(printer.x, printer.y),
-                                          options.printerDpi, options.printerDpi);
+    // A page too large for the memory left (the metafile or SVG of millions of mesh points)
+    // is not written; the run still ends with a clear error.
+    try {
+        if (format == Format::Png) {
+            QImage image;
+            if (target == render::TargetKind::Screen) {
+                auto page = output::makeScreenPage(screen);
+                output::drawScreenPage(page, options.slots, screen, &messages);
+                image = page.picture->image().copy();
+            } else {
+                if (options.printerDpi > 1200) usageError("a .png of the printer target takes at most 1200 dpi");
+                surface::QtRasterSurface page(surface::pagePixelSize(printer.x, printer.y),
+                                              options.printerDpi, options.printerDpi);
+                auto screenPage = output::makeScreenPage(screen);
+                output::printPage(page, options.slots, screen, printer, *screenPage.picture, &messages);
+                image = page.image().copy();
+            }
+            QImageWriter writer(output, "png");
+            if (!writer.write(image)) outputError(options.output, writer.errorString().toStdString());
+        } else if (format == Format::Pdf) {
+            QString error;
+            auto page = surface::QtPrinterSurface::toPdf(output, options.printerDpi, &error);
+            if (!page) outputError(options.output, error.toStdString());
             auto screenPage = output::makeScreenPage(screen);
-            output::printPage(page, options.slots, screen, printer, *screenPage.picture, &messages);
-            image = page.image().copy();
-        }
-        QImageWriter writer(output, "png");
-        if (!writer.write(image)) outputError(options.output, writer.errorString().toStdString());
-    } else if (format == Format::Pdf) {
-        QString error;
-        auto page = surface::QtPrinterSurface::toPdf(output, options.printerDpi, &error);
-        if (!page) outputError(options.output, error.toStdString());
-        auto screenPage = output::makeScreenPage(screen);
-        output::printPage(*page, options.slots, screen, printer, *screenPage.picture, &messages);
-        if (!page->finish(&error)) outputError(options.output, error.toStdString());
-    } else {
-        auto measure = output::makeScreenPage(screen);
-        const auto metafile =
-            output::recordMetafile(options.slots, options.selection, screen, *measure.virtualCanvas, &messages);
-        bool written = false;
-        if (format == Format::Wmf) {
-            written = writeBytes(options.output, metafile.wmf.data(), metafile.wmf.size());
+            output::printPage(*page, options.slots, screen, printer, *screenPage.picture, &messages);
+            if (!page->finish(&error)) outputError(options.output, error.toStdString());
         } else {
-            const std::string svg = surface::wmfToSvg(metafile.wmf);
-            written = writeBytes(options.output, svg.data(), svg.size());
+            auto measure = output::makeScreenPage(screen);
+            const auto metafile =
+                output::recordMetafile(options.slots, options.selection, screen, *measure.virtualCanvas, &messages);
+            bool written = false;
+            if (format == Format::Wmf) {
+                written = writeBytes(options.output, metafile.wmf.data(), metafile.wmf.size());
+            } else {
+                const std::string svg = surface::wmfToSvg(metafile.wmf);
+                written = writeBytes(options.output, svg.data(), svg.size());
+            }
+            if (!written) outputError(options.output, "the file could not be written");
         }
-        if (!written) outputError(options.output, "the file could not be written");
+    } catch (const std::bad_alloc&) {
+        outputError(options.output, "there is not enough memory for the page");
     }
     return messages.any() ? 1 : 0;
 }

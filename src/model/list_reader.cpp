@@ -61,7 +61,8 @@ bool beyondLargest(std::string_view t) {
         ++i;
         const bool negative = i < t.size() && t[i] == '-';
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        for (; i < t.size() && isDigit(t[i]); ++i) exponent = std::min(exponent * 10 + (t[i] - '0'), 1000000000LL);
+        for (; i < t.size() && isDigit(t[i]); ++i)
+            exponent = std::min(exponent * 10 + (t[i] - '0'), 1000000000LL);
         if (negative) exponent = -exponent;
     }
     return significant && place + exponent > 0;

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -20,6 +22,86 @@ namespace {
 
 constexpr bool isNumericSeparator(char c) {
     return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The separators by byte value, so that the scan of a block costs one look-up per byte.
+constexpr std::array<bool, 256> kSeparators = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = isNumericSeparator(static_cast<char>(c));
+    return table;
+}();
+
+bool separatorAt(const char* p) { return kSeparators[static_cast<unsigned char>(*p)]; }
+
+// Exact powers of ten in double precision: every one up to 1e22 is representable.
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number at the start of [p, end) in the shape the files write, converted without the
+// general conversion for the common case: at most 19 digits whose value fits 53 bits and a
+// decimal exponent within ±22 make an exact double times or divided by an exact power of
+// ten, so one correctly rounded operation gives the double a full conversion gives.
+struct QuickNumber {
+    const char* end = nullptr;  // just after the characters read
+    bool exact = false;         // `value` is the double a full conversion gives
+    double value = 0;
+};
+
+QuickNumber scanNumber(const char* p, const char* const end) {
+    QuickNumber q;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    std::uint64_t mantissa = 0;
+    const char* const wholeStart = p;
+    unsigned d = 0;
+    while (p < end && (d = static_cast<unsigned>(*p - '0')) < 10) mantissa = mantissa * 10 + d, ++p;
+    const auto wholeDigits = p - wholeStart;
+    std::ptrdiff_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fractionStart = ++p;
+        while (p < end && (d = static_cast<unsigned>(*p - '0')) < 10)
+            mantissa = mantissa * 10 + d, ++p;
+        fractionDigits = p - fractionStart;
+    }
+    q.end = p;
+    const auto digits = wholeDigits + fractionDigits;
+    if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return q;
+    int exponent = -static_cast<int>(fractionDigits);
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        const char* const exponentStart = p;
+        int e = 0;
+        while (p < end && (d = static_cast<unsigned>(*p - '0')) < 10 && e < 1000)
+            e = e * 10 + static_cast<int>(d), ++p;
+        q.end = p;
+        if (p == exponentStart) return q;
+        exponent += down ? -e : e;
+    }
+    if (exponent < -22 || exponent > 22) return q;
+    const double m = static_cast<double>(mantissa);
+    const double v = exponent >= 0 ? m * kPowersOfTen[static_cast<std::size_t>(exponent)]
+                                   : m / kPowersOfTen[static_cast<std::size_t>(-exponent)];
+    q.value = negative ? -v : v;
+    q.exact = true;
+    return q;
+}
+
+// A 32-bit float field from the double, as parseSingle makes it.
+std::optional<float> toSingle(double value) {
+    const auto f = static_cast<float>(value);
+    if (!std::isfinite(f)) return std::nullopt;
+    return f;
+}
+
+// A height as parseSingle reads it, quicker for the common shapes.
+std::optional<float> parseHeight(std::string_view token) {
+    const QuickNumber q = scanNumber(token.data(), token.data() + token.size());
+    if (q.exact && q.end == token.data() + token.size()) return toSingle(q.value);
+    return parseSingle(token);
 }
 
 // Hands out the file's values one token at a time from a fixed block buffer.
@@ -36,19 +118,42 @@ public:
 
     enum class Status { Token, End, Error };
 
+    /// The next token read as a height (parseSingle's rules) into `height`: empty when the
+    /// token is not a number that fits. The common shapes are read where they lie, without
+    /// finding the token's end first.
+    Status nextHeight(std::optional<float>& height) {
+        for (;;) {
+            while (m_pos < m_end && separatorAt(&m_buffer[m_pos])) ++m_pos;
+            if (m_pos < m_end) break;
+            if (!refill(0)) return m_failed ? Status::Error : Status::End;
+        }
+        const char* const start = m_buffer.data() + m_pos;
+        const char* const end = m_buffer.data() + m_end;
+        const QuickNumber q = scanNumber(start, end);
+        if (q.exact && ((q.end < end && separatorAt(q.end)) || (q.end == end && m_eof))) {
+            height = toSingle(q.value);
+            m_pos += static_cast<std::size_t>(q.end - start);
+            return Status::Token;
+        }
+        std::string_view token;
+        const Status status = next(token);
+        if (status == Status::Token) height = parseHeight(token);
+        return status;
+    }
+
     /// The next token in `token` (valid until the next call).
     Status next(std::string_view& token) {
         for (;;) {
-            while (m_pos < m_end && isNumericSeparator(m_buffer[m_pos])) ++m_pos;
+            while (m_pos < m_end && separatorAt(&m_buffer[m_pos])) ++m_pos;
             if (m_pos < m_end) break;
             if (!refill(0)) return m_failed ? Status::Error : Status::End;
         }
         std::size_t i = m_pos;
         for (;;) {
-            while (i < m_end && !isNumericSeparator(m_buffer[i])) ++i;
+            while (i < m_end && !separatorAt(&m_buffer[i])) ++i;
             if (i < m_end || m_eof) break;
             const std::size_t have = i - m_pos;
-            if (have >= kMaxToken) return Status::Error;
+            if (have > kMaxToken) return Status::Error;
             if (!refill(have) && m_failed) return Status::Error;
             i = have;
         }
@@ -130,9 +235,9 @@ NumericReadResult readNumericFile(const std::string& path, const NumericChecks& 
     // Every height takes at least two bytes of the file (a digit and a separator).
     g.ZGrid.reserve(std::min(count, fileSize / 2 + 1));
     const float limit = digitLimit(checks.ZND);
+    std::optional<float> v;
     for (std::size_t k = 0; k < count; ++k) {
-        if (tokens.next(token) != TokenStream::Status::Token) return stop(NumericStop::BadData);
-        const auto v = parseSingle(token);
+        if (tokens.nextHeight(v) != TokenStream::Status::Token) return stop(NumericStop::BadData);
         if (!v) return stop(NumericStop::BadData);
         if (!(-limit < *v && *v < limit)) return stop(NumericStop::DigitLimit);
         g.ZGrid.push_back(*v);

@@ -52,7 +52,8 @@ private:
     bool m_afterCr = false;
 };
 
-std::optional<std::string> readRegular(const std::string& path, std::size_t lines, FileError* error) {
+std::optional<std::string> readRegular(const std::string& path, std::size_t lines,
+                                       FileError* error) {
     auto fail = [&](FileError e) -> std::optional<std::string> {
         if (error) *error = e;
         return std::nullopt;
@@ -101,7 +102,8 @@ std::optional<std::string> readFileBytes(const std::string& path, FileError* err
     return readRegular(path, kAllLines, error);
 }
 
-std::optional<std::string> readFileLines(const std::string& path, std::size_t lines, FileError* error) {
+std::optional<std::string> readFileLines(const std::string& path, std::size_t lines,
+                                         FileError* error) {
     return readRegular(path, lines, error);
 }
 

@@ -48,7 +48,9 @@ void report(int slot, const Target& t, std::string_view why) {
 // A font selected for the rows written with it, restored however the writing ends.
 class RowFont {
 public:
-    RowFont(surface::DrawSurface& s, const surface::FontSpec& font) : m_s(s) { m_s.selectFont(font); }
+    RowFont(surface::DrawSurface& s, const surface::FontSpec& font) : m_s(s) {
+        m_s.selectFont(font);
+    }
     ~RowFont() { m_s.restoreFont(); }
     RowFont(const RowFont&) = delete;
     RowFont& operator=(const RowFont&) = delete;
@@ -57,8 +59,8 @@ private:
     surface::DrawSurface& m_s;
 };
 
-void writeRows(const std::vector<std::string>& lines, const model::FormatData& f, const GraphGeometry& g,
-               const Target& t, PageProgress& progress);
+void writeRows(const std::vector<std::string>& lines, const model::FormatData& f,
+               const GraphGeometry& g, const Target& t, PageProgress& progress);
 
 }  // namespace
 
@@ -86,8 +88,8 @@ void Cmt(int slot, const std::string& path, const model::FormatData& f, const Gr
 
 namespace {
 
-void writeRows(const std::vector<std::string>& lines, const model::FormatData& f, const GraphGeometry& g,
-               const Target& t, PageProgress& progress) {
+void writeRows(const std::vector<std::string>& lines, const model::FormatData& f,
+               const GraphGeometry& g, const Target& t, PageProgress& progress) {
     const float s = f.CmtSize;
     const float k = t.rules.kind == TargetKind::Screen ? 1.0f : t.factors.devPerScrPxX;
     const float w = 2.0f * s * k;

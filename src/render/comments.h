@@ -52,8 +52,11 @@ std::vector<std::string> commentRows(std::string_view line, float limit, Width&&
     std::vector<std::string> rows;
     const auto starts = detail::codePointStarts(line);
     const std::size_t chars = starts.size() - 1;
+    const auto isLf = [&](std::size_t k) {
+        return line[starts[k]] == '\n' && starts[k + 1] == starts[k] + 1;
+    };
     const auto nextLf = [&](std::size_t from) {
-        while (from < chars && !(line[starts[from]] == '\n' && starts[from + 1] == starts[from] + 1)) ++from;
+        while (from < chars && !isLf(from)) ++from;
         return from;
     };
     std::size_t first = 0;         // first character of the rest of the line
@@ -61,7 +64,9 @@ std::vector<std::string> commentRows(std::string_view line, float limit, Width&&
     const auto prefix = [&](std::size_t n) {
         return line.substr(starts[first], starts[std::min(first + n, chars)] - starts[first]);
     };
-    const auto reaches = [&](std::size_t n) { return !(static_cast<float>(width(prefix(n))) < limit); };
+    const auto reaches = [&](std::size_t n) {
+        return !(static_cast<float>(width(prefix(n))) < limit);
+    };
     for (;;) {
         const std::size_t left = chars - first;
         if (lf < first) lf = nextLf(first);

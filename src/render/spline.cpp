@@ -29,6 +29,22 @@ void SplineScratch::size(std::int16_t xn, std::int16_t yn, std::int16_t ipl) {
     zeroed(m_diff, m_k1);
     zeroed(m_coef, 4 * m_k1);
     zeroed(m_poly, m_k1 + 1);
+
+    // What every line of the graph shares is worked out here, once: the knot table, the
+    // spacings and the diagonal left by the elimination, which depend on the index alone.
+    const int m = m1 - 1;
+    const int ipl1i = ipl1;
+    for (int i = 1; i <= m; ++i)
+        for (int kk = 0; kk <= ipl; ++kk)
+            knot(i, kk) =
+                static_cast<float>((ipl1i - kk) * i + (i + 1) * kk) / static_cast<float>(ipl1i);
+    float* h = m_step.data();
+    float* d = m_diag.data();
+    h[1] = 0;
+    for (int i = 2; i <= m; ++i) h[i] = knot(i, 0) - knot(i - 1, 0);
+    d[1] = 1;
+    for (int i = 2; i <= m - 1; ++i) d[i] = 2.0f * (h[i] + h[i + 1]);
+    for (int i = 2; i <= m - 1; ++i) d[i] = d[i] - h[i + 1] / d[i - 1] * h[i - 1];
 }
 
 int splineLength(int n, int ipl) { return (n - 1) * (ipl + 1) + 1; }
@@ -36,60 +52,47 @@ int splineLength(int n, int ipl) { return (n - 1) * (ipl + 1) + 1; }
 void Spln(SplineScratch& s, std::int16_t dir) {
     const int n = dir == 1 ? s.xn() : s.yn();
     const int ipl = s.ipl();
-    const int ipl1 = ipl + 1;
     float* out = s.outMutable();
-    float* h = s.step();
+    const float* h = s.step();
+    const float* D = s.diag();
     float* d = s.diff();
-    float* D = s.diag();
-    auto m = [&](int i) -> float& { return s.coef(1, i); };
-    auto y = [&](int i) -> float& { return s.val(i, 0); };
+    float* m = &s.coef(1, 0);
+    float* c2 = &s.coef(2, 0);
+    float* c3 = &s.coef(3, 0);
+    const auto y = [&](int i) { return s.val(i, 0); };
 
-    // Knot table; the numerator is a 16-bit integer, (IPL + 1)·i + k, which K bounds.
-    for (int i = 1; i <= n; ++i)
-        for (int k = 0; k <= ipl; ++k)
-            s.knot(i, k) = static_cast<float>((ipl1 - k) * i + (i + 1) * k) / static_cast<float>(ipl1);
-
+    // The knot table, the spacings h and the eliminated diagonal D are the graph's (see
+    // size); each line writes the slopes, differences and coefficients of its own values.
     if (ipl <= 0) {
         for (int i = 1; i <= n; ++i) out[i] = y(i);
         return;
     }
-
-    D[1] = 1;
-    h[1] = 0;
-    m(1) = 0;
-    for (int i = 2; i <= n; ++i) {
-        h[i] = s.knot(i, 0) - s.knot(i - 1, 0);
-        d[i] = (y(i) - y(i - 1)) / h[i];
-    }
-    for (int i = 2; i <= n - 1; ++i) {
-        m(i) = 3.0f * (d[i] * h[i + 1] + h[i] * d[i + 1]);
-        D[i] = 2.0f * (h[i] + h[i + 1]);
-    }
+    m[1] = 0;
+    for (int i = 2; i <= n; ++i) d[i] = (y(i) - y(i - 1)) / h[i];
+    for (int i = 2; i <= n - 1; ++i) m[i] = 3.0f * (d[i] * h[i + 1] + h[i] * d[i + 1]);
     for (int i = 2; i <= n - 1; ++i) {
         const float w = h[i + 1] / D[i - 1];
-        D[i] = D[i] - w * h[i - 1];
-        m(i) = m(i) - w * m(i - 1);
+        m[i] = m[i] - w * m[i - 1];
     }
-    m(n) = 0;
-    for (int i = n - 1; i >= 2; --i) m(i) = (m(i) - h[i] * m(i + 1)) / D[i];
+    m[n] = 0;
+    for (int i = n - 1; i >= 2; --i) m[i] = (m[i] - h[i] * m[i + 1]) / D[i];
 
+    int q = 0;
     for (int i = 1; i <= n - 1; ++i) {
         const float hh = h[i + 1];
         const float sl = d[i + 1];
-        const float e = m(i) + m(i + 1) - 2.0f * sl;
-        s.coef(2, i) = (sl - m(i) - e) / hh;
-        s.coef(3, i) = e / (hh * hh);
-    }
-    for (int i = 1; i <= n - 1; ++i) {
-        const float c1 = m(i), c2 = s.coef(2, i), c3 = s.coef(3, i), y0 = y(i), k0 = s.knot(i, 0);
+        const float e = m[i] + m[i + 1] - 2.0f * sl;
+        c2[i] = (sl - m[i] - e) / hh;
+        c3[i] = e / (hh * hh);
+        const float c1 = m[i], y0 = y(i), k0 = s.knot(i, 0);
+        out[++q] = y0;
         for (int k = 1; k <= ipl; ++k) {
             const float u = s.knot(i, k) - k0;
-            s.val(i, k) = y0 + u * (c1 + u * (c2 + u * c3));
+            const float v = y0 + u * (c1 + u * (c2[i] + u * c3[i]));
+            s.val(i, k) = v;
+            out[++q] = v;
         }
     }
-    int q = 0;
-    for (int i = 1; i <= n - 1; ++i)
-        for (int k = 0; k <= ipl; ++k) out[++q] = s.val(i, k);
     out[q + 1] = y(n);
 }
 

@@ -1,8 +1,10 @@
 // Reading and writing the three stock files: nine lines each, UTF-8, CR LF after every line.
 #include "store/stock_files.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <string>
 
 #include "model/text_file.h"
@@ -65,8 +67,21 @@ void StockWriter::fail(const QString& why) {
 std::optional<QString> StockWriter::finish() {
     if (!m_finished) {
         m_finished = true;
+        // The three files are one selection: a slot's format file must not come back with
+        // another run's numeric file. So all three are written out first, and put in place
+        // only when each was written whole; otherwise the previous three stay.
         for (auto& f : m_files)
-            if (f && !f->commit()) fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
+            if (f && !f->flush())
+                fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
+        for (auto& f : m_files) {
+            if (!f) continue;
+            if (m_error) {
+                f->cancelWriting();
+                f->commit();  // discards the file written beside
+            } else if (!f->commit()) {
+                fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
+            }
+        }
     }
     return m_error;
 }
@@ -84,16 +99,21 @@ std::optional<StockFile> StockFiles::read(int number) const {
         model::readFileBytes(path(number).toStdString(), nullptr);
     if (!bytes || bytes->empty()) return std::nullopt;
     const std::vector<std::string> lines = model::splitLines(model::decodeText(*bytes));
+    // Each line is a value as it was written: a U+FEFF at its start is part of it (only the
+    // file's own byte-order mark is dropped, by decodeText).
+    const auto value = [](const std::string& utf8) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return QString(decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))));
+    };
     StockFile out;
     auto line = [&](std::size_t i) -> std::optional<QString> {
         if (i >= lines.size()) return std::nullopt;
-        return QString::fromStdString(lines[i]);
+        return value(lines[i]);
     };
     out.drive = line(0);
     out.directory = line(1);
     out.pattern = line(2);
-    for (std::size_t i = 3; i < lines.size() && i < 9; ++i)
-        out.slotPaths.push_back(QString::fromStdString(lines[i]));
+    for (std::size_t i = 3; i < lines.size() && i < 9; ++i) out.slotPaths.push_back(value(lines[i]));
     return out;
 }
 

@@ -46,8 +46,10 @@ class StockWriter {
     /// whatever the other two hold.
     void addSlot(const QString& format, const QString& numeric, const QString& comment);
 
-    /// Closes the three files and puts them in place. The reason when any step failed (the
-    /// files that could be written are kept), none when all three were written.
+    /// Closes the three files and puts them in place. The reason when any step failed, and
+    /// then none of the three replaces its previous file (a file that cannot even be opened
+    /// keeps the others out too), so the previous selection stays whole; none when all three
+    /// were written.
     [[nodiscard]] std::optional<QString> finish();
 
   private:

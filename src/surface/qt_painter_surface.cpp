@@ -51,6 +51,30 @@ const QPolygon& QtPainterSurface::toQPolygon(std::span<const DevPoint> points) {
     return m_polygon;
 }
 
+const QPolygon& QtPainterSurface::bandPolygon(std::span<const DevPoint> points, int bottom) {
+    // The rows down to `bottom` are sampled at their centres: an edge between two vertices
+    // below them crosses none, so a run of such vertices may become one edge between its ends
+    // without changing a span of those rows, and the engine has fewer edges to walk.
+    const std::size_t n = points.size();
+    std::size_t start = 0;
+    while (start < n && points[start].y > bottom) ++start;
+    m_band.resize(0);
+    if (start == n) return m_band;
+    for (std::size_t k = 0; k < n; ++k) {
+        const DevPoint& p = points[(start + k) % n];
+        m_band.append(QPoint(p.x, p.y));
+        if (p.y <= bottom) continue;
+        std::size_t last = k;
+        while (last + 1 < n && points[(start + last + 1) % n].y > bottom) ++last;
+        if (last > k) {
+            const DevPoint& q = points[(start + last) % n];
+            m_band.append(QPoint(q.x, q.y));
+        }
+        k = last;
+    }
+    return m_band;
+}
+
 bool QtPainterSurface::inkKnown() {
     if (m_ink.image == nullptr) return false;
     const QImage& image = *m_ink.image;
@@ -85,13 +109,36 @@ void QtPainterSurface::markLine(DevPoint a, DevPoint b, int width) {
             std::int64_t{std::max(a.y, b.y)} + margin);
 }
 
+bool QtPainterSurface::drawsPlainly() const {
+    return m_painter.hasClipping() ||
+           (m_painter.worldMatrixEnabled() && !m_painter.worldTransform().isIdentity()) ||
+           m_painter.testRenderHint(QPainter::Antialiasing) ||
+           m_painter.compositionMode() != QPainter::CompositionMode_SourceOver;
+}
+
+bool QtPainterSurface::strokeThin(std::span<const DevPoint> points, bool closed, Rgb color,
+                                  int width) {
+    if (m_ink.image == nullptr || width > 1 || drawsPlainly()) return false;
+    // White skips the rows known to be white, so those must be known for the image as it is;
+    // ink raises them once they are known.
+    const bool white = color == kWhite;
+    std::vector<int>* ink = (white ? inkKnown() : m_ink.valid) ? &m_ink.bottom : nullptr;
+    return strokeThinPath(pixelBuffer(), points, closed, qRgb(color.r, color.g, color.b), ink);
+}
+
+PixelBuffer QtPainterSurface::pixelBuffer() const {
+    const QImage& image = *m_ink.image;
+    // The painter writes to these pixels too; taking them through constBits() keeps the
+    // image's cacheKey, which tells of changes made behind the surface's back.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits()));
+    return {pixels, image.bytesPerLine() / 4, image.width(), image.height()};
+}
+
 void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
     if (points.empty()) return;
-    const QPolygon& polygon = toQPolygon(points);
     const QPen outline = linePen(color, outlineWidth);
-    const bool plain = m_painter.hasClipping() || (m_painter.worldMatrixEnabled() &&
-                                                   !m_painter.worldTransform().isIdentity());
-    if (color != kWhite || plain || !inkKnown()) {
+    if (color != kWhite || points.size() < 3 || drawsPlainly() || !inkKnown()) {
+        const QPolygon& polygon = toQPolygon(points);
         m_painter.setPen(outline);
         m_painter.setBrush(toQColor(color));
         m_painter.drawPolygon(polygon, Qt::OddEvenFill);
@@ -116,22 +163,28 @@ void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, 
     int bottom = -1;
     for (std::int64_t x = left; x <= right; ++x)
         bottom = std::max(bottom, m_ink.bottom[static_cast<std::size_t>(x)]);
-    if (bottom >= top) {
-        m_painter.setClipRect(QRect(static_cast<int>(left), static_cast<int>(top),
-                                    static_cast<int>(right - left + 1),
-                                    static_cast<int>(bottom - top + 1)));
-        m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(toQColor(color));
-        m_painter.drawPolygon(polygon, Qt::OddEvenFill);
-        m_painter.setClipping(false);
+    if (bottom >= top &&
+        !fillPolygonRows(pixelBuffer(), points, kWhitePixel, m_ink.bottom, m_fill)) {
+        const QPolygon& band = bandPolygon(points, bottom);
+        if (band.size() >= 3) {
+            m_painter.setClipRect(QRect(static_cast<int>(left), static_cast<int>(top),
+                                        static_cast<int>(right - left + 1),
+                                        static_cast<int>(bottom - top + 1)));
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(toQColor(color));
+            m_painter.drawPolygon(band, Qt::OddEvenFill);
+            m_painter.setClipping(false);
+        }
     }
+    if (strokeThin(points, true, color, outlineWidth)) return;
     m_painter.setPen(outline);
     m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawPolygon(polygon, Qt::OddEvenFill);
+    m_painter.drawPolygon(toQPolygon(points), Qt::OddEvenFill);
 }
 
 void QtPainterSurface::polyline(std::span<const DevPoint> points, const Pen& pen) {
     if (points.size() < 2) return;
+    if (strokeThin(points, false, pen.color, pen.width)) return;
     m_painter.setPen(linePen(pen.color, pen.width));
     m_painter.drawPolyline(toQPolygon(points));
     if (m_ink.valid && pen.color != kWhite)

@@ -12,6 +12,7 @@
 
 #include "surface/draw_surface.h"
 #include "surface/qt_fonts.h"
+#include "surface/qt_raster_rules.h"
 
 namespace karvo::surface {
 
@@ -69,12 +70,21 @@ class QtPainterSurface : public DrawSurface {
     [[nodiscard]] const SelectedFont* currentFont() const;
     // The points as a QPolygon, in a buffer reused from call to call.
     const QPolygon& toQPolygon(std::span<const DevPoint> points);
+    // The polygon with every run of vertices below row `bottom` cut to its two ends.
+    const QPolygon& bandPolygon(std::span<const DevPoint> points, int bottom);
     // True when the ink bottoms describe the image as it is now (scanning it when not).
     bool inkKnown();
     // Columns left..right (device pixels) may now differ from white down to row `bottom`.
     void markInk(std::int64_t left, std::int64_t right, std::int64_t bottom);
     // A line from a to b drawn `width` pixels wide.
     void markLine(DevPoint a, DevPoint b, int width);
+    // True when the painter clips, transforms, smooths or composes: every call goes to it.
+    [[nodiscard]] bool drawsPlainly() const;
+    // Strokes a line of width 0 or 1 on the image itself, as the painter would; false when
+    // the painter must draw it.
+    bool strokeThin(std::span<const DevPoint> points, bool closed, Rgb color, int width);
+    // The image's pixels, which the painter draws on as well.
+    [[nodiscard]] PixelBuffer pixelBuffer() const;
 
     QPainter& m_painter;
     QtFontModel m_fonts;
@@ -82,6 +92,8 @@ class QtPainterSurface : public DrawSurface {
     // Fonts made so far by face, cell height and width: measuring a font again is cheap.
     std::map<std::tuple<std::string, int, int>, SelectedFont> m_madeFonts;
     QPolygon m_polygon;
+    QPolygon m_band;
+    FillScratch m_fill;
     InkBottoms m_ink;
 };
 

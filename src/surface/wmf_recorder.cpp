@@ -217,13 +217,28 @@ std::vector<DevPoint> clipPolygon(std::span<const DevPoint> points) {
     return out;
 }
 
-Params pointList(std::span<const DevPoint> points) {
+void checkPointCount(std::span<const DevPoint> points) {
     if (points.size() > kMaxPoints)
         throw std::length_error("a metafile polygon holds at most 32767 points");
-    Params p;
-    p.u16(static_cast<std::uint16_t>(points.size()));
-    for (const DevPoint& pt : points) p.i16(pt.x).i16(pt.y);
-    return p;
+}
+
+// Appends a POLYGON or POLYLINE record of `points` (inside the 16-bit range, at most 32767)
+// to `words` as it is, without a list of its parameters first: the mesh's lines are long.
+void appendPointRecord(std::vector<std::uint16_t>& words, std::uint32_t& maxRecord,
+                       WmfFunction function, std::span<const DevPoint> points) {
+    const auto size = static_cast<std::uint32_t>(4 + 2 * points.size());
+    const std::size_t at = words.size();
+    words.resize(at + size);
+    std::uint16_t* w = words.data() + at;
+    *w++ = static_cast<std::uint16_t>(size & 0xFFFF);
+    *w++ = static_cast<std::uint16_t>(size >> 16);
+    *w++ = static_cast<std::uint16_t>(function);
+    *w++ = static_cast<std::uint16_t>(points.size());
+    for (const DevPoint& p : points) {
+        *w++ = static_cast<std::uint16_t>(static_cast<std::int16_t>(p.x));
+        *w++ = static_cast<std::uint16_t>(static_cast<std::int16_t>(p.y));
+    }
+    maxRecord = std::max(maxRecord, size);
 }
 
 }  // namespace
@@ -303,15 +318,18 @@ int WmfRecorder::selectPen(const Pen& pen) {
 }
 
 void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
-    const std::vector<DevPoint> shape = clipPolygon(points);
+    // A shape inside the 16-bit range is recorded from the caller's points themselves.
+    const bool whole = allInside(points);
+    const std::vector<DevPoint> cut = whole ? std::vector<DevPoint>() : clipPolygon(points);
+    const std::span<const DevPoint> shape = whole ? points : std::span<const DevPoint>(cut);
     if (shape.empty()) return;
-    const Params polygon = pointList(shape);
+    checkPointCount(shape);
     const int previousPen = selectPen(Pen{color, outlineWidth});
     const int pen = selected(Kind::Pen);
     const int previousBrush =
         createAndSelect(Kind::Brush, WmfFunction::CreateBrushIndirect, brushParams(color));
     const int brush = selected(Kind::Brush);
-    record(WmfFunction::Polygon, polygon.words());
+    appendPointRecord(m_words, m_maxRecord, WmfFunction::Polygon, shape);
     reselect(Kind::Pen, previousPen);
     reselect(Kind::Brush, previousBrush);
     deleteObject(pen);
@@ -320,17 +338,22 @@ void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int o
 
 void WmfRecorder::polyline(std::span<const DevPoint> points, const Pen& pen) {
     if (points.empty()) return;
-    const auto runs = clipPolyline(points);
-    if (runs.empty()) return;
+    // A line inside the 16-bit range is one run, recorded from the caller's points.
+    const bool whole = allInside(points);
+    const auto cut = whole ? std::vector<std::vector<DevPoint>>() : clipPolyline(points);
+    if (!whole && cut.empty()) return;
     const int previous = selectPen(pen);
-    for (const std::vector<DevPoint>& run : runs) {
+    const auto recordRun = [&](std::span<const DevPoint> run) {
         // Runs longer than a record holds continue from the last point of the record before.
         for (std::size_t first = 0;; first += kMaxPoints - 1) {
             const std::size_t count = std::min(kMaxPoints, run.size() - first);
-            record(WmfFunction::Polyline, pointList(std::span(run).subspan(first, count)).words());
+            appendPointRecord(m_words, m_maxRecord, WmfFunction::Polyline,
+                              run.subspan(first, count));
             if (first + count == run.size()) break;
         }
-    }
+    };
+    if (whole) recordRun(points);
+    for (const std::vector<DevPoint>& run : cut) recordRun(run);
     const int made = selected(Kind::Pen);
     reselect(Kind::Pen, previous);
     deleteObject(made);
@@ -396,6 +419,7 @@ double WmfRecorder::textHeight(std::string_view) { return 0.0; }
 
 std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
     std::vector<std::uint8_t> out;
+    out.reserve((placeable ? 22 : 0) + 2 * (9 + m_words.size() + 3));
     const auto put16 = [&](std::uint16_t v) {
         out.push_back(static_cast<std::uint8_t>(v & 0xFF));
         out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -434,7 +458,14 @@ std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
     put16(static_cast<std::uint16_t>(m_slotUsed.size()));
     put32(m_maxRecord);
     put16(0);
-    for (const std::uint16_t w : m_words) put16(w);
+    // The records' WORDs, little-endian, written as one block.
+    const std::size_t at = out.size();
+    out.resize(at + 2 * m_words.size());
+    std::uint8_t* b = out.data() + at;
+    for (const std::uint16_t w : m_words) {
+        *b++ = static_cast<std::uint8_t>(w & 0xFF);
+        *b++ = static_cast<std::uint8_t>(w >> 8);
+    }
     put32(3);
     put16(static_cast<std::uint16_t>(WmfFunction::Eof));
     return out;

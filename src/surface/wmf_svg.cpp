@@ -59,12 +59,6 @@ std::string number(double value) {
     return out == "-0" ? "0" : out;
 }
 
-std::string colorText(Rgb c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
-    return text;
-}
-
 // Text and attribute values escaped for XML; control characters XML cannot hold are left out.
 std::string escaped(std::string_view text) {
     std::string out;
@@ -90,29 +84,91 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-std::string pointsText(const std::vector<DevPoint>& points) {
-    std::string out;
-    for (const DevPoint& p : points) {
-        if (!out.empty()) out += ' ';
-        out += std::to_string(p.x) + ',' + std::to_string(p.y);
+// Integers and colours are appended where they are wanted, without a string of their own:
+// a page's SVG holds millions of coordinates.
+void appendInt(std::string& out, int value) {
+    char text[16];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+void appendColor(std::string& out, Rgb c) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    out += '#';
+    for (const std::uint8_t v : {c.r, c.g, c.b}) {
+        out += kHex[v >> 4];
+        out += kHex[v & 0xF];
     }
-    return out;
+}
+
+// The points of a POLYGON or POLYLINE as "x,y x,y ...", checked as WmfRecord::points checks,
+// written in place: room for the longest coordinates first, cut to what was written.
+void appendPoints(std::string& out, const WmfRecord& r) {
+    const std::size_t n = r.u16(0);
+    if (r.params.size() != 1 + 2 * n) throw WmfError("point count does not match the record size");
+    constexpr std::size_t kLongestPoint = 14;  // " -32768,-32768"
+    const std::size_t at = out.size();
+    out.resize(at + n * kLongestPoint);
+    char* p = out.data() + at;
+    char* const end = out.data() + out.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0) *p++ = ' ';
+        p = std::to_chars(p, end, static_cast<std::int16_t>(r.params[1 + 2 * k])).ptr;
+        *p++ = ',';
+        p = std::to_chars(p, end, static_cast<std::int16_t>(r.params[2 + 2 * k])).ptr;
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 // A pen thinner than a screen pixel still draws one pixel when a metafile is played, so a
 // line is never thinner than a pixel of the page at 96 dpi (15 twips) and never fades away.
 constexpr int kThinPenTwips = 15;
 
-std::string strokeText(const WmfPen& pen) {
-    if (pen.style == kNullPenStyle) return R"( stroke="none")";
-    return R"( stroke=")" + colorText(pen.color) + R"(" stroke-width=")" +
-           std::to_string(std::max<int>(pen.width, kThinPenTwips)) +
-           R"(" stroke-linecap="round" stroke-linejoin="round")";
+void appendStroke(std::string& out, const WmfPen& pen) {
+    if (pen.style == kNullPenStyle) {
+        out += R"( stroke="none")";
+        return;
+    }
+    out += R"( stroke=")";
+    appendColor(out, pen.color);
+    out += R"(" stroke-width=")";
+    appendInt(out, std::max<int>(pen.width, kThinPenTwips));
+    out += R"(" stroke-linecap="round" stroke-linejoin="round")";
 }
 
-std::string fillText(const WmfBrush& brush) {
-    if (brush.style == kNullBrushStyle) return R"( fill="none")";
-    return R"( fill=")" + colorText(brush.color) + R"(" fill-rule="evenodd")";
+void appendFill(std::string& out, const WmfBrush& brush) {
+    if (brush.style == kNullBrushStyle) {
+        out += R"( fill="none")";
+        return;
+    }
+    out += R"( fill=")";
+    appendColor(out, brush.color);
+    out += R"(" fill-rule="evenodd")";
+}
+
+// Enough room for the SVG of `records`, found before playing them so that the document grows
+// in one piece: the longest text of every point, every element's other text generously. Room
+// not written to costs no memory.
+std::size_t svgLength(const std::vector<WmfRecord>& records) {
+    constexpr std::size_t kElement = 256;
+    std::size_t n = 1024;
+    for (const WmfRecord& r : records) {
+        switch (static_cast<WmfFunction>(r.function)) {
+            case WmfFunction::Polygon:
+            case WmfFunction::Polyline:
+                n += kElement + 7 * r.params.size();  // " -32768,-32768" per pair of WORDs
+                break;
+            case WmfFunction::MoveTo:
+            case WmfFunction::LineTo:
+                n += kElement;
+                break;
+            case WmfFunction::TextOut:
+                n += 4 * kElement + 16 * r.params.size();
+                break;
+            default:
+                break;
+        }
+    }
+    return n;
 }
 
 using Object = std::variant<WmfPen, WmfBrush, WmfFont>;
@@ -151,11 +207,20 @@ class SvgPlayer {
             case WmfFunction::LineTo:
                 return lineTo(r.point());
             case WmfFunction::Polygon:
-                return element("<polygon points=\"" + pointsText(r.points()) + '"' +
-                               fillText(m_brush) + strokeText(m_pen) + "/>");
+                m_body += "<polygon points=\"";
+                appendPoints(m_body, r);
+                m_body += '"';
+                appendFill(m_body, m_brush);
+                appendStroke(m_body, m_pen);
+                m_body += "/>\n";
+                return;
             case WmfFunction::Polyline:
-                return element("<polyline points=\"" + pointsText(r.points()) + "\" fill=\"none\"" +
-                               strokeText(m_pen) + "/>");
+                m_body += "<polyline points=\"";
+                appendPoints(m_body, r);
+                m_body += "\" fill=\"none\"";
+                appendStroke(m_body, m_pen);
+                m_body += "/>\n";
+                return;
             case WmfFunction::TextOut:
                 return text(r.textPoint(), fromCp932(r.text()));
         }
@@ -164,17 +229,25 @@ class SvgPlayer {
         throw WmfError(std::string("the program's metafiles hold no record ") + code);
     }
 
+    /// Room for `length` characters of the document, taken at once.
+    void reserve(std::size_t length) { m_body.reserve(length); }
+
+    /// The document; the player is spent. The head goes before the body in place.
     std::string document() {
         flushPath();
         if (!m_extent || m_extent->x <= 0 || m_extent->y <= 0)
             throw WmfError("the metafile sets no window of positive extent");
         const DevPoint o = m_origin.value_or(DevPoint{});
         const DevPoint e = *m_extent;
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-               number(e.x / kTwipsPerMm) + "mm\" height=\"" + number(e.y / kTwipsPerMm) +
-               "mm\" viewBox=\"" + std::to_string(o.x) + ' ' + std::to_string(o.y) + ' ' +
-               std::to_string(e.x) + ' ' + std::to_string(e.y) + "\">\n" + m_body + "</svg>\n";
+        const std::string head =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+            number(e.x / kTwipsPerMm) + "mm\" height=\"" + number(e.y / kTwipsPerMm) +
+            "mm\" viewBox=\"" + std::to_string(o.x) + ' ' + std::to_string(o.y) + ' ' +
+            std::to_string(e.x) + ' ' + std::to_string(e.y) + "\">\n";
+        m_body.insert(0, head);
+        m_body += "</svg>\n";
+        return std::move(m_body);
     }
 
   private:
@@ -199,19 +272,29 @@ class SvgPlayer {
     // A run of MOVETO and LINETO records is one path (the pen cannot change inside it); a gap
     // in its lines is a move inside the path.
     void lineTo(DevPoint to) {
+        const auto point = [this](const char* command, DevPoint p) {
+            m_pathData += command;
+            appendInt(m_pathData, p.x);
+            m_pathData += ' ';
+            appendInt(m_pathData, p.y);
+        };
         if (m_pathData.empty()) {
             m_pathPen = m_pen;
-            m_pathData = "M" + std::to_string(m_current.x) + ' ' + std::to_string(m_current.y);
+            point("M", m_current);
         } else if (m_pathEnd != m_current) {
-            m_pathData += " M" + std::to_string(m_current.x) + ' ' + std::to_string(m_current.y);
+            point(" M", m_current);
         }
-        m_pathData += " L" + std::to_string(to.x) + ' ' + std::to_string(to.y);
+        point(" L", to);
         m_current = m_pathEnd = to;
     }
 
     void flushPath() {
         if (m_pathData.empty()) return;
-        m_body += "<path d=\"" + m_pathData + "\" fill=\"none\"" + strokeText(m_pathPen) + "/>\n";
+        m_body += "<path d=\"";
+        m_body += m_pathData;
+        m_body += "\" fill=\"none\"";
+        appendStroke(m_body, m_pathPen);
+        m_body += "/>\n";
         m_pathData.clear();
     }
 
@@ -253,6 +336,7 @@ class SvgPlayer {
 std::string wmfToSvg(const std::vector<std::uint8_t>& wmf) {
     const WmfFile file = readWmf(wmf);
     SvgPlayer player(file.header.noObjects);
+    player.reserve(svgLength(file.records));
     for (const WmfRecord& r : file.records) player.play(r);
     return player.document();
 }

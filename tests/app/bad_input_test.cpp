@@ -1,56 +1,45 @@
 // Bad data files through karvo-render on every output: each file gives the program's message
 // (or a note on the silent targets), the rest of the page is drawn, the exit status is 0, 1 or
 // 2, and no file makes the renderer run longer than 10 s or use more than 2 GiB.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "render_process.h"
 #include "support/temp_files.h"
 #include "surface/wmf_reader.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using karvo::test::FormatLines;
+using karvo::test::readAll;
+using karvo::test::RenderProcess;
 using karvo::test::TempDir;
-
-// The sanitizers reserve terabytes of address space and run several times slower: their
-// builds keep the time limit only, and a longer one.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-constexpr const char* kMemoryLimit = "--as=2147483648";
-constexpr const char* kTimeLimit = kSanitized ? "60" : "10";
 
 // --- The program's texts --------------------------------------------------------------------
 
 const std::string kFormatTitle = " 1st Format Data Error";
 const std::string kNumericTitle = " 1st Graph Data Error";
-const std::string kFormatUnreadable = "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。";
-const std::string kFormatShort = "書式データファイルが 20 行に足りません。ファイルを見直して下さい。描画を中断します。";
+const std::string kFormatUnreadable =
+    "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。";
+const std::string kFormatShort =
+    "書式データファイルが 20 行に足りません。ファイルを見直して下さい。描画を中断します。";
 const std::string kBadCount = "データ数が不正です。ファイルを見直して下さい。描画を中断します。";
-const std::string kDigitLimit = "Graph Data の値は整数部が (7-ZND) 桁以下にして下さい。描画を中断します。";
+const std::string kDigitLimit =
+    "Graph Data の値は整数部が (7-ZND) 桁以下にして下さい。描画を中断します。";
 const std::string kBadData = "データが不正です。ファイルを見直して下さい。描画を中断します。";
 const std::string kCommentUnreadable =
-    "コメントデータファイルを開けません。ファイルを見直して下さい。コメントを描かずに描画を継続します。";
+    "コメントデータファイルを開けません。ファイルを見直して下さい。コメントを描かずに描画を継続しま"
+    "す。";
 const std::string kPageOverflow = "[Format Data Error] ページを越えます。印刷はできません。";
 
 std::string badValue(int line, const std::string& key) {
@@ -59,8 +48,12 @@ std::string badValue(int line, const std::string& key) {
 }
 
 // What karvo-render writes on standard error for slot A.
-std::string shown(const std::string& title, const std::string& text) { return "[" + title + "] " + text; }
-std::string skipped(const std::string& text) { return "karvo-render: slot A was not drawn: " + text; }
+std::string shown(const std::string& title, const std::string& text) {
+    return "[" + title + "] " + text;
+}
+std::string skipped(const std::string& text) {
+    return "karvo-render: slot A was not drawn: " + text;
+}
 
 /// The lines each output writes for slot A: the screen's messages (.png), the printer's
 /// notes (.pdf) and the metafile's notes (.wmf and .svg).
@@ -141,63 +134,16 @@ constexpr std::array<Output, 4> kOutputs{Output::Png, Output::Pdf, Output::Wmf, 
 
 const char* extension(Output o) {
     switch (o) {
-        case Output::Png: return ".png";
-        case Output::Pdf: return ".pdf";
-        case Output::Wmf: return ".wmf";
-        case Output::Svg: return ".svg";
+        case Output::Png:
+            return ".png";
+        case Output::Pdf:
+            return ".pdf";
+        case Output::Wmf:
+            return ".wmf";
+        case Output::Svg:
+            return ".svg";
     }
     return "";
-}
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Run {
-    pid_t pid = -1;
-    fs::path output;
-    fs::path err;
-    int status = -1;  // the exit status, -1 when killed by a signal
-};
-
-// Starts karvo-render on `slots` under the memory and time limits, standard error to a file.
-Run start(const fs::path& dir, const std::string& stem, Output o, const std::vector<std::string>& slots) {
-    Run run;
-    run.output = dir / (stem + extension(o));
-    run.err = dir / (stem + std::string(extension(o)) + ".err");
-    std::vector<std::string> args;
-    if (!kSanitized) args = {"prlimit", kMemoryLimit};
-    args.insert(args.end(), {"timeout", kTimeLimit, KARVO_RENDER_EXE, "-o", run.output.string()});
-    args.insert(args.end(), slots.begin(), slots.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int failed = posix_spawnp(&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) run.pid = -1;
-    return run;
-}
-
-void finish(Run& run) {
-    if (run.pid < 0) return;
-    int raw = 0;
-    if (waitpid(run.pid, &raw, 0) == run.pid && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
-}
-
-// The lines of standard error that the program writes: messages and notes, not the toolkit's.
-std::vector<std::string> programLines(const fs::path& err) {
-    std::vector<std::string> out;
-    std::istringstream in(readAll(err));
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("[") || line.starts_with("karvo-render:")) out.push_back(line);
-    return out;
 }
 
 // Slot B, the graph beside the bad one, is on the page: its Z axis on the page picture, its
@@ -241,12 +187,13 @@ void expectPageWithSlotB(Output o, const fs::path& output) {
     }
 }
 
-// Writes each case's files, draws slot A from them beside a good slot B on every output (the
-// four at once) and checks the messages, the exit status and the page.
+// Writes each case's files, draws slot A from them beside a good slot B on every output and
+// checks the messages, the exit status and the page.
 void runCases(const std::vector<Case>& cases) {
     TempDir dir;
-    const std::string b = "B=" + dir.write("b.dat", goodFormat()) + "," + dir.write("b_z.dat", kGoodNumeric) +
-                          "," + dir.write("b.txt", kGoodComment);
+    const std::string b = "B=" + dir.write("b.dat", goodFormat()) + "," +
+                          dir.write("b_z.dat", kGoodNumeric) + "," +
+                          dir.write("b.txt", kGoodComment);
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,25 +204,30 @@ void runCases(const std::vector<Case>& cases) {
             if (in.size > 0) fs::resize_file(p, in.size);
             return p;
         };
-        const std::string a = "A=" + place(c.format, ".dat") + "," + place(c.numeric, "_z.dat") + "," +
-                              place(c.comment, ".txt");
-        std::vector<Run> runs;
-        for (Output o : kOutputs) runs.push_back(start(dir.path(), stem, o, {a, b}));
-        for (Run& r : runs) finish(r);
+        const std::string a = "A=" + place(c.format, ".dat") + "," + place(c.numeric, "_z.dat") +
+                              "," + place(c.comment, ".txt");
+        // One run at a time, so that each has a processor to itself within its time limit.
+        std::vector<RenderProcess> runs;
+        for (Output o : kOutputs) {
+            const fs::path out = dir.path() / (stem + extension(o));
+            runs.push_back(
+                karvo::test::startRender({"-o", out.string(), a, b}, out.string() + ".err"));
+            karvo::test::waitFor(runs.back());
+        }
         for (std::size_t k = 0; k < runs.size(); ++k) {
             const Output o = kOutputs[k];
             SCOPED_TRACE(extension(o));
-            const Run& r = runs[k];
+            const RenderProcess& r = runs[k];
             ASSERT_GE(r.pid, 0) << "karvo-render could not be started";
             const auto& want = o == Output::Png   ? c.expected.screen
                                : o == Output::Pdf ? c.expected.printer
                                                   : c.expected.metafile;
-            const auto lines = programLines(r.err);
-            EXPECT_EQ(lines, want) << readAll(r.err);
+            EXPECT_EQ(karvo::test::programLines(r.err), want) << readAll(r.err);
             // 0: a page without messages, 1: a page with messages; anything else is a crash
             // (134), a hang (124) or more memory than the limit.
             EXPECT_EQ(r.status, want.empty() ? 0 : 1) << readAll(r.err);
-            if (r.status == 0 || r.status == 1) expectPageWithSlotB(o, r.output);
+            if (r.status == 0 || r.status == 1)
+                expectPageWithSlotB(o, dir.path() / (stem + extension(o)));
         }
     }
 }
@@ -299,15 +251,22 @@ TEST(BadInput, FormatFileContents) {
 
     const std::vector<Case> cases = {
         {"empty file", bytes(""), numeric, comment, stop(kFormatTitle, kFormatShort)},
-        {"truncated after line 10", bytes(tenLines), numeric, comment, stop(kFormatTitle, kFormatShort)},
-        {"truncated inside a character of the last label", bytes(cutInCharacter), numeric, comment, nothing()},
-        {"binary without line ends", bytes(binaryLine(4096)), numeric, comment, stop(kFormatTitle, kFormatShort)},
-        {"a NUL inside a value", bytes(withLines([](FormatLines& l) { l.line1 = std::string("60, 40\0, 30, 0, 5, 3, 0", 23); })),
+        {"truncated after line 10", bytes(tenLines), numeric, comment,
+         stop(kFormatTitle, kFormatShort)},
+        {"truncated inside a character of the last label", bytes(cutInCharacter), numeric, comment,
+         nothing()},
+        {"binary without line ends", bytes(binaryLine(4096)), numeric, comment,
+         stop(kFormatTitle, kFormatShort)},
+        {"a NUL inside a value", bytes(withLines([](FormatLines& l) {
+             l.line1 = std::string("60, 40\0, 30, 0, 5, 3, 0", 23);
+         })),
          numeric, comment, stop(kFormatTitle, badValue(4, "Ly"))},
         {"invalid UTF-8 and CP932 bytes in free lines and labels",
-         bytes(withLines([](FormatLines& l) { l.line6 = "5, \"\xFF\xFE\x81\""; })), numeric, comment, nothing()},
+         bytes(withLines([](FormatLines& l) { l.line6 = "5, \"\xFF\xFE\x81\""; })), numeric,
+         comment, nothing()},
         // Every line end becomes two (CR NUL LF NUL), so line 4 holds a lone NUL.
-        {"UTF-16", bytes(utf16le(goodLines().text())), numeric, comment, stop(kFormatTitle, badValue(4, "Lx"))},
+        {"UTF-16", bytes(utf16le(goodLines().text())), numeric, comment,
+         stop(kFormatTitle, badValue(4, "Lx"))},
         {"every checked value out of range",
          bytes(withLines([](FormatLines& l) {
              l.line1 = "60, 40, 30, 0, 5, 3, 2";
@@ -316,54 +275,89 @@ TEST(BadInput, FormatFileContents) {
              l.line4 = "4, 2, -100000, 40";
              l.line5 = "4, 9, 5, 3";
          })),
-         numeric, comment,
+         numeric,
+         comment,
          {{shown(kFormatTitle, "FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。"),
-           shown(kFormatTitle, "FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。"),
-           shown(kFormatTitle, "FYD は 0 以上，90 未満に設定して下さい。FYD=30 として描画を継続します。"),
+           shown(kFormatTitle,
+                 "FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。"),
+           shown(kFormatTitle,
+                 "FYD は 0 以上，90 未満に設定して下さい。FYD=30 として描画を継続します。"),
            shown(kFormatTitle, "LWD は 1 以上に設定して下さい。LWD=1 として描画を継続します。"),
-           shown(kFormatTitle, "IPL は 0 以上の整数から選んで下さい。IPL=0 として描画を継続します。"),
-           shown(kFormatTitle, "LDR は -2, -1, 1, 2 の中から選んで下さい。LDR=1 として描画を継続します。"),
-           shown(kFormatTitle, "XND は 0 から 6 までの整数から選んで下さい。XND=0 として描画を継続します。"),
-           shown(kFormatTitle, "YMN の整数部は (7-YND) 桁以下の数字にして下さい。非表示にして描画を継続します。"),
-           shown(kFormatTitle, "ZND は 0 から 6 までの整数から選んで下さい。ZND=0 として描画を継続します。"),
-           shown(kFormatTitle, "ZMN は ZMX 以下に設定して下さい。zmn, zmx を自動検出して描画を継続します。")},
+           shown(kFormatTitle,
+                 "IPL は 0 以上の整数から選んで下さい。IPL=0 として描画を継続します。"),
+           shown(kFormatTitle,
+                 "LDR は -2, -1, 1, 2 の中から選んで下さい。LDR=1 として描画を継続します。"),
+           shown(kFormatTitle,
+                 "XND は 0 から 6 までの整数から選んで下さい。XND=0 として描画を継続します。"),
+           shown(kFormatTitle,
+                 "YMN の整数部は (7-YND) 桁以下の数字にして下さい。非表示にして描画を継続します。"),
+           shown(kFormatTitle,
+                 "ZND は 0 から 6 までの整数から選んで下さい。ZND=0 として描画を継続します。"),
+           shown(kFormatTitle,
+                 "ZMN は ZMX 以下に設定して下さい。zmn, zmx を自動検出して描画を継続します。")},
           {},
           {}}},
-        {"NaN as Lx", bytes(withLines([](FormatLines& l) { l.line1 = "nan, 40, 30, 0, 5, 3, 0"; })), numeric,
-         comment, stop(kFormatTitle, badValue(4, "Lx"))},
-        {"infinity as FXD", bytes(withLines([](FormatLines& l) { l.line2 = "inf, 20, 1, 0, 1"; })), numeric,
-         comment, stop(kFormatTitle, badValue(6, "FXD"))},
-        {"minus infinity as XMN", bytes(withLines([](FormatLines& l) { l.line3 = "4, 0, -Infinity, 30"; })),
-         numeric, comment, stop(kFormatTitle, badValue(9, "XMN"))},
-        {"a length beyond single precision", bytes(withLines([](FormatLines& l) { l.line1 = "60, 1e39, 30, 0, 5, 3, 0"; })),
-         numeric, comment, stop(kFormatTitle, badValue(4, "Ly"))},
-        {"an integer beyond 16 bits", bytes(withLines([](FormatLines& l) { l.line1 = "60, 40, 30, 0, 5, 3, 32768"; })),
-         numeric, comment, stop(kFormatTitle, badValue(4, "FNT"))},
+        {"NaN as Lx", bytes(withLines([](FormatLines& l) { l.line1 = "nan, 40, 30, 0, 5, 3, 0"; })),
+         numeric, comment, stop(kFormatTitle, badValue(4, "Lx"))},
+        {"infinity as FXD", bytes(withLines([](FormatLines& l) { l.line2 = "inf, 20, 1, 0, 1"; })),
+         numeric, comment, stop(kFormatTitle, badValue(6, "FXD"))},
+        {"minus infinity as XMN",
+         bytes(withLines([](FormatLines& l) { l.line3 = "4, 0, -Infinity, 30"; })), numeric,
+         comment, stop(kFormatTitle, badValue(9, "XMN"))},
+        {"a length beyond single precision",
+         bytes(withLines([](FormatLines& l) { l.line1 = "60, 1e39, 30, 0, 5, 3, 0"; })), numeric,
+         comment, stop(kFormatTitle, badValue(4, "Ly"))},
+        {"an integer beyond 16 bits",
+         bytes(withLines([](FormatLines& l) { l.line1 = "60, 40, 30, 0, 5, 3, 32768"; })), numeric,
+         comment, stop(kFormatTitle, badValue(4, "FNT"))},
         // Lx = 1e38 is a single, but the mesh's device points are far beyond 32 bits.
-        {"a length no device can reach", bytes(withLines([](FormatLines& l) { l.line1 = "1e38, 40, 30, 0, 5, 3, 0"; })),
-         numeric, comment, stop(kNumericTitle, kBadData)},
+        {"a length no device can reach",
+         bytes(withLines([](FormatLines& l) { l.line1 = "1e38, 40, 30, 0, 5, 3, 0"; })), numeric,
+         comment, stop(kNumericTitle, kBadData)},
         // Pens of LWD + 2 printer pixels and LWD·5 + 4 twips overflow 16 bits; the screen's
         // pens do not depend on LWD.
-        {"LWD 32767", bytes(withLines([](FormatLines& l) { l.line2 = "30, 20, 32767, 0, 1"; })), numeric, comment,
+        {"LWD 32767",
+         bytes(withLines([](FormatLines& l) { l.line2 = "30, 20, 32767, 0, 1"; })),
+         numeric,
+         comment,
          {{}, {skipped(kBadData)}, {skipped(kBadData)}}},
         // (M + 1)·(IPL + 1) does not fit 16 bits.
-        {"IPL 32767", bytes(withLines([](FormatLines& l) { l.line2 = "30, 20, 1, 32767, 1"; })), numeric, comment,
-         stop(kNumericTitle, kBadData)},
+        {"IPL 32767", bytes(withLines([](FormatLines& l) { l.line2 = "30, 20, 1, 32767, 1"; })),
+         numeric, comment, stop(kNumericTitle, kBadData)},
         // The metafile's font of 2 · 15 · 1e6 twips does not fit 16 bits.
-        {"a character size of a million", bytes(withLines([](FormatLines& l) { l.line3 = "1e6, 0, 0, 30"; })),
-         numeric, comment, {{}, {}, {skipped(kBadData)}}},
-        {"a free line of 300000 characters", bytes(longText(300000, "x") + goodFormat()), numeric, comment,
-         nothing()},
-        {"300000 blanks between two values",
-         bytes(withLines([](FormatLines& l) { l.line1 = "60," + longText(300000, " ") + "40, 30, 0, 5, 3, 0"; })),
+        {"a character size of a million",
+         bytes(withLines([](FormatLines& l) { l.line3 = "1e6, 0, 0, 30"; })),
+         numeric,
+         comment,
+         {{}, {}, {skipped(kBadData)}}},
+        {"a free line of 300000 characters", bytes(longText(300000, "x") + goodFormat()), numeric,
+         comment, nothing()},
+        {"300000 blanks between two values", bytes(withLines([](FormatLines& l) {
+             l.line1 = "60," + longText(300000, " ") + "40, 30, 0, 5, 3, 0";
+         })),
          numeric, comment, nothing()},
-        {"a number of 300000 digits", bytes(withLines([](FormatLines& l) { l.line1 = longText(299998, "0") + "60, 40, 30, 0, 5, 3, 0"; })),
+        {"a number of 300000 digits", bytes(withLines([](FormatLines& l) {
+             l.line1 = longText(299998, "0") + "60, 40, 30, 0, 5, 3, 0";
+         })),
          numeric, comment, nothing()},
         // Centred on its axis, the label starts far beyond the metafile's 16-bit range, where
         // no text is recorded.
-        {"a label of 100000 characters", bytes(withLines([](FormatLines& l) { l.line6 = "5, " + longText(100000, "軸"); })),
+        {"a label of 100000 characters",
+         bytes(withLines([](FormatLines& l) { l.line6 = "5, " + longText(100000, "軸"); })),
          numeric, comment, nothing()},
         {"3 GB after line 20", sparse(goodFormat(), 3'000'000'000u), numeric, comment, nothing()},
+        // Far beside the page nothing shows; far below it the screen's page check speaks.
+        {"a graph 5000 mm right of the page",
+         bytes(withLines([](FormatLines& l) { l.line1 = "60, 40, 30, 5000, 5, 3, 0"; })), numeric,
+         comment, nothing()},
+        {"a graph 5000 mm left of the page",
+         bytes(withLines([](FormatLines& l) { l.line1 = "60, 40, 30, -5000, 5, 3, 0"; })), numeric,
+         comment, nothing()},
+        {"a graph 5000 mm below the page",
+         bytes(withLines([](FormatLines& l) { l.line1 = "60, 40, 30, 0, 5000, 3, 0"; })),
+         numeric,
+         comment,
+         {{kPageOverflow}, {}, {}}},
     };
     runCases(cases);
 }
@@ -372,31 +366,39 @@ TEST(BadInput, NumericFileContents) {
     const Input format = bytes(goodFormat()), comment = bytes(kGoodComment);
     const std::vector<Case> cases = {
         {"empty file", format, bytes(""), comment, stop(kNumericTitle, kBadData)},
-        {"one height short", format, bytes("3 3 1 2 3 4 5 6 7 8"), comment, stop(kNumericTitle, kBadData)},
-        {"truncated inside the counts", format, bytes("3"), comment, stop(kNumericTitle, kBadData)},
-        {"binary", format, bytes(std::string(1, '\0') + binaryLine(4096)), comment, stop(kNumericTitle, kBadData)},
-        {"full-width digits in CP932", format, bytes("\x82\x52 \x82\x52 1 2 3 4 5 6 7 8 9"), comment,
+        {"one height short", format, bytes("3 3 1 2 3 4 5 6 7 8"), comment,
          stop(kNumericTitle, kBadData)},
+        {"truncated inside the counts", format, bytes("3"), comment, stop(kNumericTitle, kBadData)},
+        {"binary", format, bytes(std::string(1, '\0') + binaryLine(4096)), comment,
+         stop(kNumericTitle, kBadData)},
+        {"full-width digits in CP932", format, bytes("\x82\x52 \x82\x52 1 2 3 4 5 6 7 8 9"),
+         comment, stop(kNumericTitle, kBadData)},
         {"UTF-16", format, bytes(utf16le(kGoodNumeric)), comment, stop(kNumericTitle, kBadData)},
         {"XN of 1", format, bytes("1 5 1 2 3 4 5"), comment, stop(kNumericTitle, kBadCount)},
         {"a negative count", format, bytes("-3 3 1 2 3"), comment, stop(kNumericTitle, kBadCount)},
-        {"a count beyond 16 bits", format, bytes("40000 2 1 2"), comment, stop(kNumericTitle, kBadData)},
-        {"NaN among the heights", format, bytes("2 2 1 nan 3 4"), comment, stop(kNumericTitle, kBadData)},
-        {"infinity among the heights", format, bytes("2 2 1 2 inf 4"), comment, stop(kNumericTitle, kBadData)},
-        {"a height beyond single precision", format, bytes("2 2 1 2 3 -1e39"), comment, stop(kNumericTitle, kBadData)},
+        {"a count beyond 16 bits", format, bytes("40000 2 1 2"), comment,
+         stop(kNumericTitle, kBadData)},
+        {"NaN among the heights", format, bytes("2 2 1 nan 3 4"), comment,
+         stop(kNumericTitle, kBadData)},
+        {"infinity among the heights", format, bytes("2 2 1 2 inf 4"), comment,
+         stop(kNumericTitle, kBadData)},
+        {"a height beyond single precision", format, bytes("2 2 1 2 3 -1e39"), comment,
+         stop(kNumericTitle, kBadData)},
         // ZND 1: heights must lie within ±10 to the 6th.
         {"a height beyond the digit limit", format, bytes("2 2 1 2 3 1e30"), comment,
          stop(kNumericTitle, kDigitLimit)},
         // IPL 0: the arrays of 30001 elements fit; the heights are not there.
-        {"claims 30000 × 30000", format, bytes("30000 30000\r\n1 2 3\r\n"), comment, stop(kNumericTitle, kBadData)},
-        // XN + 1 overflows 16 bits before anything is allocated.
-        {"claims 32767 × 32767", format, bytes("32767 32767\r\n1 2 3\r\n"), comment, stop(kNumericTitle, kBadData)},
-        {"claims 32767 × 32767 in a 3 GB file", format, sparse("32767 32767\r\n", 3'000'000'000u), comment,
+        {"claims 30000 × 30000", format, bytes("30000 30000\r\n1 2 3\r\n"), comment,
          stop(kNumericTitle, kBadData)},
+        // XN + 1 overflows 16 bits before anything is allocated.
+        {"claims 32767 × 32767", format, bytes("32767 32767\r\n1 2 3\r\n"), comment,
+         stop(kNumericTitle, kBadData)},
+        {"claims 32767 × 32767 in a 3 GB file", format, sparse("32767 32767\r\n", 3'000'000'000u),
+         comment, stop(kNumericTitle, kBadData)},
         {"a height of 300000 digits", format, bytes("2 2 1 2 3 " + longText(300000, "1")), comment,
          stop(kNumericTitle, kBadData)},
-        {"300000 separators between the heights", format, bytes("2 2 1 2" + longText(150000, ", ") + "3 4"), comment,
-         nothing()},
+        {"300000 separators between the heights", format,
+         bytes("2 2 1 2" + longText(150000, ", ") + "3 4"), comment, nothing()},
     };
     runCases(cases);
 }
@@ -409,17 +411,23 @@ TEST(BadInput, CommentFileContents) {
         if (c != '\r' && c != '\n') controls += static_cast<char>(c);
     const std::vector<Case> cases = {
         {"empty file", format, numeric, bytes(""), nothing()},
-        {"binary and control characters", format, numeric, bytes(binaryLine(2000) + "\r\n" + controls), nothing()},
-        {"invalid UTF-8 and CP932", format, numeric, bytes("\xFF\xFE\x81\r\n\x82\xA0\xC3(\r\n"), nothing()},
+        {"binary and control characters", format, numeric,
+         bytes(binaryLine(2000) + "\r\n" + controls), nothing()},
+        {"invalid UTF-8 and CP932", format, numeric, bytes("\xFF\xFE\x81\r\n\x82\xA0\xC3(\r\n"),
+         nothing()},
         {"UTF-16", format, numeric, bytes(utf16le("comment\r\n")), nothing()},
         // Wrapped to the graph's width, the rows run far past the bottom of the page.
         {"a line of 300000 characters", format, numeric, bytes(longText(300000, "x")), overflow},
-        {"a line of 300000 Japanese characters", format, numeric, bytes(longText(300000, "山")), overflow},
+        {"a line of 300000 Japanese characters", format, numeric, bytes(longText(300000, "山")),
+         overflow},
         {"100000 lines with LF ends", format, numeric, bytes(longText(100000, "a\n")), overflow},
         // Characters of size 0.01 measure nothing, so the line is one row; a metafile text
         // holds at most 32767 bytes, and the block ends there.
-        {"a row of 40000 characters", bytes(withLines([](FormatLines& l) { l.line1 = "60, 40, 30, 0, 5, 0.01, 0"; })),
-         numeric, bytes(longText(40000, "x")), {{}, {}, {skipped(kBadData)}}},
+        {"a row of 40000 characters",
+         bytes(withLines([](FormatLines& l) { l.line1 = "60, 40, 30, 0, 5, 0.01, 0"; })),
+         numeric,
+         bytes(longText(40000, "x")),
+         {{}, {}, {skipped(kBadData)}}},
     };
     runCases(cases);
 }
@@ -430,24 +438,29 @@ TEST(BadInput, PathsThatAreNotReadableFiles) {
     const std::string vanished = dir.write("vanished.txt", kGoodComment);
     fs::remove(vanished);
     const std::string folder = dir.path().string();
-    const Input format = bytes(goodFormat()), numeric = bytes(kGoodNumeric), comment = bytes(kGoodComment);
+    const Input format = bytes(goodFormat()), numeric = bytes(kGoodNumeric),
+                comment = bytes(kGoodComment);
     const Expected commentMissing = stop(kFormatTitle, kCommentUnreadable);
     std::vector<Case> cases = {
         {"format: a folder", path(folder), numeric, comment, stop(kFormatTitle, kFormatUnreadable)},
-        {"format: /dev/zero", path("/dev/zero"), numeric, comment, stop(kFormatTitle, kFormatUnreadable)},
-        {"format: missing", path(folder + "/none.dat"), numeric, comment, stop(kFormatTitle, kFormatUnreadable)},
+        {"format: /dev/zero", path("/dev/zero"), numeric, comment,
+         stop(kFormatTitle, kFormatUnreadable)},
+        {"format: missing", path(folder + "/none.dat"), numeric, comment,
+         stop(kFormatTitle, kFormatUnreadable)},
         {"numeric: a folder", format, path(folder), comment, stop(kNumericTitle, kBadData)},
         {"numeric: /dev/zero", format, path("/dev/zero"), comment, stop(kNumericTitle, kBadData)},
-        {"numeric: /dev/urandom", format, path("/dev/urandom"), comment, stop(kNumericTitle, kBadData)},
-        {"numeric: missing", format, path(folder + "/none_z.dat"), comment, stop(kNumericTitle, kBadData)},
+        {"numeric: /dev/urandom", format, path("/dev/urandom"), comment,
+         stop(kNumericTitle, kBadData)},
+        {"numeric: missing", format, path(folder + "/none_z.dat"), comment,
+         stop(kNumericTitle, kBadData)},
         {"comment: a folder", format, numeric, path(folder), commentMissing},
         {"comment: /dev/zero", format, numeric, path("/dev/zero"), commentMissing},
         {"comment: vanished after it was chosen", format, numeric, path(vanished), commentMissing},
     };
     // Without a memory limit a 3 GB comment file would be read whole.
-    if (!kSanitized)
-        cases.push_back({"comment: 3 GB, more than the memory limit", format, numeric, sparse("a", 3'000'000'000u),
-                         commentMissing});
+    if (!karvo::test::kSanitizedBuild)
+        cases.push_back({"comment: 3 GB, more than the memory limit", format, numeric,
+                         sparse("a", 3'000'000'000u), commentMissing});
     runCases(cases);
 }
 
@@ -455,12 +468,14 @@ TEST(BadInput, FilesWithoutReadPermission) {
     TempDir dir;
     const std::string locked = dir.write("locked.dat", goodFormat());
     ::chmod(locked.c_str(), 0);
-    if (std::ifstream(locked).good()) GTEST_SKIP() << "this user reads files without permission (root)";
+    if (std::ifstream(locked).good())
+        GTEST_SKIP() << "this user reads files without permission (root)";
     const std::string lockedNumeric = dir.write("locked_z.dat", kGoodNumeric);
     const std::string lockedComment = dir.write("locked.txt", kGoodComment);
     ::chmod(lockedNumeric.c_str(), 0);
     ::chmod(lockedComment.c_str(), 0);
-    const Input format = bytes(goodFormat()), numeric = bytes(kGoodNumeric), comment = bytes(kGoodComment);
+    const Input format = bytes(goodFormat()), numeric = bytes(kGoodNumeric),
+                comment = bytes(kGoodComment);
     runCases({
         {"format", path(locked), numeric, comment, stop(kFormatTitle, kFormatUnreadable)},
         {"numeric", format, path(lockedNumeric), comment, stop(kNumericTitle, kBadData)},

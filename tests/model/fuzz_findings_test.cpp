@@ -23,7 +23,8 @@ TEST(FuzzFindings, NumbersBelowDoubleRangeReadAsZero) {
         {"tiny decimal without exponent", "0." + std::string(400, '0') + "1", 0.0},
         {"negative exponent", "-1e-400", 0.0},
         {"huge number without exponent", "1" + std::string(400, '0'), std::nullopt},
-        {"huge mantissa with a negative exponent", "1" + std::string(420, '0') + "e-100", std::nullopt},
+        {"huge mantissa with a negative exponent", "1" + std::string(420, '0') + "e-100",
+         std::nullopt},
         {"positive exponent", "1e400", std::nullopt},
         {"just inside the range", "0.001e311", 1e308},
         {"leading zeros do not count", "000000000000000000001e308", 1e308},
@@ -44,7 +45,8 @@ TEST(FuzzFindings, ValueLineOfTheListFuzzer) {
     const std::string input = s.str();
     ASSERT_FALSE(input.empty());
     ValueCursor cursor(std::string_view(input).substr(1));
-    const std::optional<double> expected[] = {0.0, 500.0, 500.0, 5000.0, -100.0, 100.0, std::nullopt};
+    const std::optional<double> expected[] = {0.0,    500.0, 500.0,       5000.0,
+                                              -100.0, 100.0, std::nullopt};
     for (const auto& value : expected) {
         const std::string_view token = cursor.nextToken();
         SCOPED_TRACE(std::string(token.substr(0, 40)));

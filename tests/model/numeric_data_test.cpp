@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "support/temp_files.h"
 
 namespace karvo::model {
@@ -108,6 +111,47 @@ TEST(NumericData, DevicesAndFoldersAreRefusedAtOnce) {
                                    (dir.path() / "gone.dat").string()}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(readNumericFile(path, {}).stop, NumericStop::BadData);
+    }
+}
+
+// Every shape of number a height may take reads to the single-precision value of the decimal
+// it writes, rounded once from the exact double: short and long mantissas, exponents, signs.
+TEST(NumericData, HeightsReadToTheNearestSingle) {
+    struct Case {
+        const char* token;
+        float value;
+    };
+    const Case cases[] = {
+        {"0.1", 0.1f},
+        {"-2.5", -2.5f},
+        {"+.25", 0.25f},
+        {"7.", 7.0f},
+        {"1e-5", 1e-5f},
+        {"1.5E3", 1500.0f},
+        {"-3e+2", -300.0f},
+        {"0.000001234567", 1.234567e-6f},
+        {"1234567.8901234567890123", 1234567.875f},  // more digits than one double step
+        {"0.30000000000000004", 0.3f},
+        {"9999999.4", 9999999.0f},
+        {"1e-46", 0.0f},   // below the smallest single: zero
+        {"5e-324", 0.0f},  // the smallest double
+        {"1e-400", 0.0f},  // below every double: zero
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        const auto r = readText(dir, std::string("2 2\n1 2 3 ") + c.token + "\n");
+        ASSERT_EQ(r.stop, NumericStop::None);
+        EXPECT_EQ(r.data.z(2, 2), c.value);
+    }
+    // A minus zero keeps its sign, and is not below an ordinary zero.
+    const auto zero = readText(dir, "2 2 0 -0 -0.0e7 0");
+    ASSERT_EQ(zero.stop, NumericStop::None);
+    EXPECT_TRUE(std::signbit(zero.data.z(2, 1)));
+    EXPECT_FALSE(std::signbit(zero.data.ZDataMin));
+    for (const char* bad : {"1e", "1.2.3", "--1", "0x10", "nan", "1e+", "4e39"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(readText(dir, std::string("2 2 1 2 3 ") + bad).stop, NumericStop::BadData);
     }
 }
 

@@ -26,7 +26,8 @@ struct LimitedSurface : RecordingSurface {
     int maxFont = INT_MAX;
     std::size_t maxText = SIZE_MAX;
     void selectFont(const surface::FontSpec& f) override {
-        if (f.width > maxFont || f.height > maxFont) throw std::out_of_range("font beyond the surface");
+        if (f.width > maxFont || f.height > maxFont)
+            throw std::out_of_range("font beyond the surface");
         RecordingSurface::selectFont(f);
     }
     void drawText(surface::DevPoint ref, std::string_view text) override {
@@ -57,33 +58,66 @@ std::vector<std::string> texts(const RecordingSurface& s) {
 TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
     struct Case {
         const char* name;
-        std::string line1;    // Lx, Ly, Lz, OffX, OffY, CmtSize, FNT
-        std::string line6;    // XLabSize, XLabel
+        std::string line1;  // Lx, Ly, Lz, OffX, OffY, CmtSize, FNT
+        std::string line6;  // XLabSize, XLabel
         std::string comment;
         int maxFont;
         std::size_t maxText;
         std::vector<std::string> titles;  // of the messages on the screen, in order
-        bool frame;          // the frame was drawn before the fault
-        std::vector<std::string> rows;  // comment rows written
+        bool frame;                       // the frame was drawn before the fault
+        std::vector<std::string> rows;    // comment rows written
         float pageBottom;
     };
     // A flat base (FXD = FYD = 0) 30 + 20 mm wide: the frame bottom is 10 + 5 + 30 = 45 mm;
     // comments of size 1 are 2 mm a character, rows 3 mm apart from 45 + 3 · 3 = 54 mm.
     const Case cases[] = {
-        {"a comment size no device reaches", "30, 20, 30, 0, 5, 1e30, 0", "5, X", "abc", INT_MAX, SIZE_MAX,
-         {" 1st Format Data Error"}, true, {}, 45},
-        {"a comment row longer than the surface holds", "30, 20, 30, 0, 5, 1, 0", "5, X",
-         "short\r\nxxxxxxxxxxxxxxxxxxxx\r\nnever", INT_MAX, 10, {" 1st Format Data Error"}, true, {"short"}, 57},
-        {"a label font larger than the surface holds", "30, 20, 30, 0, 5, 1, 0", "100, X", "abc", 100, SIZE_MAX,
-         {" 1st Graph Data Error"}, true, {"abc"}, 57},
+        {"a comment size no device reaches",
+         "30, 20, 30, 0, 5, 1e30, 0",
+         "5, X",
+         "abc",
+         INT_MAX,
+         SIZE_MAX,
+         {" 1st Format Data Error"},
+         true,
+         {},
+         45},
+        {"a comment row longer than the surface holds",
+         "30, 20, 30, 0, 5, 1, 0",
+         "5, X",
+         "short\r\nxxxxxxxxxxxxxxxxxxxx\r\nnever",
+         INT_MAX,
+         10,
+         {" 1st Format Data Error"},
+         true,
+         {"short"},
+         57},
+        {"a label font larger than the surface holds",
+         "30, 20, 30, 0, 5, 1, 0",
+         "100, X",
+         "abc",
+         100,
+         SIZE_MAX,
+         {" 1st Graph Data Error"},
+         true,
+         {"abc"},
+         57},
         // Neither the frame nor the comment block can place its first point.
-        {"an offset beyond 32-bit device units", "30, 20, 30, 5e25, 5, 1, 0", "5, X", "abc", INT_MAX, SIZE_MAX,
-         {" 1st Graph Data Error", " 1st Format Data Error"}, false, {}, 0},
+        {"an offset beyond 32-bit device units",
+         "30, 20, 30, 5e25, 5, 1, 0",
+         "5, X",
+         "abc",
+         INT_MAX,
+         SIZE_MAX,
+         {" 1st Graph Data Error", " 1st Format Data Error"},
+         false,
+         {},
+         0},
     };
     const TargetRules targets[] = {kScreenRules, kPrinterRules, kMetafileRules};
     for (const Case& c : cases) {
         for (const TargetRules& rules : targets) {
-            SCOPED_TRACE(std::string(c.name) + ", target " + std::to_string(static_cast<int>(rules.kind)));
+            SCOPED_TRACE(std::string(c.name) + ", target " +
+                         std::to_string(static_cast<int>(rules.kind)));
             test::TempDir dir;
             test::FormatLines lines;
             lines.line1 = c.line1;
@@ -105,12 +139,14 @@ TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
             const PageResult result = drawPage(slots, t);
 
             std::vector<model::Message> expected;
-            for (const std::string& title : c.titles) expected.push_back({title, std::string(model::text::kBadData)});
+            for (const std::string& title : c.titles)
+                expected.push_back({title, std::string(model::text::kBadData)});
             if (rules.reports) {
                 EXPECT_EQ(notes.shown, expected);
             } else {
                 EXPECT_TRUE(notes.shown.empty());
-                EXPECT_EQ(notes.skipped, std::vector<std::string>(c.titles.size(), expected.front().text));
+                EXPECT_EQ(notes.skipped,
+                          std::vector<std::string>(c.titles.size(), expected.front().text));
             }
             EXPECT_EQ(page.all<PathOp>().size(), c.frame ? 1u : 0u);
             const auto written = texts(page);

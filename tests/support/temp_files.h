@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@ public:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = "karvo-";
         if (info) name += std::string(info->test_suite_name()) + "-" + info->name();
+        // The process id keeps apart the same test run at once from two build trees.
+        name += "-" + std::to_string(::getpid());
         for (char& c : name)
             if (c == '/') c = '_';
         m_path = std::filesystem::temp_directory_path() / name;

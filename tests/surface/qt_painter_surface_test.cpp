@@ -6,8 +6,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QPolygon>
 #include <QRect>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "surface/qt_raster_surface.h"
@@ -238,6 +241,87 @@ TEST(QtPainterSurface, EmptyFontMeasuresZeroAndDrawsNothing) {
         surface.restoreFont();
         EXPECT_TRUE(inkBox(surface.image()).isEmpty());
     }
+}
+
+// The mesh's drawing on a page picture: each white hiding polygon and each line is compared
+// with what a plain QPainter call draws on the picture as it stood just before, on curves
+// that cross themselves, points far outside the picture and baselines above and below it.
+TEST(QtPainterSurface, MeshDrawingGivesThePixelsOfPlainPainterCalls) {
+    QtRasterSurface surface(QSize(90, 70), kScreenDpi, kScreenDpi);
+    const auto plainPen = [](Rgb color, int width) {
+        return QPen(QBrush(QColor(color.r, color.g, color.b)), width, Qt::SolidLine,
+                    width <= 1 ? Qt::FlatCap : Qt::SquareCap, Qt::MiterJoin);
+    };
+    const auto toPolygon = [](const std::vector<DevPoint>& points) {
+        QPolygon polygon;
+        for (const DevPoint& p : points) polygon << QPoint(p.x, p.y);
+        return polygon;
+    };
+    const auto picture = [&] { return std::as_const(surface).image().copy(); };
+    struct Step {
+        const char* name;
+        std::vector<DevPoint> points;
+        bool fill;  // a white hiding polygon, else a black line
+        int width;
+    };
+    const Step steps[] = {
+        {"far line", {{5, 20}, {20, 12}, {35, 18}, {50, 6}, {70, 15}, {85, 9}}, false, 1},
+        {"polygon down to a baseline below",
+         {{5, 400}, {5, 26}, {25, 14}, {45, 30}, {65, 12}, {85, 22}, {85, 400}},
+         true,
+         1},
+        {"its line", {{5, 26}, {25, 14}, {45, 30}, {65, 12}, {85, 22}}, false, 1},
+        {"a curve crossing itself",
+         {{10, 300}, {10, 30}, {60, 18}, {30, 8}, {20, 40}, {80, 25}, {80, 300}},
+         true,
+         1},
+        {"its line", {{10, 30}, {60, 18}, {30, 8}, {20, 40}, {80, 25}}, false, 1},
+        {"a point far above",
+         {{2, 90}, {2, 35}, {30, -5000}, {50, 38}, {88, 33}, {88, 90}},
+         true,
+         1},
+        {"its line", {{2, 35}, {30, -5000}, {50, 38}, {88, 33}}, false, 1},
+        {"a baseline above the picture",
+         {{12, -40}, {12, 50}, {40, 58}, {70, 44}, {70, -40}},
+         true,
+         1},
+        {"a point far to the side", {{3, 200}, {3, 45}, {400, 52}, {60, 60}, {60, 200}}, true, 1},
+        {"a wide outline", {{8, 120}, {8, 41}, {44, 47}, {82, 40}, {82, 120}}, true, 3},
+        {"a wide line", {{8, 41}, {44, 47}, {82, 40}}, false, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QImage expected = picture();
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(plainPen(step.fill ? kWhite : kBlack, step.width));
+            if (step.fill) {
+                painter.setBrush(QColor(Qt::white));
+                painter.drawPolygon(toPolygon(step.points), Qt::OddEvenFill);
+            } else {
+                painter.drawPolyline(toPolygon(step.points));
+            }
+        }
+        if (step.fill)
+            surface.fillPolygon(step.points, kWhite, step.width);
+        else
+            surface.polyline(step.points, Pen{kBlack, step.width});
+        ASSERT_EQ(surface.image(), expected);
+    }
+    // Ink put on the picture behind the surface's back is hidden as well.
+    for (int x = 30; x < 50; ++x) surface.image().setPixel(x, 66, qRgb(0, 0, 0));
+    const std::vector<DevPoint> low{{25, 200}, {25, 64}, {55, 62}, {55, 200}};
+    QImage expected = picture();
+    {
+        QPainter painter(&expected);
+        painter.setPen(plainPen(kWhite, 1));
+        painter.setBrush(QColor(Qt::white));
+        painter.drawPolygon(toPolygon(low), Qt::OddEvenFill);
+    }
+    surface.fillPolygon(low, kWhite, 1);
+    EXPECT_EQ(surface.image(), expected);
+    EXPECT_EQ(surface.image().pixel(40, 66), qRgb(255, 255, 255));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Thin aliased lines on RGB32 pixels with the raster engine's own rules, so that a surface may
-// draw them itself, without the engine's cost per leg, and still give the engine's pixels.
-#include "surface/thin_lines.h"
+// Qt's raster engine's rules for thin aliased lines and odd-even fills, so that a surface may
+// draw them on the pixels itself, without the engine's cost per edge, and give its pixels.
+#include "surface/qt_raster_rules.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -21,6 +22,11 @@ enum Direction : int {
 };
 
 enum Caps : int { kNoCaps = 0, kCapBegin = 1, kCapEnd = 2 };
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+// The last pixel's x when there is none to join to.
+constexpr int kNone = INT_MIN;
 
 struct Pixel {
     int x = 0;
@@ -45,7 +51,8 @@ class ThinStroke {
     ThinStroke(const PixelBuffer& target, std::uint32_t color, std::vector<int>* inkBottom)
         : m_target(target),
           m_color(color),
-          m_ink(color != 0xFFFFFFFFu ? inkBottom : nullptr),
+          m_ink(color != kWhite ? inkBottom : nullptr),
+          m_clean(color == kWhite ? inkBottom : nullptr),
           m_xmin(-1.0),
           m_xmax(target.width + 1.0),
           m_ymin(-1.0),
@@ -53,29 +60,28 @@ class ThinStroke {
 
     void path(std::span<const DevPoint> points, bool implicitClose) {
         const std::size_t n = points.size();
-        double px = points[0].x, py = points[0].y;
-        m_last = {INT_MIN, INT_MIN};
+        DevPoint p = points[0];
+        m_last = {kNone, kNone};
         const bool closed = implicitClose || points[0] == points[n - 1];
         // A closed outline starts as if its closing leg had just been drawn; a path that
         // returns to its start closes with its last leg.
         if (closed) {
-            const DevPoint from = points[n - 1] == points[0] && n > 2 ? points[n - 2] : points[n - 1];
-            lastPixelOf(from.x, from.y, px, py);
+            const DevPoint from =
+                points[n - 1] == points[0] && n > 2 ? points[n - 2] : points[n - 1];
+            lastPixelOf(from.x, from.y, p.x, p.y);
         }
         for (std::size_t i = 1; i < n; ++i) {
-            const double qx = points[i].x, qy = points[i].y;
             // A leg too short to draw leaves its start for the next, except at the ends.
-            if (leg(px, py, qx, qy, kNoCaps) || i == 1 || i == n - 1) {
-                px = qx;
-                py = qy;
-            }
+            if (leg(p, points[i]) || i == 1 || i == n - 1) p = points[i];
         }
-        if (implicitClose) leg(px, py, points[0].x, points[0].y, kNoCaps);
+        if (implicitClose) leg(p, points[0]);
     }
 
   private:
     void put(int x, int y) {
         if (x < 0 || x >= m_target.width || y < 0 || y >= m_target.height) return;
+        // White below the ink is white already.
+        if (m_clean != nullptr && y > (*m_clean)[static_cast<std::size_t>(x)]) return;
         m_target.pixels[x + m_target.pixelsPerRow * y] = m_color;
         if (m_ink != nullptr) {
             int& bottom = (*m_ink)[static_cast<std::size_t>(x)];
@@ -95,11 +101,11 @@ class ThinStroke {
             x1 = m_xmax;
         }
         if (x2 < m_xmin) {
-            m_last.x = -1;
+            m_last.x = kNone;
             y2 += (y2 - y1) / (x2 - x1) * (m_xmin - x2);
             x2 = m_xmin;
         } else if (x2 > m_xmax) {
-            m_last.x = -1;
+            m_last.x = kNone;
             y2 += (y2 - y1) / (x2 - x1) * (m_xmax - x2);
             x2 = m_xmax;
         }
@@ -113,11 +119,11 @@ class ThinStroke {
             y1 = m_ymax;
         }
         if (y2 < m_ymin) {
-            m_last.x = -1;
+            m_last.x = kNone;
             x2 += (x2 - x1) / (y2 - y1) * (m_ymin - y2);
             y2 = m_ymin;
         } else if (y2 > m_ymax) {
-            m_last.x = -1;
+            m_last.x = kNone;
             x2 += (x2 - x1) / (y2 - y1) * (m_ymax - y2);
             y2 = m_ymax;
         }
@@ -125,13 +131,13 @@ class ThinStroke {
     }
 
     bool clippedAway() {
-        m_last.x = -1;
+        m_last.x = kNone;
         return true;
     }
 
     // The last pixel and direction the leg would leave, without drawing it.
     void lastPixelOf(double rx1, double ry1, double rx2, double ry2) {
-        m_last = {-1, -1};
+        m_last = {kNone, kNone};
         if (clip(rx1, ry1, rx2, ry2)) return;
         int x1 = toFixed6(rx1), y1 = toFixed6(ry1), x2 = toFixed6(rx2), y2 = toFixed6(ry2);
         if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
@@ -167,11 +173,23 @@ class ThinStroke {
                std::abs(m_last.x - first.x) > 1 || std::abs(m_last.y - first.y) > 1;
     }
 
-    // Draws one leg; false when it was too short to count as drawn.
-    bool leg(double rx1, double ry1, double rx2, double ry2, int caps) {
-        bool drawn = std::abs(rx2 - rx1) + std::abs(ry2 - ry1) >= 1.0;
+    // Draws the leg from a to b; false when it was too short to count as drawn.
+    bool leg(DevPoint a, DevPoint b) {
+        // Legs within the widened device rectangle are not cut: whole pixels in 26.6 exactly.
+        if (within(a) && within(b))
+            return legFixed(a.x * 64, a.y * 64, b.x * 64, b.y * 64, kNoCaps, a != b);
+        double rx1 = a.x, ry1 = a.y, rx2 = b.x, ry2 = b.y;
+        const bool drawn = std::abs(rx2 - rx1) + std::abs(ry2 - ry1) >= 1.0;
         if (clip(rx1, ry1, rx2, ry2)) return true;
-        int x1 = toFixed6(rx1), y1 = toFixed6(ry1), x2 = toFixed6(rx2), y2 = toFixed6(ry2);
+        return legFixed(toFixed6(rx1), toFixed6(ry1), toFixed6(rx2), toFixed6(ry2), kNoCaps, drawn);
+    }
+
+    bool within(DevPoint p) const {
+        return p.x >= m_xmin && p.x <= m_xmax && p.y >= m_ymin && p.y <= m_ymax;
+    }
+
+    // The leg between two points in 26.6 fixed point, already within the device rectangle.
+    bool legFixed(int x1, int y1, int x2, int y2, int caps, bool drawn) {
         Pixel last = m_last;
         if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
             int dir = kTopToBottom;
@@ -193,21 +211,31 @@ class ThinStroke {
                 last = {(x + (ys - y - 1) * xinc) >> 16, ys - 1};
                 if (swapped) std::swap(first, last);
                 const bool axisAligned = std::abs(xinc) < (1 << 14);
-                if (m_last.x >= 0) {
+                if (m_last.x != kNone) {
                     if (first == m_last) {
-                        if (swapped) --ys;
-                        else ++y, x += xinc;
+                        if (swapped)
+                            --ys;
+                        else
+                            ++y, x += xinc;
                     } else if (gapAfterLast(first, dir, axisAligned)) {
-                        if (swapped) ++ys;
-                        else --y, x -= xinc;
+                        if (swapped)
+                            ++ys;
+                        else
+                            --y, x -= xinc;
                     }
                 }
                 m_lastDir = dir;
                 m_lastAxisAligned = axisAligned;
+                // A white column ends where the ink ends; what lies below it is white.
+                int end = ys;
+                const int column = x >> 16;
+                if (xinc == 0 && m_clean != nullptr && column >= 0 && column < m_target.width)
+                    end = std::min(
+                        ys, std::max(y + 1, (*m_clean)[static_cast<std::size_t>(column)] + 1));
                 do {
                     put(x >> 16, y);
                     x += xinc;
-                } while (++y < ys);
+                } while (++y < end);
                 drawn = true;
             }
         } else {
@@ -231,13 +259,17 @@ class ThinStroke {
                 last = {xs - 1, (y + (xs - x - 1) * yinc) >> 16};
                 if (swapped) std::swap(first, last);
                 const bool axisAligned = std::abs(yinc) < (1 << 14);
-                if (m_last.x >= 0) {
+                if (m_last.x != kNone) {
                     if (first == m_last) {
-                        if (swapped) --xs;
-                        else ++x, y += yinc;
+                        if (swapped)
+                            --xs;
+                        else
+                            ++x, y += yinc;
                     } else if (gapAfterLast(first, dir, axisAligned)) {
-                        if (swapped) ++xs;
-                        else --x, y -= yinc;
+                        if (swapped)
+                            ++xs;
+                        else
+                            --x, y -= yinc;
                     }
                 }
                 m_lastDir = dir;
@@ -255,7 +287,8 @@ class ThinStroke {
 
     const PixelBuffer& m_target;
     std::uint32_t m_color;
-    std::vector<int>* m_ink;
+    std::vector<int>* m_ink;    // raised by what is drawn in a colour
+    std::vector<int>* m_clean;  // where white needs no drawing
     double m_xmin, m_xmax, m_ymin, m_ymax;
     Pixel m_last;
     int m_lastDir = kNoDirection;
@@ -270,21 +303,107 @@ bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points,
     // Legs that the engine cuts at the edge of the device are left to it, whose arithmetic
     // there is its own: a leg must lie on the device, run along a row or column of it, or
     // lie wholly beyond one of its edges.
-    const std::int64_t right = target.width - 1, bottom = target.height - 1;
+    const int lastColumn = target.width - 1, lastRow = target.height - 1;
+    const auto onColumn = [&](DevPoint p) { return p.x >= 0 && p.x <= lastColumn; };
+    const auto onRow = [&](DevPoint p) { return p.y >= 0 && p.y <= lastRow; };
     const auto exact = [&](DevPoint a, DevPoint b) {
-        const bool columnA = a.x >= 0 && a.x <= right, columnB = b.x >= 0 && b.x <= right;
-        const bool rowA = a.y >= 0 && a.y <= bottom, rowB = b.y >= 0 && b.y <= bottom;
-        if (columnA && columnB && rowA && rowB) return true;
-        if (a.x == b.x && columnA) return true;
-        if (a.y == b.y && rowA) return true;
-        return (a.x < -1 && b.x < -1) || (a.x > right + 2 && b.x > right + 2) ||
-               (a.y < -1 && b.y < -1) || (a.y > bottom + 2 && b.y > bottom + 2);
+        if (onColumn(a) && onColumn(b) && onRow(a) && onRow(b)) return true;
+        if ((a.x == b.x && onColumn(a)) || (a.y == b.y && onRow(a))) return true;
+        return (a.x < -1 && b.x < -1) || (a.y < -1 && b.y < -1) ||
+               (std::int64_t{a.x} > lastColumn + 2 && std::int64_t{b.x} > lastColumn + 2) ||
+               (std::int64_t{a.y} > lastRow + 2 && std::int64_t{b.y} > lastRow + 2);
     };
-    for (std::size_t i = 1; i < points.size(); ++i)
+    const bool onDevice = std::all_of(points.begin(), points.end(),
+                                      [&](DevPoint p) { return onColumn(p) && onRow(p); });
+    for (std::size_t i = 1; !onDevice && i < points.size(); ++i)
         if (!exact(points[i - 1], points[i])) return false;
+    // The closing leg, and the leg a closed path is taken to come from at its start.
     if (!exact(points.back(), points.front())) return false;
-    if (points.size() > 2 && !exact(points[points.size() - 2], points.front())) return false;
+    if (points.size() > 2 && points.back() == points.front() &&
+        !exact(points[points.size() - 2], points.front()))
+        return false;
     ThinStroke(target, color, inkBottom).path(points, closed);
+    return true;
+}
+
+}  // namespace karvo::surface
+
+namespace karvo::surface {
+
+bool fillPolygonRows(const PixelBuffer& target, std::span<const DevPoint> points,
+                     std::uint32_t color, const std::vector<int>& rowLimit, FillScratch& scratch) {
+    constexpr int kFarRows = 1 << 20;
+    const std::size_t n = points.size();
+    if (n < 3) return true;
+    int top = points[0].y, bottom = points[0].y, left = points[0].x, right = points[0].x;
+    for (const DevPoint& p : points) {
+        if (p.x < 0 || p.x >= target.width || p.y < -kFarRows || p.y > kFarRows) return false;
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+    }
+    // Rows whose centres lie inside the polygon's height, on the buffer, above the limits.
+    int limit = -1;
+    for (int x = left; x <= right; ++x)
+        limit = std::max(limit, rowLimit[static_cast<std::size_t>(x)]);
+    const int firstRow = std::max(top, 0);
+    const int lastRow = std::min({bottom - 1, target.height - 1, limit});
+    if (firstRow > lastRow) return true;
+
+    auto& edges = scratch.m_edges;
+    edges.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        DevPoint a = points[i], b = points[i + 1 == n ? 0 : i + 1];
+        if (a.y == b.y) continue;
+        if (a.y > b.y) std::swap(a, b);
+        // An edge covers the rows whose centres lie between its ends.
+        const int from = std::max(firstRow, a.y), to = std::min(lastRow, b.y - 1);
+        if (from > to) continue;
+        const std::int64_t start = 32768 + std::int64_t{a.x} * 65536;
+        std::int64_t slope = 0, x = start;
+        if (a.x != b.x) {
+            // The slope is worked out in double precision and truncated, as the engine does.
+            slope = static_cast<std::int64_t>(static_cast<double>(b.x - a.x) * 64.0 /
+                                              (static_cast<double>(b.y - a.y) * 64.0) * 65536.0);
+            x = start + ((slope * ((std::int64_t{from} - a.y) * 65536 + 32768)) >> 16);
+        }
+        edges.push_back({x, slope, from, to});
+    }
+    // The edges by their first row: a counting sort over the rows drawn.
+    auto& starts = scratch.m_rowStarts;
+    auto& byRow = scratch.m_byRow;
+    starts.assign(static_cast<std::size_t>(lastRow - firstRow) + 2, 0);
+    for (const auto& e : edges) ++starts[static_cast<std::size_t>(e.top - firstRow) + 1];
+    for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+    byRow.resize(edges.size());
+    for (auto& e : edges)
+        byRow[static_cast<std::size_t>(starts[static_cast<std::size_t>(e.top - firstRow)]++)] = &e;
+    auto& active = scratch.m_active;
+    auto& crossings = scratch.m_crossings;
+    active.clear();
+    std::size_t next = 0;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        while (next < byRow.size() && byRow[next]->top == y) active.push_back(byRow[next++]);
+        crossings.clear();
+        for (std::size_t i = 0; i < active.size();) {
+            FillScratch::Edge* e = active[i];
+            crossings.push_back(static_cast<int>(e->x >> 16));
+            if (e->bottom == y) {
+                active[i] = active.back();
+                active.pop_back();
+            } else {
+                e->x += e->slope;
+                ++i;
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        std::uint32_t* row = target.pixels + target.pixelsPerRow * y;
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            for (int x = crossings[i]; x < crossings[i + 1]; ++x)
+                if (rowLimit[static_cast<std::size_t>(x)] >= y) row[x] = color;
+        }
+    }
     return true;
 }
 
