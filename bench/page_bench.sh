@@ -116,16 +116,19 @@ for n in sizes:
         peak = max(kib) / 1024 if kib else float("nan")
         medians[(n, name)] = statistics.median(times)
         memory[(n, name)] = peak
-        rows.append((n, name, statistics.median(times), r["stddev"] or 0.0, min(times), max(times), len(times), peak))
+        cpu = (r.get("user") or 0.0) + (r.get("system") or 0.0)
+        rows.append((n, name, statistics.median(times), r["stddev"] or 0.0, min(times), max(times),
+                     len(times), cpu, peak))
 
-lines = ["| N | program | median s | σ s | min s | max s | runs | peak MiB | gnuplot ÷ karvo |",
-         "|---|---|---|---|---|---|---|---|---|"]
-for n, name, med, sd, lo, hi, count, peak in rows:
+lines = ["| N | program | median s | σ s | min s | max s | runs | CPU s | peak MiB | gnuplot ÷ karvo |",
+         "|---|---|---|---|---|---|---|---|---|---|"]
+for n, name, med, sd, lo, hi, count, cpu, peak in rows:
     fmt = name.split("-", 1)[1]
     ratio = ""
     if name.startswith("karvo") and (n, "gnuplot-" + fmt) in medians:
         ratio = "%.1f" % (medians[(n, "gnuplot-" + fmt)] / med)
-    lines.append("| %s | %s | %.3f | %.3f | %.3f | %.3f | %d | %.0f | %s |" % (n, name, med, sd, lo, hi, count, peak, ratio))
+    lines.append("| %s | %s | %.3f | %.3f | %.3f | %.3f | %d | %.3f | %.0f | %s |"
+                 % (n, name, med, sd, lo, hi, count, cpu, peak, ratio))
 if "200" in sizes and "400" in sizes:
     lines += ["", "| program | median at 400 ÷ median at 200 |", "|---|---|"]
     for name in sorted({name for (_, name) in medians}):

@@ -32,12 +32,15 @@ void SplineScratch::size(std::int16_t xn, std::int16_t yn, std::int16_t ipl) {
 
     // What every line of the graph shares is worked out here, once: the knot table, the
     // spacings and the diagonal left by the elimination, which depend on the index alone.
+    // A knot's numerator is the 16-bit integer (IPL + 1)·i + j, which K bounds. Without
+    // inserted values (IPL 0 or less) a line is its samples and needs none of them.
+    if (ipl <= 0) return;
     const int m = m1 - 1;
-    const int ipl1i = ipl1;
+    const int parts = ipl1;
     for (int i = 1; i <= m; ++i)
-        for (int kk = 0; kk <= ipl; ++kk)
-            knot(i, kk) =
-                static_cast<float>((ipl1i - kk) * i + (i + 1) * kk) / static_cast<float>(ipl1i);
+        for (int j = 0; j <= ipl; ++j)
+            knot(i, j) =
+                static_cast<float>((parts - j) * i + (i + 1) * j) / static_cast<float>(parts);
     float* h = m_step.data();
     float* d = m_diag.data();
     h[1] = 0;

@@ -9,6 +9,8 @@
 #include <QPageSize>
 #include <QPrinterInfo>
 
+#include "surface/redundant_points.h"
+
 namespace karvo::surface {
 namespace {
 
@@ -29,6 +31,16 @@ QString targetName(const QPrinter& printer) {
 }
 
 }  // namespace
+
+void QtPrinterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
+    dropRedundantPoints(points, m_points);
+    QtPainterSurface::fillPolygon(m_points, color, outlineWidth);
+}
+
+void QtPrinterSurface::polyline(std::span<const DevPoint> points, const Pen& pen) {
+    dropRedundantPoints(points, m_points);
+    QtPainterSurface::polyline(m_points, pen);
+}
 
 detail::PrinterTarget::PrinterTarget(std::unique_ptr<QPrinter> owned, QPrinter& printer)
     : m_ownedPrinter(std::move(owned)), m_printer(printer) {

@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QString>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "surface/qt_painter_surface.h"
 
@@ -53,6 +55,12 @@ class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface 
     /// The printer drawn on.
     [[nodiscard]] const QPrinter& printer() const { return m_printer; }
 
+    /// Lines and polygons go to the printer without the points that change nothing printed
+    /// (see dropRedundantPoints): a mesh line of 32767 points, most of them on the same few
+    /// printer pixels, is sent as the few thousand that make its shape.
+    void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
+    void polyline(std::span<const DevPoint> points, const Pen& pen) override;
+
   private:
     QtPrinterSurface(std::unique_ptr<QPrinter> owned, QPrinter& printer);
 
@@ -61,6 +69,7 @@ class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface 
 
     bool m_finished = false;
     QString m_finishError;
+    std::vector<DevPoint> m_points;  // the points sent, reused from call to call
 };
 
 }  // namespace karvo::surface

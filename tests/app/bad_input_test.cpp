@@ -232,6 +232,16 @@ void runCases(const std::vector<Case>& cases) {
     }
 }
 
+// An n × n grid of heights 0 to 9 that rise and fall from node to node.
+std::string wavyGrid(int n) {
+    std::string out = std::to_string(n) + " " + std::to_string(n) + "\r\n";
+    for (int iy = 0; iy < n; ++iy) {
+        for (int ix = 0; ix < n; ++ix) out += std::to_string((ix * 7 + iy * 3) % 10) + " ";
+        out += "\r\n";
+    }
+    return out;
+}
+
 std::string longText(std::size_t n, const std::string& unit) {
     std::string out;
     while (out.size() < n * unit.size()) out += unit;
@@ -399,6 +409,10 @@ TEST(BadInput, NumericFileContents) {
          stop(kNumericTitle, kBadData)},
         {"300000 separators between the heights", format,
          bytes("2 2 1 2" + longText(150000, ", ") + "3 4"), comment, nothing()},
+        // A file of 65 KB whose mesh has 182 lines of up to 32401 points: drawn in full.
+        {"180 × 180 heights with IPL 180",
+         bytes(withLines([](FormatLines& l) { l.line2 = "30, 20, 1, 180, 1"; })),
+         bytes(wavyGrid(180)), comment, nothing()},
     };
     runCases(cases);
 }
