@@ -185,7 +185,7 @@ class ThinStroke {
     }
 
     bool within(DevPoint p) const {
-        return p.x >= m_xmin && p.x <= m_xmax && p.y >= m_ymin && p.y <= m_ymax;
+        return p.x >= -1 && p.x <= m_target.width + 1 && p.y >= -1 && p.y <= m_target.height + 1;
     }
 
     // The leg between two points in 26.6 fixed point, already within the device rectangle.
