@@ -257,8 +257,9 @@ int main(int argc, char** argv) {
                 if (options.printerDpi > 1200) usageError("a .png of the printer target takes at most 1200 dpi");
                 surface::QtRasterSurface page(surface::pagePixelSize(printer.x, printer.y),
                                               options.printerDpi, options.printerDpi);
-                auto screenPage = output::makeScreenPage(screen);
-                output::printPage(page, options.slots, screen, printer, *screenPage.picture, &messages);
+                // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
+                const auto screenPicture = output::makeScreenPicture(screen);
+                output::printPage(page, options.slots, screen, printer, *screenPicture, &messages);
                 image = page.image().copy();
             }
             QImageWriter writer(output, "png");
@@ -267,13 +268,14 @@ int main(int argc, char** argv) {
             QString error;
             auto page = surface::QtPrinterSurface::toPdf(output, options.printerDpi, &error);
             if (!page) outputError(options.output, error.toStdString());
-            auto screenPage = output::makeScreenPage(screen);
-            output::printPage(*page, options.slots, screen, printer, *screenPage.picture, &messages);
+            const auto screenPicture = output::makeScreenPicture(screen);
+            output::printPage(*page, options.slots, screen, printer, *screenPicture, &messages);
             if (!page->finish(&error)) outputError(options.output, error.toStdString());
         } else {
-            auto measure = output::makeScreenPage(screen);
+            // Metafile text is measured on a screen picture, the virtual canvas of the windows.
+            const auto measure = output::makeScreenPicture(screen);
             const auto metafile =
-                output::recordMetafile(options.slots, options.selection, screen, *measure.virtualCanvas, &messages);
+                output::recordMetafile(options.slots, options.selection, screen, *measure, &messages);
             bool written = false;
             if (format == Format::Wmf) {
                 written = writeBytes(options.output, metafile.wmf.data(), metafile.wmf.size());

@@ -8,12 +8,15 @@
 
 namespace karvo::output {
 
+std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(render::TwipsPerPixel screen) {
+    return std::make_unique<surface::QtRasterSurface>(surface::pagePixelSize(screen.x, screen.y),
+                                                      1440.0 / screen.x, 1440.0 / screen.y);
+}
+
 ScreenPage makeScreenPage(render::TwipsPerPixel screen) {
-    const QSize size = surface::pagePixelSize(screen.x, screen.y);
-    const double dpiX = 1440.0 / screen.x, dpiY = 1440.0 / screen.y;
     ScreenPage page;
-    page.picture = std::make_unique<surface::QtRasterSurface>(size, dpiX, dpiY);
-    page.virtualCanvas = std::make_unique<surface::QtRasterSurface>(size, dpiX, dpiY);
+    page.picture = makeScreenPicture(screen);
+    page.virtualCanvas = makeScreenPicture(screen);
     return page;
 }
 

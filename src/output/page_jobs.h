@@ -20,6 +20,9 @@ struct ScreenPage {
     render::PageResult result;
 };
 
+/// One white page-sized picture of a screen with `screen` twips per pixel.
+[[nodiscard]] std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(render::TwipsPerPixel screen);
+
 /// Makes the two page-sized pictures of a screen with `screen` twips per pixel.
 [[nodiscard]] ScreenPage makeScreenPage(render::TwipsPerPixel screen);
 
