@@ -66,7 +66,7 @@ Metafile recordMetafile(const render::PageSlots& slots, const render::Selection&
     t.screenFactors = render::screenFactors(screen);
     t.messages = messages;
     out.result = render::drawPage(slots, t);
-    out.wmf = recorder.bytes(true);
+    out.wmf = recorder.takeBytes(true);
     if (selected) markWindow(out.wmf, out.window);
     return out;
 }

@@ -222,28 +222,41 @@ void checkPointCount(std::span<const DevPoint> points) {
         throw std::length_error("a metafile polygon holds at most 32767 points");
 }
 
+// Room at the front of the recording for the two headers, filled when it is taken.
+constexpr std::size_t kPlaceableBytes = 22;
+constexpr std::size_t kHeaderBytes = 18;
+constexpr std::size_t kHeadBytes = kPlaceableBytes + kHeaderBytes;
+
+// One WORD, little-endian, at `b`, which moves past it.
+void putWord(std::uint8_t*& b, std::uint16_t w) {
+    *b++ = static_cast<std::uint8_t>(w & 0xFF);
+    *b++ = static_cast<std::uint8_t>(w >> 8);
+}
+
 // Appends a POLYGON or POLYLINE record of `points` (inside the 16-bit range, at most 32767)
-// to `words` as it is, without a list of its parameters first: the mesh's lines are long.
-void appendPointRecord(std::vector<std::uint16_t>& words, std::uint32_t& maxRecord,
+// to `file` as it is, without a list of its parameters first: the mesh's lines are long.
+void appendPointRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord,
                        WmfFunction function, std::span<const DevPoint> points) {
     const auto size = static_cast<std::uint32_t>(4 + 2 * points.size());
-    const std::size_t at = words.size();
-    words.resize(at + size);
-    std::uint16_t* w = words.data() + at;
-    *w++ = static_cast<std::uint16_t>(size & 0xFFFF);
-    *w++ = static_cast<std::uint16_t>(size >> 16);
-    *w++ = static_cast<std::uint16_t>(function);
-    *w++ = static_cast<std::uint16_t>(points.size());
+    const std::size_t at = file.size();
+    file.resize(at + 2 * std::size_t{size});
+    std::uint8_t* b = file.data() + at;
+    putWord(b, static_cast<std::uint16_t>(size & 0xFFFF));
+    putWord(b, static_cast<std::uint16_t>(size >> 16));
+    putWord(b, static_cast<std::uint16_t>(function));
+    putWord(b, static_cast<std::uint16_t>(points.size()));
     for (const DevPoint& p : points) {
-        *w++ = static_cast<std::uint16_t>(static_cast<std::int16_t>(p.x));
-        *w++ = static_cast<std::uint16_t>(static_cast<std::int16_t>(p.y));
+        putWord(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(p.x)));
+        putWord(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(p.y)));
     }
     maxRecord = std::max(maxRecord, size);
 }
 
 }  // namespace
 
-WmfRecorder::WmfRecorder(DevPoint origin, DevPoint extent) { setWindow(origin, extent); }
+WmfRecorder::WmfRecorder(DevPoint origin, DevPoint extent) : m_file(kHeadBytes) {
+    setWindow(origin, extent);
+}
 
 void WmfRecorder::setWindow(DevPoint origin, DevPoint extent) {
     checked16(origin.x, "window origin");
@@ -265,11 +278,15 @@ void WmfRecorder::setBkMode(int mode) {
 }
 
 void WmfRecorder::record(WmfFunction function, const std::vector<std::uint16_t>& params) {
+    checkNotTaken();
     const auto size = static_cast<std::uint32_t>(params.size() + 3);
-    m_words.push_back(static_cast<std::uint16_t>(size & 0xFFFF));
-    m_words.push_back(static_cast<std::uint16_t>(size >> 16));
-    m_words.push_back(static_cast<std::uint16_t>(function));
-    m_words.insert(m_words.end(), params.begin(), params.end());
+    const std::size_t at = m_file.size();
+    m_file.resize(at + 2 * std::size_t{size});
+    std::uint8_t* b = m_file.data() + at;
+    putWord(b, static_cast<std::uint16_t>(size & 0xFFFF));
+    putWord(b, static_cast<std::uint16_t>(size >> 16));
+    putWord(b, static_cast<std::uint16_t>(function));
+    for (const std::uint16_t w : params) putWord(b, w);
     m_maxRecord = std::max(m_maxRecord, size);
 }
 
@@ -329,7 +346,7 @@ void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int o
     const int previousBrush =
         createAndSelect(Kind::Brush, WmfFunction::CreateBrushIndirect, brushParams(color));
     const int brush = selected(Kind::Brush);
-    appendPointRecord(m_words, m_maxRecord, WmfFunction::Polygon, shape);
+    appendPointRecord(m_file, m_maxRecord, WmfFunction::Polygon, shape);
     reselect(Kind::Pen, previousPen);
     reselect(Kind::Brush, previousBrush);
     deleteObject(pen);
@@ -347,7 +364,7 @@ void WmfRecorder::polyline(std::span<const DevPoint> points, const Pen& pen) {
         // Runs longer than a record holds continue from the last point of the record before.
         for (std::size_t first = 0;; first += kMaxPoints - 1) {
             const std::size_t count = std::min(kMaxPoints, run.size() - first);
-            appendPointRecord(m_words, m_maxRecord, WmfFunction::Polyline,
+            appendPointRecord(m_file, m_maxRecord, WmfFunction::Polyline,
                               run.subspan(first, count));
             if (first + count == run.size()) break;
         }
@@ -417,21 +434,11 @@ double WmfRecorder::textWidth(std::string_view) { return 0.0; }
 
 double WmfRecorder::textHeight(std::string_view) { return 0.0; }
 
-std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
-    std::vector<std::uint8_t> out;
-    out.reserve((placeable ? 22 : 0) + 2 * (9 + m_words.size() + 3));
-    const auto put16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    const auto put32 = [&](std::uint32_t v) {
-        put16(static_cast<std::uint16_t>(v & 0xFFFF));
-        put16(static_cast<std::uint16_t>(v >> 16));
-    };
+void WmfRecorder::writeHead(std::uint8_t* placeable, std::uint8_t* header) const {
     const auto s16 = [](std::int32_t v) {
         return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
     };
-    if (placeable) {
+    if (placeable != nullptr) {
         const std::uint16_t words[10] = {
             static_cast<std::uint16_t>(kWmfPlaceableKey & 0xFFFF),
             static_cast<std::uint16_t>(kWmfPlaceableKey >> 16),
@@ -446,28 +453,53 @@ std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
         };
         std::uint16_t checksum = 0;
         for (const std::uint16_t w : words) {
-            put16(w);
+            putWord(placeable, w);
             checksum ^= w;
         }
-        put16(checksum);
+        putWord(placeable, checksum);
     }
-    put16(1);  // type
-    put16(9);
-    put16(0x0300);
-    put32(static_cast<std::uint32_t>(9 + m_words.size() + 3));
-    put16(static_cast<std::uint16_t>(m_slotUsed.size()));
-    put32(m_maxRecord);
-    put16(0);
-    // The records' WORDs, little-endian, written as one block.
-    const std::size_t at = out.size();
-    out.resize(at + 2 * m_words.size());
-    std::uint8_t* b = out.data() + at;
-    for (const std::uint16_t w : m_words) {
-        *b++ = static_cast<std::uint8_t>(w & 0xFF);
-        *b++ = static_cast<std::uint8_t>(w >> 8);
-    }
-    put32(3);
-    put16(static_cast<std::uint16_t>(WmfFunction::Eof));
+    // mtSize counts the header, the records and the EOF record.
+    const auto size = static_cast<std::uint32_t>((kHeaderBytes + recordBytes()) / 2 + 3);
+    putWord(header, 1);  // type
+    putWord(header, 9);
+    putWord(header, 0x0300);
+    putWord(header, static_cast<std::uint16_t>(size & 0xFFFF));
+    putWord(header, static_cast<std::uint16_t>(size >> 16));
+    putWord(header, static_cast<std::uint16_t>(m_slotUsed.size()));
+    putWord(header, static_cast<std::uint16_t>(m_maxRecord & 0xFFFF));
+    putWord(header, static_cast<std::uint16_t>(m_maxRecord >> 16));
+    putWord(header, 0);
+}
+
+std::size_t WmfRecorder::recordBytes() const { return m_file.size() - kHeadBytes; }
+
+void WmfRecorder::checkNotTaken() const {
+    if (m_taken) throw std::logic_error("the metafile recording was taken");
+}
+
+namespace {
+
+constexpr std::uint8_t kEofRecord[] = {3, 0, 0, 0, 0, 0};
+
+}  // namespace
+
+std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
+    checkNotTaken();
+    std::vector<std::uint8_t> out((placeable ? kPlaceableBytes : 0) + kHeaderBytes);
+    writeHead(placeable ? out.data() : nullptr, out.data() + out.size() - kHeaderBytes);
+    out.reserve(out.size() + recordBytes() + sizeof kEofRecord);
+    out.insert(out.end(), m_file.begin() + kHeadBytes, m_file.end());
+    out.insert(out.end(), std::begin(kEofRecord), std::end(kEofRecord));
+    return out;
+}
+
+std::vector<std::uint8_t> WmfRecorder::takeBytes(bool placeable) {
+    checkNotTaken();
+    writeHead(placeable ? m_file.data() : nullptr, m_file.data() + kPlaceableBytes);
+    m_file.insert(m_file.end(), std::begin(kEofRecord), std::end(kEofRecord));
+    if (!placeable) m_file.erase(m_file.begin(), m_file.begin() + kPlaceableBytes);
+    std::vector<std::uint8_t> out = std::move(m_file);
+    m_taken = true;
     return out;
 }
 

@@ -67,6 +67,10 @@ class WmfRecorder final : public DrawSurface {
     /// rectangle, 1440 units per inch) first; then the header, the records and the EOF record.
     [[nodiscard]] std::vector<std::uint8_t> bytes(bool placeable) const;
 
+    /// The finished metafile as bytes gives it, without a copy: the recording is handed over
+    /// and the recorder is spent: recording or taking bytes afterwards throws std::logic_error.
+    [[nodiscard]] std::vector<std::uint8_t> takeBytes(bool placeable);
+
   private:
     enum class Kind { Pen, Brush, Font };
     // The selection of a kind before anything is selected back: the stock object the
@@ -85,7 +89,17 @@ class WmfRecorder final : public DrawSurface {
     int selectPen(const Pen& pen);
     int& selected(Kind kind) { return m_selected[static_cast<std::size_t>(kind)]; }
 
-    std::vector<std::uint16_t> m_words;  // all records, prefixes included
+    // The headers of `bytes`, at `placeable` (unless null) and at `header`.
+    void writeHead(std::uint8_t* placeable, std::uint8_t* header) const;
+    // Bytes of the records recorded so far, prefixes included.
+    [[nodiscard]] std::size_t recordBytes() const;
+    // Throws std::logic_error once takeBytes has handed the recording over.
+    void checkNotTaken() const;
+
+    // Room for the placeable header and the header, then all records, prefixes included,
+    // as the file holds them.
+    std::vector<std::uint8_t> m_file;
+    bool m_taken = false;
     std::uint32_t m_maxRecord = 3;       // the EOF record's size
     std::vector<bool> m_slotUsed;        // the object table; its size is mtNoObjects
     std::array<int, 3> m_selected{kStock, kStock, kStock};  // table slot per Kind

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "support/temp_files.h"
 #include "surface/wmf_reader.h"
@@ -100,6 +101,44 @@ TEST(KarvoRender, ExamplePageOnEveryOutput) {
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->points().front().y, static_cast<int>(std::nearbyint(269.0f * 56.692909f)));
     EXPECT_GT(lowest, 16840);
+}
+
+// The PDF page is compressed at the program's zlib default level (see deflate_level.cpp),
+// which the zlib header of every compressed stream tells: FLEVEL 1 is levels 2 to 5, and
+// zlib's own default writes 2. The streams still inflate to the page's drawing.
+TEST(KarvoRender, PdfStreamsAtTheProgramsDeflateLevel) {
+    karvo::test::TempDir dir;
+    const std::string out = (dir.path() / "page.pdf").string();
+    const RenderRun r = render(KARVO_SOURCE_DIR "/examples", "-o '" + out + "' " + exampleSlots());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string pdf = bytesOf(out);
+    int zlibStreams = 0;
+    std::size_t longest = 0;
+    std::string page;
+    for (std::size_t at = pdf.find("stream\n"); at != std::string::npos;
+         at = pdf.find("stream\n", at + 1)) {
+        if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+        const std::size_t begin = at + 7;
+        const std::size_t end = pdf.find("endstream", begin);
+        ASSERT_NE(end, std::string::npos);
+        if (end - begin < 2 || static_cast<unsigned char>(pdf[begin]) != 0x78) continue;
+        ++zlibStreams;
+        EXPECT_EQ(static_cast<unsigned char>(pdf[begin + 1]) >> 6, 1) << "stream at " << begin;
+        std::string inflated(64 << 20, '\0');
+        uLongf size = inflated.size();
+        const int status = ::uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                                        reinterpret_cast<const Bytef*>(pdf.data() + begin),
+                                        end - begin);
+        EXPECT_EQ(status, Z_OK) << "stream at " << begin;
+        if (status == Z_OK && size > longest) {
+            longest = size;
+            page = inflated.substr(0, size);
+        }
+    }
+    EXPECT_GT(zlibStreams, 0);
+    // The page: mesh lines as path points, the white hiding polygons filled and outlined.
+    EXPECT_NE(page.find(" l\n"), std::string::npos);
+    EXPECT_NE(page.find("B*"), std::string::npos);
 }
 
 TEST(KarvoRender, MetafileFontAndTextRecords) {

@@ -133,6 +133,26 @@ TEST(WmfRecorder, WritesPlaceableHeaderHeaderWindowAndEof) {
               std::vector<std::uint8_t>(expected.begin() + 22, expected.end()));
 }
 
+// Taking the recording gives the same bytes as copying it, and spends the recorder.
+TEST(WmfRecorder, TakenBytesAreTheCopiedBytes) {
+    for (const bool placeable : {true, false}) {
+        SCOPED_TRACE(placeable);
+        WmfRecorder recorder({-40, 10}, {5669, 2835});
+        const std::vector<DevPoint> line = {{0, 0}, {30000, 5}, {-20, 700}};
+        recorder.polyline(line, Pen{kBlack, 12});
+        recorder.fillPolygon(line, kWhite, 3);
+        recorder.selectFont({"ＭＳ 明朝", 40, 20, 900});
+        recorder.drawText({5, 6}, "Ｚ軸");
+        recorder.restoreFont();
+        const std::vector<std::uint8_t> copied = recorder.bytes(placeable);
+        EXPECT_EQ(recorder.takeBytes(placeable), copied);
+        EXPECT_NO_THROW(readWmf(copied));
+        EXPECT_THROW(recorder.polyline(line, Pen{kBlack, 1}), std::logic_error);
+        EXPECT_THROW(static_cast<void>(recorder.bytes(placeable)), std::logic_error);
+        EXPECT_THROW(static_cast<void>(recorder.takeBytes(placeable)), std::logic_error);
+    }
+}
+
 TEST(WmfRecorder, RecordsEachCallAsAGdiMetafileDoes) {
     struct Case {
         const char* name;
