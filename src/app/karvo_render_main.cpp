@@ -17,6 +17,7 @@
 
 #include "output/page_jobs.h"
 #include "render/page_run.h"
+#include "surface/wmf_reader.h"
 #include "surface/wmf_svg.h"
 
 namespace {
@@ -213,6 +214,13 @@ bool writeBytes(const std::string& path, const void* data, std::size_t size) {
     return static_cast<bool>(out);
 }
 
+// Takes away what a failed run wrote to a file of its own; a device named as the output
+// stays.
+void removePartial(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+}
+
 // Fails early, before any drawing, when the output cannot be created.
 void checkWritable(const std::string& path) {
     namespace fs = std::filesystem;
@@ -280,13 +288,30 @@ int main(int argc, char** argv) {
             if (format == Format::Wmf) {
                 written = writeBytes(options.output, metafile.wmf.data(), metafile.wmf.size());
             } else {
-                const std::string svg = surface::wmfToSvg(metafile.wmf);
-                written = writeBytes(options.output, svg.data(), svg.size());
+                // The SVG goes to the file as it is played: a large page's document is
+                // several times the size of its metafile.
+                std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
+                try {
+                    surface::writeSvg(metafile.wmf, [&](std::string_view piece) {
+                        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                    });
+                } catch (...) {
+                    out.close();
+                    removePartial(options.output);
+                    throw;
+                }
+                out.close();
+                written = static_cast<bool>(out);
             }
-            if (!written) outputError(options.output, "the file could not be written");
+            if (!written) {
+                removePartial(options.output);
+                outputError(options.output, "the file could not be written");
+            }
         }
     } catch (const std::bad_alloc&) {
         outputError(options.output, "there is not enough memory for the page");
+    } catch (const surface::WmfError& e) {
+        outputError(options.output, std::string("the metafile cannot be played: ") + e.what());
     }
     return messages.any() ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 // inconsistent file ends in a WmfError.
 #include "surface/wmf_reader.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -130,20 +132,21 @@ DevPoint WmfRecord::textPoint() const {
     return {i16(at + 1), i16(at)};
 }
 
-WmfFile readWmf(std::span<const std::uint8_t> bytes) {
-    WmfFile file;
+WmfHeaders scanWmf(std::span<const std::uint8_t> bytes,
+                   const std::function<void(const WmfRecord&)>& visit) {
+    WmfHeaders head;
     ByteReader in(bytes);
     if (bytes.size() >= 4 && ByteReader(bytes).u32() == kWmfPlaceableKey)
-        file.placeable = readPlaceable(in);
-    file.header = readHeader(in);
-    if (in.left() % 2 != 0 || in.left() / 2 + kHeaderWords != file.header.size)
+        head.placeable = readPlaceable(in);
+    head.header = readHeader(in);
+    if (in.left() % 2 != 0 || in.left() / 2 + kHeaderWords != head.header.size)
         throw WmfError("mtSize does not match the file's length");
 
     std::size_t largest = 0;
-    while (file.records.empty() || !file.records.back().is(WmfFunction::Eof)) {
+    WmfRecord record;  // one record at a time, its parameters' room reused
+    do {
         if (in.left() == 0) throw WmfError("metafile has no EOF record");
         const std::uint32_t size = in.u32();
-        WmfRecord record;
         record.function = in.u16();
         if (size < kRecordPrefixWords || (size - kRecordPrefixWords) > in.left() / 2)
             throw WmfError("record size outside the file");
@@ -152,10 +155,17 @@ WmfFile readWmf(std::span<const std::uint8_t> bytes) {
         if (record.is(WmfFunction::Eof) && size != kRecordPrefixWords)
             throw WmfError("EOF record is not 3 WORDs");
         largest = std::max<std::size_t>(largest, size);
-        file.records.push_back(std::move(record));
-    }
+        visit(record);
+    } while (!record.is(WmfFunction::Eof));
     if (in.left() != 0) throw WmfError("data after the EOF record");
-    if (largest != file.header.maxRecord) throw WmfError("mtMaxRecord is not the largest record");
+    if (largest != head.header.maxRecord) throw WmfError("mtMaxRecord is not the largest record");
+    return head;
+}
+
+WmfFile readWmf(std::span<const std::uint8_t> bytes) {
+    WmfFile file;
+    static_cast<WmfHeaders&>(file) =
+        scanWmf(bytes, [&](const WmfRecord& r) { file.records.push_back(r); });
     return file;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -129,11 +130,14 @@ struct WmfRecord {
     [[nodiscard]] DevPoint textPoint() const;
 };
 
-/// A whole metafile: the placeable header if the file has one, the header, and the records
-/// in file order, the EOF record last.
-struct WmfFile {
+/// The two headers of a metafile: the placeable header if the file has one, and the header.
+struct WmfHeaders {
     std::optional<WmfPlaceable> placeable;
     WmfHeader header;
+};
+
+/// A whole metafile: its headers and the records in file order, the EOF record last.
+struct WmfFile : WmfHeaders {
     std::vector<WmfRecord> records;
 };
 
@@ -143,5 +147,12 @@ struct WmfFile {
 /// every record at least 3 WORDs and inside the file, the largest equal to mtMaxRecord, and
 /// an EOF record of 3 WORDs that ends the file.
 [[nodiscard]] WmfFile readWmf(std::span<const std::uint8_t> bytes);
+
+/// Reads `bytes` as readWmf does without keeping the records: each one is handed to `visit`
+/// as it is read, in file order, in the same WmfRecord, valid only during the call. A large
+/// page is read in the memory of its largest record. The checks are readWmf's; a fault found
+/// after some records throws WmfError once those records have been visited.
+WmfHeaders scanWmf(std::span<const std::uint8_t> bytes,
+                   const std::function<void(const WmfRecord&)>& visit);
 
 }  // namespace karvo::surface

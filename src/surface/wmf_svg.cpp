@@ -145,50 +145,51 @@ void appendFill(std::string& out, const WmfBrush& brush) {
     out += R"(" fill-rule="evenodd")";
 }
 
-// Enough room for the SVG of `records`, found before playing them so that the document grows
-// in one piece: the longest text of every point, every element's other text generously. Room
-// not written to costs no memory.
-std::size_t svgLength(const std::vector<WmfRecord>& records) {
-    constexpr std::size_t kElement = 256;
-    std::size_t n = 1024;
-    for (const WmfRecord& r : records) {
-        switch (static_cast<WmfFunction>(r.function)) {
-            case WmfFunction::Polygon:
-            case WmfFunction::Polyline:
-                n += kElement + 7 * r.params.size();  // " -32768,-32768" per pair of WORDs
-                break;
-            case WmfFunction::MoveTo:
-            case WmfFunction::LineTo:
-                n += kElement;
-                break;
-            case WmfFunction::TextOut:
-                n += 4 * kElement + 16 * r.params.size();
-                break;
-            default:
-                break;
-        }
-    }
-    return n;
-}
+// The document goes to its writer in pieces of about this size.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 using Object = std::variant<WmfPen, WmfBrush, WmfFont>;
 
 class SvgPlayer {
   public:
-    explicit SvgPlayer(std::size_t tableSize) : m_table(tableSize) {}
+    SvgPlayer(std::size_t tableSize, const SvgWriter& write) : m_table(tableSize), m_write(write) {}
+
+    /// Writes the document's head for the window `origin`, `extent` (twips).
+    void begin(DevPoint origin, DevPoint extent) {
+        m_body = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+                 number(extent.x / kTwipsPerMm) + "mm\" height=\"" +
+                 number(extent.y / kTwipsPerMm) + "mm\" viewBox=\"" + std::to_string(origin.x) +
+                 ' ' + std::to_string(origin.y) + ' ' + std::to_string(extent.x) + ' ' +
+                 std::to_string(extent.y) + "\">\n";
+    }
 
     void play(const WmfRecord& r) {
+        playRecord(r);
+        if (m_body.size() >= kPieceBytes) {
+            m_write(m_body);
+            m_body.clear();
+        }
+    }
+
+    /// Ends the document and writes what is left of it.
+    void end() {
+        flushPath();
+        m_body += "</svg>\n";
+        m_write(m_body);
+        m_body.clear();
+    }
+
+  private:
+    void playRecord(const WmfRecord& r) {
         if (!r.is(WmfFunction::MoveTo) && !r.is(WmfFunction::LineTo)) flushPath();
         switch (static_cast<WmfFunction>(r.function)) {
             case WmfFunction::Eof:
             case WmfFunction::SetBkMode:
                 return;
             case WmfFunction::SetWindowOrg:
-                m_origin = r.point();
-                return;
             case WmfFunction::SetWindowExt:
-                m_extent = r.point();
-                return;
+                return;  // the window is the document's head
             case WmfFunction::CreatePenIndirect:
                 return create(r.pen());
             case WmfFunction::CreateBrushIndirect:
@@ -229,28 +230,6 @@ class SvgPlayer {
         throw WmfError(std::string("the program's metafiles hold no record ") + code);
     }
 
-    /// Room for `length` characters of the document, taken at once.
-    void reserve(std::size_t length) { m_body.reserve(length); }
-
-    /// The document; the player is spent. The head goes before the body in place.
-    std::string document() {
-        flushPath();
-        if (!m_extent || m_extent->x <= 0 || m_extent->y <= 0)
-            throw WmfError("the metafile sets no window of positive extent");
-        const DevPoint o = m_origin.value_or(DevPoint{});
-        const DevPoint e = *m_extent;
-        const std::string head =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-            number(e.x / kTwipsPerMm) + "mm\" height=\"" + number(e.y / kTwipsPerMm) +
-            "mm\" viewBox=\"" + std::to_string(o.x) + ' ' + std::to_string(o.y) + ' ' +
-            std::to_string(e.x) + ' ' + std::to_string(e.y) + "\">\n";
-        m_body.insert(0, head);
-        m_body += "</svg>\n";
-        return std::move(m_body);
-    }
-
-  private:
     void create(Object object) {
         const auto free = std::find(m_table.begin(), m_table.end(), std::nullopt);
         if (free == m_table.end()) throw WmfError("more objects alive than mtNoObjects");
@@ -322,8 +301,7 @@ class SvgPlayer {
     WmfPen m_pen{0, 0, kBlack};
     WmfBrush m_brush{0, kWhite, 0};
     WmfFont m_font{16, 7, 0, 0, 700, 0, 0, 0, 128, 0, 0, 0, 0, "System"};
-    std::optional<DevPoint> m_origin;
-    std::optional<DevPoint> m_extent;
+    const SvgWriter& m_write;
     DevPoint m_current;
     std::string m_body;
     std::string m_pathData;
@@ -333,12 +311,26 @@ class SvgPlayer {
 
 }  // namespace
 
-std::string wmfToSvg(const std::vector<std::uint8_t>& wmf) {
-    const WmfFile file = readWmf(wmf);
-    SvgPlayer player(file.header.noObjects);
-    player.reserve(svgLength(file.records));
-    for (const WmfRecord& r : file.records) player.play(r);
-    return player.document();
+void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write) {
+    // The whole file is checked, and its window found, before the first piece is written.
+    std::optional<DevPoint> origin;
+    std::optional<DevPoint> extent;
+    const WmfHeaders head = scanWmf(wmf, [&](const WmfRecord& r) {
+        if (r.is(WmfFunction::SetWindowOrg)) origin = r.point();
+        if (r.is(WmfFunction::SetWindowExt)) extent = r.point();
+    });
+    if (!extent || extent->x <= 0 || extent->y <= 0)
+        throw WmfError("the metafile sets no window of positive extent");
+    SvgPlayer player(head.header.noObjects, write);
+    player.begin(origin.value_or(DevPoint{}), *extent);
+    scanWmf(wmf, [&](const WmfRecord& r) { player.play(r); });
+    player.end();
+}
+
+std::string wmfToSvg(std::span<const std::uint8_t> wmf) {
+    std::string svg;
+    writeSvg(wmf, [&](std::string_view piece) { svg += piece; });
+    return svg;
 }
 
 }  // namespace karvo::surface

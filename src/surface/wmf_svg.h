@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace karvo::surface {
 
@@ -32,6 +34,15 @@ namespace karvo::surface {
 /// Throws WmfError when the metafile is not whole (see readWmf), holds a record the recorder
 /// does not write, uses an object slot that is empty or beyond mtNoObjects, or sets no window
 /// of positive extent.
-[[nodiscard]] std::string wmfToSvg(const std::vector<std::uint8_t>& wmf);
+[[nodiscard]] std::string wmfToSvg(std::span<const std::uint8_t> wmf);
+
+/// Receives the SVG document piece by piece, in order.
+using SvgWriter = std::function<void(std::string_view piece)>;
+
+/// The SVG of wmfToSvg, handed to `write` in pieces of about a megabyte as it is played, so
+/// that a page of millions of points needs no room for all of its document. Nothing is
+/// written when the metafile is not whole or sets no window; a record that cannot be played
+/// throws WmfError after the pieces before it. What `write` throws ends the playing.
+void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write);
 
 }  // namespace karvo::surface

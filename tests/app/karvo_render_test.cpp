@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -224,6 +225,21 @@ TEST(KarvoRender, BadArgumentsWriteNoPage) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("karvo-render:"), std::string::npos);
         EXPECT_FALSE(std::ifstream((dir.path() / "out.png").string()).good());
+    }
+}
+
+// A page that cannot be written is a failure, never a success; a device named as the output
+// is left where it is.
+TEST(KarvoRender, FullDeviceIsAnError) {
+    for (const char* kind : {"png", "pdf", "wmf", "svg"}) {
+        SCOPED_TRACE(kind);
+        karvo::test::TempDir dir;
+        const std::string link = (dir.path() / (std::string("out.") + kind)).string();
+        ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
+        const RenderRun r = render(KARVO_SOURCE_DIR "/examples", "-o '" + link + "' " + exampleSlots());
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("karvo-render: cannot write"), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
 }
 

@@ -245,26 +245,32 @@ TEST(WmfSvg, RefusesRecordingsItCannotPlay) {
     const DevPoint line[] = {{0, 0}, {5, 5}};
     recorder.polyline(line, Pen{kBlack, 1});
     const std::vector<std::uint8_t> wmf = recorder.bytes(false);
+    std::vector<std::uint8_t> misstatedLargest = wmf;
+    ++misstatedLargest[12];  // mtMaxRecord, low byte
+    // A file that is not whole, or sets no window, is refused before any of it is written.
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
         const char* message;
+        bool refusedBeforeWriting;
     };
     const Case cases[] = {
         {"record it does not know",
          patched(wmf, {0x02, 0x01, 0x01, 0x00}, {0x01, 0x02, 0x01, 0x00}),
-         "the program's metafiles hold no record 0x0201"},
+         "the program's metafiles hold no record 0x0201", false},
         {"selects an empty slot", patched(wmf, {0x2D, 0x01, 0x00, 0x00}, {0x2D, 0x01, 0x07, 0x00}),
-         "no object in slot 7"},
+         "no object in slot 7", false},
         {"deletes an empty slot", patched(wmf, {0xF0, 0x01, 0x00, 0x00}, {0xF0, 0x01, 0x03, 0x00}),
-         "no object in slot 3"},
+         "no object in slot 3", false},
         {"table smaller than the objects alive",
          patched(wmf, {0x02, 0x00, 0x08, 0x00}, {0x01, 0x00, 0x08, 0x00}),
-         "more objects alive than mtNoObjects"},
+         "more objects alive than mtNoObjects", false},
         {"window of no extent", patched(wmf, {0x0C, 0x02, 0x64, 0x00}, {0x0C, 0x02, 0x00, 0x00}),
-         "the metafile sets no window of positive extent"},
+         "the metafile sets no window of positive extent", true},
         {"truncated", std::vector<std::uint8_t>(wmf.begin(), wmf.end() - 2),
-         "mtSize does not match the file's length"},
+         "mtSize does not match the file's length", true},
+        {"largest record misstated", misstatedLargest,
+         "mtMaxRecord is not the largest record", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +280,36 @@ TEST(WmfSvg, RefusesRecordingsItCannotPlay) {
         } catch (const WmfError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
+        bool written = false;
+        EXPECT_THROW(writeSvg(c.bytes, [&](std::string_view) { written = true; }), WmfError);
+        if (c.refusedBeforeWriting) {
+            EXPECT_FALSE(written);
+        }
     }
+}
+
+// A page's document is written in pieces of about a megabyte that make the whole document.
+TEST(WmfSvg, WritesLargeDocumentsInPieces) {
+    WmfRecorder recorder({0, 0}, {30000, 30000});
+    std::vector<DevPoint> line;
+    for (int k = 0; k < 4000; ++k) line.push_back({k * 7, 10000 + (k * 37) % 20000});
+    for (int n = 0; n < 60; ++n) {
+        recorder.fillPolygon(line, kWhite, 1);
+        recorder.polyline(line, Pen{kBlack, n});
+    }
+    const std::vector<std::uint8_t> wmf = recorder.bytes(true);
+    std::vector<std::string> pieces;
+    writeSvg(wmf, [&](std::string_view piece) { pieces.emplace_back(piece); });
+    std::string joined;
+    for (const std::string& p : pieces) joined += p;
+    EXPECT_EQ(joined, wmfToSvg(wmf));
+    ASSERT_GT(pieces.size(), 3u);
+    for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
+        EXPECT_GE(pieces[k].size(), std::size_t{1} << 20) << "piece " << k;
+        EXPECT_LT(pieces[k].size(), std::size_t{5} << 18) << "piece " << k;
+    }
+    EXPECT_EQ(joined.rfind("<?xml", 0), 0u);
+    EXPECT_TRUE(joined.ends_with("</svg>\n"));
 }
 
 }  // namespace
