@@ -1,5 +1,7 @@
 // karvo-render: draws a page of graphs without windows, for scripts and tests: the screen
 // target to PNG, the printer target to PDF, the metafile target to WMF or SVG.
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QString>
@@ -70,9 +72,15 @@ struct Options {
     render::PageSlots slots;
 };
 
+// Ends the run with `status`: thrown up to main, so that the page, the printer and Qt are
+// taken down in order before the process ends.
+struct RunEnd {
+    int status;
+};
+
 [[noreturn]] void usageError(const std::string& message) {
     std::cerr << "karvo-render: " << message << "\n(see karvo-render --help)\n";
-    std::exit(2);
+    throw RunEnd{2};
 }
 
 int parseDpi(const std::string& text, int low, int high, const char* name) {
@@ -204,7 +212,7 @@ private:
 
 [[noreturn]] void outputError(const std::string& output, const std::string& why) {
     std::cerr << "karvo-render: cannot write " << output << ": " << why << '\n';
-    std::exit(2);
+    throw RunEnd{2};
 }
 
 bool writeBytes(const std::string& path, const void* data, std::size_t size) {
@@ -230,9 +238,7 @@ void checkWritable(const std::string& path) {
     if (!parent.empty() && !fs::is_directory(parent, ec)) outputError(path, "its folder does not exist");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const Options options = parseArguments(argc, argv);
     const Format format = formatOf(options.output);
     const render::TargetKind target = targetFor(format, options.target);
@@ -270,8 +276,16 @@ int main(int argc, char** argv) {
                 output::printPage(page, options.slots, screen, printer, *screenPicture, &messages);
                 image = page.image().copy();
             }
-            QImageWriter writer(output, "png");
+            // Encoded in memory first: the file is then written, and its failure told, here.
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "png");
             if (!writer.write(image)) outputError(options.output, writer.errorString().toStdString());
+            if (!writeBytes(options.output, png.constData(), static_cast<std::size_t>(png.size()))) {
+                removePartial(options.output);
+                outputError(options.output, "the file could not be written");
+            }
         } else if (format == Format::Pdf) {
             QString error;
             auto page = surface::QtPrinterSurface::toPdf(output, options.printerDpi, &error);
@@ -314,4 +328,14 @@ int main(int argc, char** argv) {
         outputError(options.output, std::string("the metafile cannot be played: ") + e.what());
     }
     return messages.any() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const RunEnd& end) {
+        return end.status;
+    }
 }
