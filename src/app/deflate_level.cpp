@@ -4,9 +4,9 @@
 // way to CUPS, compresses every page stream with zlib's default level. A page of six large
 // meshes is tens of megabytes of path text ("591 709 l" per point), and at the default level
 // zlib spends more time on it than the drawing and the rest of the engine together: on the
-// benchmark page of six 200 x 200 surfaces, 1.4 s of 1.6 s. Level 4, zlib's fastest level
-// that still looks for a longer match before taking one, writes that page in about a quarter
-// of the time, and its file is 8% larger. The pixels printed are the same.
+// benchmark page of six 200 x 200 surfaces, about 1 s of a 1.4 s run. With level 4, zlib's
+// fastest level that still looks for a longer match before taking one, the run takes 0.6 s
+// and the file is 8% larger. The pixels printed are the same.
 //
 // Qt offers no setting for this, so the program links its own deflateInit_, which the
 // dynamic linker takes before zlib's for every library in the process, and which changes only

@@ -2,10 +2,9 @@
 // inconsistent file ends in a WmfError.
 #include "surface/wmf_reader.h"
 
-#include <functional>
-
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace karvo::surface {
 namespace {

@@ -233,23 +233,34 @@ void putWord(std::uint8_t*& b, std::uint16_t w) {
     *b++ = static_cast<std::uint8_t>(w >> 8);
 }
 
-// Appends a POLYGON or POLYLINE record of `points` (inside the 16-bit range, at most 32767)
-// to `file` as it is, without a list of its parameters first: the mesh's lines are long.
-void appendPointRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord,
-                       WmfFunction function, std::span<const DevPoint> points) {
-    const auto size = static_cast<std::uint32_t>(4 + 2 * points.size());
+// The EOF record that ends every metafile.
+constexpr std::uint8_t kEofRecord[] = {3, 0, 0, 0, 0, 0};
+
+// Appends a record of `function` with room for `paramWords` parameters to `file`; returns
+// where the parameters go.
+std::uint8_t* appendRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord,
+                           WmfFunction function, std::size_t paramWords) {
+    const auto size = static_cast<std::uint32_t>(3 + paramWords);
     const std::size_t at = file.size();
     file.resize(at + 2 * std::size_t{size});
     std::uint8_t* b = file.data() + at;
     putWord(b, static_cast<std::uint16_t>(size & 0xFFFF));
     putWord(b, static_cast<std::uint16_t>(size >> 16));
     putWord(b, static_cast<std::uint16_t>(function));
+    maxRecord = std::max(maxRecord, size);
+    return b;
+}
+
+// Appends a POLYGON or POLYLINE record of `points` (inside the 16-bit range, at most 32767)
+// to `file` as it is, without a list of its parameters first: the mesh's lines are long.
+void appendPointRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord,
+                       WmfFunction function, std::span<const DevPoint> points) {
+    std::uint8_t* b = appendRecord(file, maxRecord, function, 1 + 2 * points.size());
     putWord(b, static_cast<std::uint16_t>(points.size()));
     for (const DevPoint& p : points) {
         putWord(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(p.x)));
         putWord(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(p.y)));
     }
-    maxRecord = std::max(maxRecord, size);
 }
 
 }  // namespace
@@ -279,15 +290,8 @@ void WmfRecorder::setBkMode(int mode) {
 
 void WmfRecorder::record(WmfFunction function, const std::vector<std::uint16_t>& params) {
     checkNotTaken();
-    const auto size = static_cast<std::uint32_t>(params.size() + 3);
-    const std::size_t at = m_file.size();
-    m_file.resize(at + 2 * std::size_t{size});
-    std::uint8_t* b = m_file.data() + at;
-    putWord(b, static_cast<std::uint16_t>(size & 0xFFFF));
-    putWord(b, static_cast<std::uint16_t>(size >> 16));
-    putWord(b, static_cast<std::uint16_t>(function));
+    std::uint8_t* b = appendRecord(m_file, m_maxRecord, function, params.size());
     for (const std::uint16_t w : params) putWord(b, w);
-    m_maxRecord = std::max(m_maxRecord, size);
 }
 
 int WmfRecorder::createAndSelect(Kind kind, WmfFunction function,
@@ -476,12 +480,6 @@ std::size_t WmfRecorder::recordBytes() const { return m_file.size() - kHeadBytes
 void WmfRecorder::checkNotTaken() const {
     if (m_taken) throw std::logic_error("the metafile recording was taken");
 }
-
-namespace {
-
-constexpr std::uint8_t kEofRecord[] = {3, 0, 0, 0, 0, 0};
-
-}  // namespace
 
 std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
     checkNotTaken();
