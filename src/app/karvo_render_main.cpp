@@ -215,18 +215,24 @@ private:
     throw RunEnd{2};
 }
 
-bool writeBytes(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    return static_cast<bool>(out);
-}
-
 // Takes away what a failed run wrote to a file of its own; a device named as the output
 // stays.
 void removePartial(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+}
+
+// Ends a run whose output file could not be written, without what it wrote.
+[[noreturn]] void writeFailed(const std::string& path) {
+    removePartial(path);
+    outputError(path, "the file could not be written");
+}
+
+void writeBytes(const std::string& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) writeFailed(path);
 }
 
 // Fails early, before any drawing, when the output cannot be created.
@@ -282,10 +288,7 @@ int run(int argc, char** argv) {
             buffer.open(QIODevice::WriteOnly);
             QImageWriter writer(&buffer, "png");
             if (!writer.write(image)) outputError(options.output, writer.errorString().toStdString());
-            if (!writeBytes(options.output, png.constData(), static_cast<std::size_t>(png.size()))) {
-                removePartial(options.output);
-                outputError(options.output, "the file could not be written");
-            }
+            writeBytes(options.output, png.constData(), static_cast<std::size_t>(png.size()));
         } else if (format == Format::Pdf) {
             QString error;
             auto page = surface::QtPrinterSurface::toPdf(output, options.printerDpi, &error);
@@ -298,9 +301,8 @@ int run(int argc, char** argv) {
             const auto measure = output::makeScreenPicture(screen);
             const auto metafile =
                 output::recordMetafile(options.slots, options.selection, screen, *measure, &messages);
-            bool written = false;
             if (format == Format::Wmf) {
-                written = writeBytes(options.output, metafile.wmf.data(), metafile.wmf.size());
+                writeBytes(options.output, metafile.wmf.data(), metafile.wmf.size());
             } else {
                 // The SVG goes to the file as it is played: a large page's document is
                 // several times the size of its metafile.
@@ -315,11 +317,7 @@ int run(int argc, char** argv) {
                     throw;
                 }
                 out.close();
-                written = static_cast<bool>(out);
-            }
-            if (!written) {
-                removePartial(options.output);
-                outputError(options.output, "the file could not be written");
+                if (!out) writeFailed(options.output);
             }
         }
     } catch (const std::bad_alloc&) {
