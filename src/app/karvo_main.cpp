@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     // Names the user's folder of the stock files: ~/.local/share/karvo.
     QApplication::setApplicationName(QStringLiteral("karvo"));
     QApplication::setDesktopFileName(QStringLiteral("karvo"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("karvo"), QIcon(QStringLiteral(":/karvo.svg"))));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("karvo"), QIcon(QStringLiteral(":/karvo.svg"))));
     // The hidden help and canvas windows must not end the program; the main window does.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     options.startFolder = QDir::currentPath();
     options.manualPlaces = karvo::ui::manualPlaces(QApplication::applicationDirPath());
     karvo::ui::Form1 form(stocks, size, options);
-    QObject::connect(&form, &karvo::ui::Form1::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&form, &karvo::ui::Form1::exitRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
     form.show();
     return QApplication::exec();
 }

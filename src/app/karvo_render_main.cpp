@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +25,8 @@ namespace {
 
 using namespace karvo;
 
-constexpr std::string_view kUsage = R"(usage: karvo-render [options] -o OUTPUT SLOT=FORMAT[,NUMERIC[,COMMENT]] ...
+constexpr std::string_view kUsage =
+    R"(usage: karvo-render [options] -o OUTPUT SLOT=FORMAT[,NUMERIC[,COMMENT]] ...
 
 Draws one A4 page of up to six graphs, as KARVO's drawing run does, without windows.
 
@@ -165,7 +165,8 @@ Options parseArguments(int argc, char** argv) {
         } else if (!arg.empty() && arg[0] == '-') {
             usageError("unknown option " + arg);
         } else {
-            usageError("not a slot argument (SLOT=FORMAT[,NUMERIC[,COMMENT]], SLOT A to F): " + arg);
+            usageError("not a slot argument (SLOT=FORMAT[,NUMERIC[,COMMENT]], SLOT A to F): " +
+                       arg);
         }
     }
     if (o.output.empty()) usageError("no output file: give -o OUTPUT");
@@ -194,7 +195,7 @@ render::TargetKind targetFor(Format format, std::optional<render::TargetKind> as
 // Writes the screen target's messages as the program shows them, and the notes of the
 // other targets.
 class StderrMessages : public render::MessageSink {
-public:
+  public:
     void show(const model::Message& m) override {
         std::cerr << '[' << m.title << "] " << m.text << '\n';
         m_any = true;
@@ -206,7 +207,7 @@ public:
     }
     [[nodiscard]] bool any() const { return m_any; }
 
-private:
+  private:
     bool m_any = false;
 };
 
@@ -241,7 +242,8 @@ void checkWritable(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) outputError(path, "it is a folder");
     const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec)) outputError(path, "its folder does not exist");
+    if (!parent.empty() && !fs::is_directory(parent, ec))
+        outputError(path, "its folder does not exist");
 }
 
 int run(int argc, char** argv) {
@@ -274,10 +276,12 @@ int run(int argc, char** argv) {
                 output::drawScreenPage(page, options.slots, screen, &messages);
                 image = page.picture->image().copy();
             } else {
-                if (options.printerDpi > 1200) usageError("a .png of the printer target takes at most 1200 dpi");
+                if (options.printerDpi > 1200)
+                    usageError("a .png of the printer target takes at most 1200 dpi");
                 surface::QtRasterSurface page(surface::pagePixelSize(printer.x, printer.y),
                                               options.printerDpi, options.printerDpi);
-                // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
+                // Printer fonts are fitted to their width on a screen picture; nothing is drawn
+                // there.
                 const auto screenPicture = output::makeScreenPicture(screen);
                 output::printPage(page, options.slots, screen, printer, *screenPicture, &messages);
                 image = page.image().copy();
@@ -287,7 +291,8 @@ int run(int argc, char** argv) {
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             QImageWriter writer(&buffer, "png");
-            if (!writer.write(image)) outputError(options.output, writer.errorString().toStdString());
+            if (!writer.write(image))
+                outputError(options.output, writer.errorString().toStdString());
             writeBytes(options.output, png.constData(), static_cast<std::size_t>(png.size()));
         } else if (format == Format::Pdf) {
             QString error;
@@ -299,8 +304,8 @@ int run(int argc, char** argv) {
         } else {
             // Metafile text is measured on a screen picture, the virtual canvas of the windows.
             const auto measure = output::makeScreenPicture(screen);
-            const auto metafile =
-                output::recordMetafile(options.slots, options.selection, screen, *measure, &messages);
+            const auto metafile = output::recordMetafile(options.slots, options.selection, screen,
+                                                         *measure, &messages);
             if (format == Format::Wmf) {
                 writeBytes(options.output, metafile.wmf.data(), metafile.wmf.size());
             } else {

@@ -31,7 +31,7 @@ constexpr int kValueLines[8] = {4, 6, 9, 11, 13, 16, 18, 20};
 constexpr std::size_t kFormatLines = 20;
 
 class FormatParser {
-public:
+  public:
     FormatParser(std::vector<std::string> lines, const Report& report)
         : m_lines(std::move(lines)), m_report(report) {}
 
@@ -39,12 +39,12 @@ public:
         FormatData& d = m_result.data;
         // Value line 1 and 2, then their checks: the graph can be placed after these.
         if (!line(0) || !single("Lx", d.Lx) || !single("Ly", d.Ly) || !single("Lz", d.Lz) ||
-            !single("OffX", d.OffX) || !single("OffY", d.OffY) ||
-            !single("CmtSize", d.CmtSize) || !integer("FNT", d.FNT))
+            !single("OffX", d.OffX) || !single("OffY", d.OffY) || !single("CmtSize", d.CmtSize) ||
+            !integer("FNT", d.FNT))
             return finish();
         checkFont();
-        if (!line(1) || !single("FXD", d.FXD) || !single("FYD", d.FYD) ||
-            !integer("LWD", d.LWD) || !integer("IPL", d.IPL) || !integer("LDR", d.LDR))
+        if (!line(1) || !single("FXD", d.FXD) || !single("FYD", d.FYD) || !integer("LWD", d.LWD) ||
+            !integer("IPL", d.IPL) || !integer("LDR", d.LDR))
             return finish();
         checkLine2();
         m_result.placed = true;
@@ -70,7 +70,7 @@ public:
         return finish();
     }
 
-private:
+  private:
     void say(std::string_view text) const {
         if (m_report) m_report(text);
     }

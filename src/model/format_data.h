@@ -68,8 +68,10 @@ struct FormatReadResult {
 [[nodiscard]] FormatReadResult readFormatBytes(std::string_view bytes, const Report& report);
 
 namespace text {
-inline constexpr std::string_view kFormatUnreadable = "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。";
-inline constexpr std::string_view kFormatShort = "書式データファイルが 20 行に足りません。ファイルを見直して下さい。描画を中断します。";
+inline constexpr std::string_view kFormatUnreadable =
+    "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。";
+inline constexpr std::string_view kFormatShort =
+    "書式データファイルが 20 行に足りません。ファイルを見直して下さい。描画を中断します。";
 /// "書式データファイル N 行目の KEY が読めません。…"
 [[nodiscard]] std::string formatBadValue(int line, std::string_view key);
 }  // namespace text

@@ -120,8 +120,8 @@ std::optional<std::string> ValueCursor::nextText() {
     if (m_rest.empty()) return std::nullopt;
     if (m_rest.front() == '"') {
         const std::size_t close = m_rest.find('"', 1);
-        std::string text(m_rest.substr(1, close == std::string_view::npos ? std::string_view::npos
-                                                                          : close - 1));
+        std::string text(
+            m_rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
         m_rest = close == std::string_view::npos ? std::string_view() : m_rest.substr(close + 1);
         return text;
     }

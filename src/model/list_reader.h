@@ -29,7 +29,7 @@ namespace karvo::model {
 /// Walks the values of one value line. Separators between two values are any run of
 /// commas and blanks; a line end ends the last value.
 class ValueCursor {
-public:
+  public:
     explicit ValueCursor(std::string_view line) : m_rest(line) {}
 
     /// The next number token (up to the next separator); empty when the line has no more.
@@ -39,7 +39,7 @@ public:
     /// or running to the next comma or to the end of the line, blanks included.
     [[nodiscard]] std::optional<std::string> nextText();
 
-private:
+  private:
     void skipSeparators();
     std::string_view m_rest;
 };

@@ -106,7 +106,7 @@ std::optional<float> parseHeight(std::string_view token) {
 
 // Hands out the file's values one token at a time from a fixed block buffer.
 class TokenStream {
-public:
+  public:
     static constexpr std::size_t kBlock = 1 << 20;
     // No number is longer than this; a longer token is not a number.
     static constexpr std::size_t kMaxToken = 4096;
@@ -163,7 +163,7 @@ public:
         return Status::Token;
     }
 
-private:
+  private:
     // Keeps the last `keep` bytes (a token cut by the block end) and reads the next block.
     bool refill(std::size_t keep) {
         if (m_eof) return false;
@@ -229,7 +229,8 @@ NumericReadResult readNumericFile(const std::string& path, const NumericChecks& 
     g.XN = *counts[0];
     g.YN = *counts[1];
     if (g.XN <= 1 || g.YN <= 1) return stop(NumericStop::BadCount);
-    if (checks.beforeHeights && !checks.beforeHeights(g.XN, g.YN)) return stop(NumericStop::BadData);
+    if (checks.beforeHeights && !checks.beforeHeights(g.XN, g.YN))
+        return stop(NumericStop::BadData);
 
     const std::size_t count = static_cast<std::size_t>(g.XN) * static_cast<std::size_t>(g.YN);
     // Every height takes at least two bytes of the file (a digit and a separator).

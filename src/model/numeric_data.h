@@ -50,6 +50,7 @@ struct NumericReadResult {
 
 /// Reads the numeric data file at `path`. Memory follows what the file holds: a file that
 /// claims a grid far larger than its heights never allocates the claimed grid.
-[[nodiscard]] NumericReadResult readNumericFile(const std::string& path, const NumericChecks& checks);
+[[nodiscard]] NumericReadResult readNumericFile(const std::string& path,
+                                                const NumericChecks& checks);
 
 }  // namespace karvo::model

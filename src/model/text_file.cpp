@@ -19,7 +19,7 @@ constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
 // Counts line ends (CR LF, LF or CR) over the blocks of a file, a CR LF split between two
 // blocks included.
 class LineEnds {
-public:
+  public:
     explicit LineEnds(std::size_t wanted) : m_left(wanted) {}
 
     /// How much of `block` belongs to the lines wanted: up to the last one's end (a CR LF
@@ -47,7 +47,7 @@ public:
     }
     [[nodiscard]] bool done() const { return m_left == 0 && !m_afterCr; }
 
-private:
+  private:
     std::size_t m_left;
     bool m_afterCr = false;
 };
@@ -60,8 +60,9 @@ std::optional<std::string> readRegular(const std::string& path, std::size_t line
     };
     // O_NONBLOCK keeps a FIFO from blocking the open; such a path is refused right after.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(errno == ENOENT || errno == ENOTDIR ? FileError::NotFound
-                                                                 : FileError::Unreadable);
+    if (fd < 0)
+        return fail(errno == ENOENT || errno == ENOTDIR ? FileError::NotFound
+                                                        : FileError::Unreadable);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);

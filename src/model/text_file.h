@@ -14,9 +14,9 @@ namespace karvo::model {
 /// Why a file could not be read.
 enum class FileError {
     None,
-    NotFound,      ///< the path does not exist
-    NotRegular,    ///< a folder, a device or a pipe: never read (a device may never end)
-    Unreadable,    ///< no permission, or a read error
+    NotFound,    ///< the path does not exist
+    NotRegular,  ///< a folder, a device or a pipe: never read (a device may never end)
+    Unreadable,  ///< no permission, or a read error
 };
 
 /// Reads the whole regular file at `path` (UTF-8 path). Folders, devices and pipes are

@@ -21,7 +21,8 @@ struct ScreenPage {
 };
 
 /// One white page-sized picture of a screen with `screen` twips per pixel.
-[[nodiscard]] std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(render::TwipsPerPixel screen);
+[[nodiscard]] std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(
+    render::TwipsPerPixel screen);
 
 /// Makes the two page-sized pictures of a screen with `screen` twips per pixel.
 [[nodiscard]] ScreenPage makeScreenPage(render::TwipsPerPixel screen);
@@ -37,7 +38,8 @@ void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::Tw
 /// `messages` when given.
 render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
                              render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
-                             surface::DrawSurface& screenPicture, render::MessageSink* messages = nullptr);
+                             surface::DrawSurface& screenPicture,
+                             render::MessageSink* messages = nullptr);
 
 /// A finished metafile recording.
 struct Metafile {
@@ -49,7 +51,8 @@ struct Metafile {
 /// The metafile run for `selection` (the whole page when it has no area). Text is measured
 /// on `measure`, the virtual canvas, in screen-size fonts. Only what lies inside the window is
 /// recorded, and the window is marked (see WindowClip and markWindow).
-[[nodiscard]] Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
+[[nodiscard]] Metafile recordMetafile(const render::PageSlots& slots,
+                                      const render::Selection& selection,
                                       render::TwipsPerPixel screen, surface::DrawSurface& measure,
                                       render::MessageSink* messages = nullptr);
 

@@ -11,7 +11,7 @@ namespace karvo::render {
 /// A fault while a graph is drawn (a 16-bit overflow, a coordinate beyond 32 bits, a
 /// non-finite value): the graph stops; what was drawn before it stays.
 class DrawFault : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -39,13 +39,15 @@ namespace {
 // One drawer's font on its target: made on entry, restored on exit; measures and writes
 // texts in page millimetres as the target's rules say.
 class DrawerFont {
-public:
+  public:
     DrawerFont(const AxisTextContext& c, float w, int escapement, std::string_view sample)
         : m_t(c.target) {
         const std::string& face = c.format.LabelFace;
-        const double width = m_t.rules.fitFontsToScreen ? FSize(m_t, w, escapement, face, sample) : w;
+        const double width =
+            m_t.rules.fitFontsToScreen ? FSize(m_t, w, escapement, face, sample) : w;
         m_t.page->selectFont(makeFont(face, width, escapement));
-        if (m_t.rules.measureOnScreen) m_t.screen->selectFont(makeFont(face, 2.0 * c.size, escapement));
+        if (m_t.rules.measureOnScreen)
+            m_t.screen->selectFont(makeFont(face, 2.0 * c.size, escapement));
     }
     ~DrawerFont() {
         if (m_t.rules.measureOnScreen) m_t.screen->restoreFont();
@@ -55,7 +57,8 @@ public:
     DrawerFont& operator=(const DrawerFont&) = delete;
 
     [[nodiscard]] double width(std::string_view text) const {
-        if (m_t.rules.measureOnScreen) return textWidthMm(*m_t.screen, m_t.screenFactors.devPerMmX, text);
+        if (m_t.rules.measureOnScreen)
+            return textWidthMm(*m_t.screen, m_t.screenFactors.devPerMmX, text);
         return textWidthMm(*m_t.page, m_t.factors.devPerMmX, text);
     }
 
@@ -65,10 +68,11 @@ public:
     }
 
     void draw(double x, double y, std::string_view text) const {
-        m_t.page->drawText({devRound(x * m_t.factors.devPerMmX), devRound(y * m_t.factors.devPerMmY)}, text);
+        m_t.page->drawText(
+            {devRound(x * m_t.factors.devPerMmX), devRound(y * m_t.factors.devPerMmY)}, text);
     }
 
-private:
+  private:
     const Target& m_t;
 };
 
@@ -98,7 +102,8 @@ void XnbDrw(const AxisTextContext& c, float w, double h) {
     font.draw(g.OrgX - 1.1 * tw1 * a.cb, g.OrgY + 1.1 * tw1 * a.sb, mn);
     const std::string mx = formatNumber(f.XMX, f.XND);
     const double tw2 = font.width(mx);
-    font.draw(g.XEndX - 1.1 * tw2 * a.cb - h * a.ca / 1.3, g.XEndY + 1.1 * tw2 * a.sb - h * a.sa / 1.3, mx);
+    font.draw(g.XEndX - 1.1 * tw2 * a.cb - h * a.ca / 1.3,
+              g.XEndY + 1.1 * tw2 * a.sb - h * a.sa / 1.3, mx);
 }
 
 void XlbDrw(const AxisTextContext& c, float w, double h) {

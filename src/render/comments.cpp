@@ -47,7 +47,7 @@ void report(int slot, const Target& t, std::string_view why) {
 
 // A font selected for the rows written with it, restored however the writing ends.
 class RowFont {
-public:
+  public:
     RowFont(surface::DrawSurface& s, const surface::FontSpec& font) : m_s(s) {
         m_s.selectFont(font);
     }
@@ -55,7 +55,7 @@ public:
     RowFont(const RowFont&) = delete;
     RowFont& operator=(const RowFont&) = delete;
 
-private:
+  private:
     surface::DrawSurface& m_s;
 };
 
@@ -94,8 +94,9 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
     const float k = t.rules.kind == TargetKind::Screen ? 1.0f : t.factors.devPerScrPxX;
     const float w = 2.0f * s * k;
     const auto lh = static_cast<float>(1.5 * w / t.factors.devPerMmY);
-    const float wrap = static_cast<float>(f.Lx * std::cos(static_cast<double>(f.FXD * kDegToRad)) +
-                                          f.Ly * std::cos(static_cast<double>(f.FYD * kDegToRad)) + 100.0);
+    const float wrap =
+        static_cast<float>(f.Lx * std::cos(static_cast<double>(f.FXD * kDegToRad)) +
+                           f.Ly * std::cos(static_cast<double>(f.FYD * kDegToRad)) + 100.0);
     const float x0 = g.OrgX - 10.0f;
     float y = progress.FrameBottom + 3.0f * lh;
     const std::string& face = f.CommentFace;
@@ -110,7 +111,9 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
     switch (t.rules.commentFont) {
         case CommentFont::PerFile: {
             const RowFont font(*t.page, makeFont(face, w, 0));
-            const auto width = [&](std::string_view r) { return textWidthMm(*t.page, t.factors.devPerMmX, r); };
+            const auto width = [&](std::string_view r) {
+                return textWidthMm(*t.page, t.factors.devPerMmX, r);
+            };
             for (const auto& line : lines)
                 for (const auto& row : commentRows(line, wrap, width)) write(row);
             break;
@@ -118,7 +121,9 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
         case CommentFont::PerLine: {
             for (const auto& line : lines) {
                 const RowFont font(*t.page, makeFont(face, FSize(t, w, 0, face, line), 0));
-                const auto width = [&](std::string_view r) { return textWidthMm(*t.page, t.factors.devPerMmX, r); };
+                const auto width = [&](std::string_view r) {
+                    return textWidthMm(*t.page, t.factors.devPerMmX, r);
+                };
                 for (const auto& row : commentRows(line, wrap, width)) write(row);
             }
             break;

@@ -34,7 +34,8 @@ void Cmt(int slot, const std::string& path, const model::FormatData& f, const Gr
 
 namespace text {
 inline constexpr std::string_view kCommentUnreadable =
-    "コメントデータファイルを開けません。ファイルを見直して下さい。コメントを描かずに描画を継続します。";
+    "コメントデータファイルを開けません。ファイルを見直して下さい。コメントを描かずに描画を継続しま"
+    "す。";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -42,7 +43,7 @@ inline constexpr std::string_view kCommentUnreadable =
 namespace detail {
 /// Byte offsets of the code point starts of `s`, and s.size() last.
 std::vector<std::size_t> codePointStarts(std::string_view s);
-}
+}  // namespace detail
 
 template <class Width>
 std::vector<std::string> commentRows(std::string_view line, float limit, Width&& width) {
@@ -59,8 +60,8 @@ std::vector<std::string> commentRows(std::string_view line, float limit, Width&&
         while (from < chars && !isLf(from)) ++from;
         return from;
     };
-    std::size_t first = 0;         // first character of the rest of the line
-    std::size_t lf = nextLf(0);    // first LF at or after `first`, or `chars`
+    std::size_t first = 0;       // first character of the rest of the line
+    std::size_t lf = nextLf(0);  // first LF at or after `first`, or `chars`
     const auto prefix = [&](std::size_t n) {
         return line.substr(starts[first], starts[std::min(first + n, chars)] - starts[first]);
     };

@@ -35,7 +35,8 @@ FramePoints frameEnds(const model::FormatData& f, const GraphGeometry& g, Target
 
 }  // namespace
 
-void FrmDrw(const model::FormatData& f, const GraphGeometry& g, const Target& t, PageProgress& progress) {
+void FrmDrw(const model::FormatData& f, const GraphGeometry& g, const Target& t,
+            PageProgress& progress) {
     const float fx = t.factors.devPerMmX;
     const float fy = t.factors.devPerMmY;
     const FramePoints e = frameEnds(f, g, t.rules.kind);

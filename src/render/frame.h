@@ -11,6 +11,7 @@ namespace karvo::render {
 
 /// FrmDrw: draws the frame on the target's page, raises PageBottom and sets FrameBottom,
 /// then draws the axis numbers and labels whose sizes are above 0.
-void FrmDrw(const model::FormatData& f, const GraphGeometry& g, const Target& t, PageProgress& progress);
+void FrmDrw(const model::FormatData& f, const GraphGeometry& g, const Target& t,
+            PageProgress& progress);
 
 }  // namespace karvo::render

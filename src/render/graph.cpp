@@ -15,7 +15,7 @@ namespace {
 
 // Shows a message of this slot on the screen; silent targets only hear of a stop.
 class SlotVoice {
-public:
+  public:
     SlotVoice(int slot, const Target& t) : m_slot(slot), m_target(t) {}
 
     void check(const std::string& title, std::string_view text) const {
@@ -31,7 +31,7 @@ public:
             m_target.messages->graphSkipped(m_slot, text);
     }
 
-private:
+  private:
     int m_slot;
     const Target& m_target;
 };
@@ -39,11 +39,15 @@ private:
 std::string_view stopText(model::NumericStop stop) {
     using model::NumericStop;
     switch (stop) {
-        case NumericStop::BadCount: return model::text::kBadCount;
-        case NumericStop::DigitLimit: return model::text::kDigitLimit;
-        case NumericStop::FlatRange: return model::text::kFlatRange;
+        case NumericStop::BadCount:
+            return model::text::kBadCount;
+        case NumericStop::DigitLimit:
+            return model::text::kDigitLimit;
+        case NumericStop::FlatRange:
+            return model::text::kFlatRange;
         case NumericStop::BadData:
-        case NumericStop::None: break;
+        case NumericStop::None:
+            break;
     }
     return model::text::kBadData;
 }
@@ -59,7 +63,8 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
 
     // Check messages appear while the file is read; a fatal problem of the file is the last.
     const model::Report report = [&](std::string_view text) { voice.check(formatTitle, text); };
-    auto read = model::readFormatFile(files.format, target.rules.reports ? report : model::Report());
+    auto read =
+        model::readFormatFile(files.format, target.rules.reports ? report : model::Report());
     outcome.format = std::move(read.data);
     model::FormatData& f = outcome.format;
     GraphGeometry& g = outcome.geometry;

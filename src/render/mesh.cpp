@@ -61,7 +61,8 @@ void drawLine(MeshContext& ctx, const LineStyle& st, std::int16_t dir, float sx0
     for (surface::DrawSurface* surface : {t.page, t.meshMirror}) {
         if (!surface) continue;
         // The screen hides in the colour its picture has now, read before every line.
-        const surface::Rgb hide = t.rules.hideInBackground ? surface->backgroundColor() : surface::kWhite;
+        const surface::Rgb hide =
+            t.rules.hideInBackground ? surface->backgroundColor() : surface::kWhite;
         surface->fillPolygon(polygon, hide, st.outline);
         surface->polyline(curve, st.line);
     }
@@ -69,7 +70,8 @@ void drawLine(MeshContext& ctx, const LineStyle& st, std::int16_t dir, float sx0
 
 }  // namespace
 
-void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last, std::int16_t dir) {
+void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
+             std::int16_t dir) {
     const auto& g = ctx.geometry;
     const auto& grid = ctx.grid;
     const int xn = grid.XN, yn = grid.YN;
@@ -87,7 +89,8 @@ void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t la
     }
 }
 
-void YLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last, std::int16_t dir) {
+void YLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
+             std::int16_t dir) {
     const auto& g = ctx.geometry;
     const auto& grid = ctx.grid;
     const int xn = grid.XN, yn = grid.YN;

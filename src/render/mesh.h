@@ -25,9 +25,11 @@ struct MeshContext {
 void LinDrw(MeshContext& ctx);
 
 /// XLinDrw: X lines number first..last (line j shows grid row YN + 1 - j, from ix = XN down).
-void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last, std::int16_t dir);
+void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
+             std::int16_t dir);
 
 /// YLinDrw: the Y lines of X index first..last.
-void YLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last, std::int16_t dir);
+void YLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
+             std::int16_t dir);
 
 }  // namespace karvo::render

@@ -5,9 +5,9 @@ namespace karvo::render {
 
 /// Page progress in page millimetres, owned by the drawing run of one target.
 struct PageProgress {
-    float RowY = 10;         ///< top of the current row of slots
-    float PageBottom = 0;    ///< lowest y reached by any frame or comment block
-    float FrameBottom = 0;   ///< lowest y of the last frame drawn
+    float RowY = 10;        ///< top of the current row of slots
+    float PageBottom = 0;   ///< lowest y reached by any frame or comment block
+    float FrameBottom = 0;  ///< lowest y of the last frame drawn
 };
 
 }  // namespace karvo::render

@@ -24,7 +24,8 @@ PageResult drawPage(const PageSlots& slots, const Target& target, const BeforeSl
         // A left slot whose right neighbour is empty ends its row; a right slot ends its row
         // below the lower of the two graphs.
         if (i % 2 == 0) {
-            if (i + 1 < 6 && slots[static_cast<std::size_t>(i) + 1].format.empty()) p.RowY = p.PageBottom;
+            if (i + 1 < 6 && slots[static_cast<std::size_t>(i) + 1].format.empty())
+                p.RowY = p.PageBottom;
         } else if (i < 5 && p.PageBottom > p.RowY) {
             p.RowY = p.PageBottom;
         }

@@ -26,7 +26,8 @@ struct PageResult {
 using BeforeSlot = std::function<void(int index, const SlotFiles& files)>;
 
 /// The run over the six slots on `target`. A slot whose format box is empty is not drawn.
-PageResult drawPage(const PageSlots& slots, const Target& target, const BeforeSlot& beforeSlot = {});
+PageResult drawPage(const PageSlots& slots, const Target& target,
+                    const BeforeSlot& beforeSlot = {});
 
 /// Left position of slot index 0..5 in page millimetres: 25 on the left, 120 on the right.
 [[nodiscard]] constexpr float slotLeft(int index) { return index % 2 == 0 ? 25.0f : 120.0f; }

@@ -12,7 +12,7 @@ namespace karvo::render {
 /// Working storage of the spline and the mesh, sized once per graph for the larger grid
 /// direction M and reused by every line of both families: no allocation per line.
 class SplineScratch {
-public:
+  public:
     /// Sizes every array for a grid of xn × yn and `ipl` inserted values. XN + 1, YN + 1,
     /// IPL + 1 and K = (M + 1)·(IPL + 1) are 16-bit counts: an overflow is a DrawFault.
     void size(std::int16_t xn, std::int16_t yn, std::int16_t ipl);
@@ -37,7 +37,7 @@ public:
     /// PolyPts(0..K): the device points of one line with its two closing points.
     [[nodiscard]] surface::DevPoint* polyPts() { return m_poly.data(); }
 
-private:
+  private:
     [[nodiscard]] std::size_t index2(int i, int k) const {
         return static_cast<std::size_t>(i) * m_cols + static_cast<std::size_t>(k);
     }

@@ -30,11 +30,11 @@ enum class CommentFont {
 /// The per-target rules of the drawers.
 struct TargetRules {
     TargetKind kind = TargetKind::Screen;
-    bool reports = false;       ///< checks and stops are shown as messages
-    PenRule frameAxis;          ///< the Z axis of the frame
-    PenRule frameEdge;          ///< the X axis and the base edge
-    PenRule meshLine;           ///< each mesh curve
-    PenRule hideOutline;        ///< outline of the hiding polygon
+    bool reports = false;           ///< checks and stops are shown as messages
+    PenRule frameAxis;              ///< the Z axis of the frame
+    PenRule frameEdge;              ///< the X axis and the base edge
+    PenRule meshLine;               ///< each mesh curve
+    PenRule hideOutline;            ///< outline of the hiding polygon
     bool hideInBackground = false;  ///< hide in the surface's background colour (else white)
     /// Fonts are fitted so that text is as wide as on the screen (FSize), and the Y numbers
     /// use the device's own text height.
@@ -45,14 +45,17 @@ struct TargetRules {
 };
 
 /// Screen: frame 2 px, mesh and hiding outline 1 px, hiding in the picture's background.
-inline constexpr TargetRules kScreenRules{TargetKind::Screen, true, {0, 2}, {0, 2}, {0, 1}, {0, 1},
-                                          true, false, false, CommentFont::PerFile};
+inline constexpr TargetRules kScreenRules{
+    TargetKind::Screen,  true, {0, 2}, {0, 2}, {0, 1}, {0, 1}, true, false, false,
+    CommentFont::PerFile};
 /// Printer: frame LWD + 2 and LWD + 1 printer pixels, mesh LWD; fonts fitted to the screen.
-inline constexpr TargetRules kPrinterRules{TargetKind::Printer, false, {1, 2}, {1, 1}, {1, 0}, {1, 0},
-                                           false, true, false, CommentFont::PerLine};
+inline constexpr TargetRules kPrinterRules{
+    TargetKind::Printer, false, {1, 2}, {1, 1}, {1, 0}, {1, 0}, false, true, false,
+    CommentFont::PerLine};
 /// Metafile: frame LWD·5 + 4 and LWD·5 twips, mesh LWD·5 - 4; text measured on the screen.
-inline constexpr TargetRules kMetafileRules{TargetKind::Metafile, false, {5, 4}, {5, 0}, {5, -4}, {5, -4},
-                                            false, false, true, CommentFont::PerRow};
+inline constexpr TargetRules kMetafileRules{
+    TargetKind::Metafile, false, {5, 4}, {5, 0}, {5, -4}, {5, -4}, false, false, true,
+    CommentFont::PerRow};
 
 /// The target's factors. devPerMm turns page millimetres into device units; devPerScrPx
 /// turns a size in screen pixels into device units (1 on the screen).
@@ -64,7 +67,7 @@ struct Factors {
 /// Receives what the drawing run has to say. The screen target shows messages; the other
 /// targets show none but may note a graph they skipped.
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     /// A message box of the screen target, in the order the program shows them.
     virtual void show(const model::Message& message) = 0;

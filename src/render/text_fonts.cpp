@@ -24,7 +24,8 @@ double textWidthMm(surface::DrawSurface& surface, float devPerMmX, std::string_v
     return surface.textWidth(text) / devPerMmX;
 }
 
-float FSize(const Target& t, float width, int escapement, std::string_view face, std::string_view text) {
+float FSize(const Target& t, float width, int escapement, std::string_view face,
+            std::string_view text) {
     const double sw = width / t.factors.devPerScrPxX;
     t.screen->selectFont(makeFont(face, sw, escapement));
     const double screenWidth = textWidthMm(*t.screen, t.screenFactors.devPerMmX, text);
@@ -37,7 +38,8 @@ float FSize(const Target& t, float width, int escapement, std::string_view face,
         const double printed = textWidthMm(*t.page, t.factors.devPerMmX, text);
         t.page->restoreFont();
         if (printed >= screenWidth) {
-            if (printed != prevW) cw = prevC + (cw - prevC) * (screenWidth - prevW) / (printed - prevW);
+            if (printed != prevW)
+                cw = prevC + (cw - prevC) * (screenWidth - prevW) / (printed - prevW);
             break;
         }
         prevW = printed;

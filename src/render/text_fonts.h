@@ -21,7 +21,8 @@ namespace karvo::render {
 
 /// Width of `text` in page millimetres in the font now selected on `surface`, whose
 /// horizontal factor is `devPerMmX`.
-[[nodiscard]] double textWidthMm(surface::DrawSurface& surface, float devPerMmX, std::string_view text);
+[[nodiscard]] double textWidthMm(surface::DrawSurface& surface, float devPerMmX,
+                                 std::string_view text);
 
 /// FSize: the printer font width (PrnFontW) at which `text` prints exactly as wide in page
 /// millimetres as on the screen. `width` is the scaled width in printer pixels; `face` the

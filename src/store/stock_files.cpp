@@ -57,7 +57,8 @@ void StockWriter::writeLine(int file, const QString& value) {
     // name) would shift every following line, so it is kept out as an empty line.
     const bool oneLine = !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
     const QByteArray bytes = (oneLine ? value : QString()).toUtf8() + "\r\n";
-    if (f->write(bytes) != bytes.size()) fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
+    if (f->write(bytes) != bytes.size())
+        fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
 }
 
 void StockWriter::fail(const QString& why) {
@@ -113,7 +114,8 @@ std::optional<StockFile> StockFiles::read(int number) const {
     out.drive = line(0);
     out.directory = line(1);
     out.pattern = line(2);
-    for (std::size_t i = 3; i < lines.size() && i < 9; ++i) out.slotPaths.push_back(value(lines[i]));
+    for (std::size_t i = 3; i < lines.size() && i < 9; ++i)
+        out.slotPaths.push_back(value(lines[i]));
     return out;
 }
 

@@ -57,7 +57,7 @@ struct FontSpec {
 /// drawer (halves to even). Fonts follow the platform's select / restore discipline: a
 /// drawer selects one font, writes and measures with it, then restores the previous one.
 class DrawSurface {
-public:
+  public:
     virtual ~DrawSurface() = default;
 
     /// Fills the closed polygon `points`, outline and interior in `color`, the outline

@@ -188,7 +188,8 @@ void QtPainterSurface::polyline(std::span<const DevPoint> points, const Pen& pen
     m_painter.setPen(linePen(pen.color, pen.width));
     m_painter.drawPolyline(toQPolygon(points));
     if (m_ink.valid && pen.color != kWhite)
-        for (std::size_t i = 1; i < points.size(); ++i) markLine(points[i - 1], points[i], pen.width);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            markLine(points[i - 1], points[i], pen.width);
 }
 
 void QtPainterSurface::strokePath(DevPoint start, std::span<const LineLeg> legs) {
@@ -252,8 +253,10 @@ void QtPainterSurface::drawText(DevPoint ref, std::string_view text) {
         // Turned or not, the glyphs stay within their advance and two cell heights of `ref`.
         const double cell = font->metrics.ascent() + font->metrics.descent();
         const auto reach = static_cast<std::int64_t>(
-            std::ceil(font->metrics.horizontalAdvance(qtext) + 2.0 * cell)) + 2;
-        markInk(std::int64_t{ref.x} - reach, std::int64_t{ref.x} + reach, std::int64_t{ref.y} + reach);
+                               std::ceil(font->metrics.horizontalAdvance(qtext) + 2.0 * cell)) +
+                           2;
+        markInk(std::int64_t{ref.x} - reach, std::int64_t{ref.x} + reach,
+                std::int64_t{ref.y} + reach);
     }
 }
 

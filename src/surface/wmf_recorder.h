@@ -100,8 +100,8 @@ class WmfRecorder final : public DrawSurface {
     // as the file holds them.
     std::vector<std::uint8_t> m_file;
     bool m_taken = false;
-    std::uint32_t m_maxRecord = 3;       // the EOF record's size
-    std::vector<bool> m_slotUsed;        // the object table; its size is mtNoObjects
+    std::uint32_t m_maxRecord = 3;  // the EOF record's size
+    std::vector<bool> m_slotUsed;   // the object table; its size is mtNoObjects
     std::array<int, 3> m_selected{kStock, kStock, kStock};  // table slot per Kind
     std::vector<int> m_fontsBefore;  // what each selectFont replaced, innermost last
     DevPoint m_windowOrigin;

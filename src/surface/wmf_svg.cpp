@@ -156,12 +156,12 @@ class SvgPlayer {
 
     /// Writes the document's head for the window `origin`, `extent` (twips).
     void begin(DevPoint origin, DevPoint extent) {
-        m_body = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-                 number(extent.x / kTwipsPerMm) + "mm\" height=\"" +
-                 number(extent.y / kTwipsPerMm) + "mm\" viewBox=\"" + std::to_string(origin.x) +
-                 ' ' + std::to_string(origin.y) + ' ' + std::to_string(extent.x) + ' ' +
-                 std::to_string(extent.y) + "\">\n";
+        m_body =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+            number(extent.x / kTwipsPerMm) + "mm\" height=\"" + number(extent.y / kTwipsPerMm) +
+            "mm\" viewBox=\"" + std::to_string(origin.x) + ' ' + std::to_string(origin.y) + ' ' +
+            std::to_string(extent.x) + ' ' + std::to_string(extent.y) + "\">\n";
     }
 
     void play(const WmfRecord& r) {

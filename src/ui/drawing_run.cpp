@@ -15,7 +15,8 @@ void BoxMessages::show(const model::Message& message) {
         m_pageCheck = message;
         return;
     }
-    m_dialogs.warning(m_parent, QString::fromStdString(message.title), QString::fromStdString(message.text));
+    m_dialogs.warning(m_parent, QString::fromStdString(message.title),
+                      QString::fromStdString(message.text));
 }
 
 void BoxMessages::showPageCheck(QWidget* parent) {
@@ -24,8 +25,8 @@ void BoxMessages::showPageCheck(QWidget* parent) {
     m_dialogs.warning(parent, QString::fromStdString(m.title), QString::fromStdString(m.text));
 }
 
-void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view, double left,
-                       double top, const TwipScale& scale) {
+void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,
+                       double left, double top, const TwipScale& scale) {
     const auto size = render::canvasSizeForCaption(sizeCaption.toStdString());
     if (size) {
         view.ViewW = size->ViewW;
@@ -46,7 +47,8 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
                                          Dialogs& dialogs, const TwipScale& scale) {
     const render::TwipsPerPixel tpp = scale.twipsPerPixel();
     auto canvas = std::make_unique<CanvasWindow>(output::makeScreenPage(tpp), &dialogs);
-    sizeCanvasWindows(*canvas, request.sizeCaption, view, request.canvasLeft, request.canvasTop, scale);
+    sizeCanvasWindows(*canvas, request.sizeCaption, view, request.canvasLeft, request.canvasTop,
+                      scale);
     VirtualCanvasWindow& virtualWindow = canvas->virtualCanvasWindow();
 
     mainWindow.hide();
@@ -57,14 +59,12 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
 
     BoxMessages messages(dialogs, &virtualWindow);
     const std::unique_ptr<store::StockWriter> stock = stocks.write(request.heads);
-    canvas->drawPage(request.slots, tpp, &messages,
-                     [&](int index, const render::SlotFiles& files) {
-                         stock->addSlot(QString::fromStdString(files.format),
-                                        QString::fromStdString(files.numeric),
-                                        QString::fromStdString(files.comment));
-                         // The mesh drawn so far shows while the next slot is drawn.
-                         if (index > 0) virtualWindow.repaint();
-                     });
+    canvas->drawPage(request.slots, tpp, &messages, [&](int index, const render::SlotFiles& files) {
+        stock->addSlot(QString::fromStdString(files.format), QString::fromStdString(files.numeric),
+                       QString::fromStdString(files.comment));
+        // The mesh drawn so far shows while the next slot is drawn.
+        if (index > 0) virtualWindow.repaint();
+    });
     const std::optional<QString> stockError = stock->finish();
 
     QGuiApplication::restoreOverrideCursor();

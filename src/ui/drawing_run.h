@@ -63,15 +63,17 @@ class BoxMessages : public render::MessageSink {
 /// the caption's canvas size (`view` when the caption is none of the seven, which then keeps
 /// it) at (`left`, `top`) twips, the virtual canvas window the page's size at the same place;
 /// size A hides the horizontal scroll bar.
-void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view, double left,
-                       double top, const TwipScale& scale);
+void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,
+                       double left, double top, const TwipScale& scale);
 
 /// The drawing run: hides `mainWindow`, shows the virtual canvas with the busy pointer while
 /// the slots are drawn and the stock files of `stocks` written, then shows and returns the
 /// canvas window. Each message of the run is a box of `dialogs`; a stock file that could not
 /// be written is told once, after the page is shown.
-[[nodiscard]] std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingRequest& request,
-                                                       ViewSize& view, const store::StockFiles& stocks,
+[[nodiscard]] std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow,
+                                                       const DrawingRequest& request,
+                                                       ViewSize& view,
+                                                       const store::StockFiles& stocks,
                                                        Dialogs& dialogs, const TwipScale& scale);
 
 }  // namespace karvo::ui

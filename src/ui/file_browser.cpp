@@ -31,7 +31,8 @@ bool readableDirectory(const QString& path) {
 bool wildcardMatch(const QList<uint>& pattern, const QList<uint>& name) {
     qsizetype p = 0, n = 0, star = -1, resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -103,9 +104,8 @@ std::optional<FilePattern> FilePattern::parse(const QString& text) {
 bool FilePattern::matches(const QString& name) const {
     if (m_all) return true;
     const QList<uint> folded = name.toCaseFolded().toUcs4();
-    return std::any_of(m_alternatives.begin(), m_alternatives.end(), [&](const QString& a) {
-        return wildcardMatch(a.toUcs4(), folded);
-    });
+    return std::any_of(m_alternatives.begin(), m_alternatives.end(),
+                       [&](const QString& a) { return wildcardMatch(a.toUcs4(), folded); });
 }
 
 QStringList mountedRoots() {
@@ -126,7 +126,8 @@ QString driveOf(const QString& path, const QStringList& roots) {
     QString best = QStringLiteral("/");
     for (const QString& root : roots) {
         const QString r = QDir::cleanPath(root);
-        const bool holds = clean == r || clean.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + '/');
+        const bool holds =
+            clean == r || clean.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + '/');
         if (holds && r.size() > best.size()) best = r;
     }
     return best;
@@ -195,7 +196,8 @@ QStringList FileBrowser::fileNames() const {
 
 bool FileBrowser::chooseDrive(const QString& root) {
     const QString clean = QDir::cleanPath(root);
-    if (root.isEmpty() || !m_folders.roots().contains(clean) || !readableDirectory(clean)) return false;
+    if (root.isEmpty() || !m_folders.roots().contains(clean) || !readableDirectory(clean))
+        return false;
     if (!chooseDirectory(m_folders.currentOf(clean))) return chooseDirectory(clean);
     return true;
 }
@@ -236,8 +238,10 @@ void FileBrowser::refreshDirectories() {
         current = add(part, at, ++depth, open);
     }
     const QStringList children =
-        QDir(m_directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& child : children) add(child, fullPath(m_directory, child), depth + 1, closed);
+        QDir(m_directory)
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& child : children)
+        add(child, fullPath(m_directory, child), depth + 1, closed);
     m_dirList->setCurrentItem(current);
     m_dirList->scrollToItem(current, QAbstractItemView::PositionAtTop);
 }
@@ -245,7 +249,8 @@ void FileBrowser::refreshDirectories() {
 void FileBrowser::refreshFiles() {
     m_fileList->clear();
     if (!m_pattern) return;
-    const QStringList names = QDir(m_fileListPath).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList names =
+        QDir(m_fileListPath).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names)
         if (m_pattern->matches(name)) {
             auto* item = new QListWidgetItem(name, m_fileList);

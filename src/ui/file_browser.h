@@ -77,11 +77,11 @@ class FileBrowser : public QObject {
 
   public:
     struct Setup {
-        int number = 1;         ///< 1, 2, 3: the controls are Text1, File1, Drive1, Dir1, ...
-        QString patternText;    ///< the pattern box's first text
-        QString listFilter;     ///< the file list's first filter (may differ from the box)
-        QString defaultPattern; ///< what a refused or empty stored pattern falls back to
-        QString startFolder;    ///< the directory both lists show first
+        int number = 1;          ///< 1, 2, 3: the controls are Text1, File1, Drive1, Dir1, ...
+        QString patternText;     ///< the pattern box's first text
+        QString listFilter;      ///< the file list's first filter (may differ from the box)
+        QString defaultPattern;  ///< what a refused or empty stored pattern falls back to
+        QString startFolder;     ///< the directory both lists show first
     };
 
     /// Makes the four controls as children of `window`; the window places them.

@@ -3,10 +3,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QListWidget>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <string>
@@ -23,7 +23,8 @@ class SlotBox : public QLineEdit {
   public:
     SlotBox(QWidget* parent, std::function<void()> clicked)
         : QLineEdit(parent), m_clicked(std::move(clicked)) {
-        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { setToolTip(text); });
+        connect(this, &QLineEdit::textChanged, this,
+                [this](const QString& text) { setToolTip(text); });
     }
 
   protected:
@@ -98,7 +99,8 @@ void Form1::buildLayout() {
     m_Command3 = button("Command3", QStringLiteral("ヘルプ"), {2880, 120, 972, 372});
     m_Command7 = button("Command7", QStringLiteral("サイズ Ａ"), {4200, 120, 975, 375});
 
-    auto label = [&](const char* name, const QString& text, QRect twips, std::string_view faceName) {
+    auto label = [&](const char* name, const QString& text, QRect twips,
+                     std::string_view faceName) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
         l->setGeometry(m_scale.rect(twips.x(), twips.y(), twips.width(), twips.height()));
@@ -107,7 +109,8 @@ void Form1::buildLayout() {
     };
     label("Label1", QStringLiteral("書式データファイル"), {120, 720, 1935, 255}, "ＭＳ Ｐゴシック");
     label("Label2", QStringLiteral("数値データファイル"), {120, 2760, 2055, 255}, "ＭＳ ゴシック");
-    label("Label3", QStringLiteral("コメントデータファイル"), {120, 4800, 2295, 255}, "ＭＳ ゴシック");
+    label("Label3", QStringLiteral("コメントデータファイル"), {120, 4800, 2295, 255},
+          "ＭＳ ゴシック");
 
     // Slot boxes: the tens digit is the kind, the units digit the slot; each kind's column
     // starts 240 twips below its label.
@@ -127,13 +130,22 @@ void Form1::buildLayout() {
 
     const BrowserLayout browsers[3] = {
         {{1, "*.dat", "*.dat", "*.dat", m_options.startFolder},
-         {4080, 600, 1695, 270}, {4080, 960, 1695, 1350}, {5880, 600, 2292, 276}, {5880, 960, 3015, 1560},
+         {4080, 600, 1695, 270},
+         {4080, 960, 1695, 1350},
+         {5880, 600, 2292, 276},
+         {5880, 960, 3015, 1560},
          {8280, 600, 375, 255}},
         {{2, "*.dat2", "*.dat", "*.dat", m_options.startFolder},
-         {4080, 2640, 1815, 270}, {4080, 3000, 1815, 1350}, {6000, 2640, 2172, 276}, {6000, 3000, 2895, 1560},
+         {4080, 2640, 1815, 270},
+         {4080, 3000, 1815, 1350},
+         {6000, 2640, 2172, 276},
+         {6000, 3000, 2895, 1560},
          {8280, 2640, 375, 255}},
         {{3, "*.txt", "*.dat;*.txt", "*.txt", m_options.startFolder},
-         {4080, 4680, 1815, 270}, {4080, 5040, 1815, 1350}, {6000, 4680, 2172, 276}, {6000, 5040, 2895, 1560},
+         {4080, 4680, 1815, 270},
+         {4080, 5040, 1815, 1350},
+         {6000, 4680, 2172, 276},
+         {6000, 5040, 2895, 1560},
          {8280, 4680, 375, 255}},
     };
     auto place = [&](QWidget* w, QRect twips) {
@@ -172,7 +184,9 @@ void Form1::buildLayout() {
     });
 }
 
-FileBrowser& Form1::browser(int number) const { return *m_browsers.at(static_cast<std::size_t>(number - 1)); }
+FileBrowser& Form1::browser(int number) const {
+    return *m_browsers.at(static_cast<std::size_t>(number - 1));
+}
 
 QLineEdit* Form1::slotBox(int number) const {
     const int kind = number / 10, slot = number % 10;
@@ -197,13 +211,15 @@ void Form1::restoreSize() {
     const QString stored = m_size.read();
     // No stored value reads as "0", which is size A; anything else unknown keeps the caption.
     if (stored == QLatin1String("0")) {
-        m_Command7->setText(QString::fromUtf8(render::kCanvasSizes[0].caption.data(),
-                                              static_cast<qsizetype>(render::kCanvasSizes[0].caption.size())));
+        m_Command7->setText(
+            QString::fromUtf8(render::kCanvasSizes[0].caption.data(),
+                              static_cast<qsizetype>(render::kCanvasSizes[0].caption.size())));
         return;
     }
     for (const render::CanvasSize& s : render::kCanvasSizes)
         if (stored == QString(QLatin1Char(s.letter)))
-            m_Command7->setText(QString::fromUtf8(s.caption.data(), static_cast<qsizetype>(s.caption.size())));
+            m_Command7->setText(
+                QString::fromUtf8(s.caption.data(), static_cast<qsizetype>(s.caption.size())));
 }
 
 void Form1::restoreSelection() {
@@ -235,8 +251,10 @@ void Form1::sizeClicked() {
     const std::string caption = m_Command7->text().toStdString();
     for (std::size_t i = 0; i < render::kCanvasSizes.size(); ++i) {
         if (render::kCanvasSizes[i].caption != caption) continue;
-        const render::CanvasSize& next = render::kCanvasSizes[(i + 1) % render::kCanvasSizes.size()];
-        m_Command7->setText(QString::fromUtf8(next.caption.data(), static_cast<qsizetype>(next.caption.size())));
+        const render::CanvasSize& next =
+            render::kCanvasSizes[(i + 1) % render::kCanvasSizes.size()];
+        m_Command7->setText(
+            QString::fromUtf8(next.caption.data(), static_cast<qsizetype>(next.caption.size())));
         m_size.store(QString(QLatin1Char(next.letter)));
         return;
     }

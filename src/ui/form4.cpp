@@ -28,7 +28,8 @@ QString readError(model::FileError error) {
         case model::FileError::NotRegular:
             return QStringLiteral("通常のファイルではありません。");
         default:
-            return QStringLiteral("ファイルを読めません（読み取りの許可がないか、読み取りに失敗しました）。");
+            return QStringLiteral(
+                "ファイルを読めません（読み取りの許可がないか、読み取りに失敗しました）。");
     }
 }
 
@@ -36,10 +37,13 @@ QString readError(model::FileError error) {
 
 QStringList manualPlaces(const QString& programFolder) {
     const QDir program(programFolder);
-    QStringList places{QDir::cleanPath(program.filePath(QLatin1String(kManualName))),
-                       QDir::cleanPath(program.filePath(QStringLiteral("../share/karvo/") + kManualName))};
-    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-        const QString place = QDir::cleanPath(QDir(data).filePath(QStringLiteral("karvo/") + kManualName));
+    QStringList places{
+        QDir::cleanPath(program.filePath(QLatin1String(kManualName))),
+        QDir::cleanPath(program.filePath(QStringLiteral("../share/karvo/") + kManualName))};
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString place =
+            QDir::cleanPath(QDir(data).filePath(QStringLiteral("karvo/") + kManualName));
         if (!places.contains(place)) places.push_back(place);
     }
     return places;
@@ -76,7 +80,9 @@ Form4::Form4(QStringList manualPlaces, Dialogs& dialogs, PrinterFactory printers
 std::unique_ptr<QPrinter> Form4::defaultPrinter(QString* whyNot) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        if (whyNot) *whyNot = QStringLiteral("プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。");
+        if (whyNot)
+            *whyNot = QStringLiteral(
+                "プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。");
         return nullptr;
     }
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -88,7 +94,9 @@ std::optional<QStringList> Form4::readManual(QString* whyNot) const {
         model::FileError error = model::FileError::None;
         const auto bytes = model::readFileBytes(place.toStdString(), &error);
         if (!bytes) {
-            if (whyNot) *whyNot = QStringLiteral("マニュアル %1 を読めません。\n%2").arg(place, readError(error));
+            if (whyNot)
+                *whyNot =
+                    QStringLiteral("マニュアル %1 を読めません。\n%2").arg(place, readError(error));
             return std::nullopt;
         }
         QStringList lines;
@@ -119,7 +127,8 @@ bool Form4::printManual() {
     QString whyNot;
     const auto lines = readManual(&whyNot);
     if (!lines) {
-        m_dialogs.warning(this, QString::fromUtf8(kHelpTitle), whyNot + QStringLiteral("\n印刷できません。"));
+        m_dialogs.warning(this, QString::fromUtf8(kHelpTitle),
+                          whyNot + QStringLiteral("\n印刷できません。"));
         return false;
     }
     std::unique_ptr<QPrinter> printer = m_printers(&whyNot);
@@ -131,7 +140,8 @@ bool Form4::printManual() {
     const std::optional<QString> error = ui::printManual(*lines, *printer);
     QGuiApplication::restoreOverrideCursor();
     if (error) {
-        m_dialogs.warning(this, QString::fromUtf8(kHelpTitle), QStringLiteral("印刷できませんでした。\n") + *error);
+        m_dialogs.warning(this, QString::fromUtf8(kHelpTitle),
+                          QStringLiteral("印刷できませんでした。\n") + *error);
         return false;
     }
     return true;

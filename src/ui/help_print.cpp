@@ -18,7 +18,8 @@ QString prefix(const QList<uint>& chars, qsizetype n) {
 // Measures in the font selected on a printer surface drawn at `dpi`.
 class SurfaceMeasurer : public ManualMeasurer {
   public:
-    SurfaceMeasurer(surface::DrawSurface& surface, int dpi) : m_surface(surface), m_unitsPerMm(dpi / 25.4) {}
+    SurfaceMeasurer(surface::DrawSurface& surface, int dpi)
+        : m_surface(surface), m_unitsPerMm(dpi / 25.4) {}
     double widthMm(const QString& text) override {
         return m_surface.textWidth(text.toStdString()) / m_unitsPerMm;
     }
@@ -37,7 +38,8 @@ QStringList breakManualLine(const QString& line, ManualMeasurer& measurer) {
     for (;;) {
         qsizetype n = kManualFirstBreak;
         QString piece = prefix(rest, n);
-        while (measurer.widthMm(piece) < kManualWidthMm && n < rest.size()) piece = prefix(rest, ++n);
+        while (measurer.widthMm(piece) < kManualWidthMm && n < rest.size())
+            piece = prefix(rest, ++n);
         pieces.push_back(piece);
         if (rest.size() - n < 1) break;
         rest = rest.mid(n);

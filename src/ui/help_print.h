@@ -12,11 +12,11 @@ class QPrinter;
 namespace karvo::ui {
 
 /// The page layout of the manual printout, in printer millimetres.
-inline constexpr double kManualTopMm = 20;        ///< first line of each page
-inline constexpr double kManualLeftMm = 15;       ///< left edge of every line
-inline constexpr double kManualWidthMm = 180;     ///< width limit of a printed line
-inline constexpr double kManualPageEndMm = 277;   ///< a new page when the position is below
-inline constexpr int kManualFirstBreak = 50;      ///< characters of the first break tried
+inline constexpr double kManualTopMm = 20;       ///< first line of each page
+inline constexpr double kManualLeftMm = 15;      ///< left edge of every line
+inline constexpr double kManualWidthMm = 180;    ///< width limit of a printed line
+inline constexpr double kManualPageEndMm = 277;  ///< a new page when the position is below
+inline constexpr int kManualFirstBreak = 50;     ///< characters of the first break tried
 /// The manual's font cell in printer device units, and the resolution the printout is drawn
 /// at: 36 × 24 units are 2.5 mm high there, so that 50 full-width characters fit in 180 mm.
 inline constexpr int kManualFontHeight = 36;
@@ -51,7 +51,8 @@ struct ManualLine {
 /// The printout of the file lines `lines`: 20 mm from the top of the first page, one line
 /// height down per printed line, and a new page, again 20 mm from its top, as soon as the
 /// position after a line is below 277 mm.
-[[nodiscard]] std::vector<ManualLine> layoutManual(const QStringList& lines, ManualMeasurer& measurer);
+[[nodiscard]] std::vector<ManualLine> layoutManual(const QStringList& lines,
+                                                   ManualMeasurer& measurer);
 
 /// Prints `lines` on `printer` (made by the caller, which chooses the printer or a file) in
 /// the manual's font and layout. The reason when the printer cannot start or finish.

@@ -29,8 +29,12 @@ class TwipScale {
     [[nodiscard]] render::TwipsPerPixel twipsPerPixel() const { return m_tpp; }
 
     /// Pixels of a horizontal and a vertical length in twips.
-    [[nodiscard]] int x(double twips) const { return static_cast<int>(std::nearbyint(twips / m_tpp.x)); }
-    [[nodiscard]] int y(double twips) const { return static_cast<int>(std::nearbyint(twips / m_tpp.y)); }
+    [[nodiscard]] int x(double twips) const {
+        return static_cast<int>(std::nearbyint(twips / m_tpp.x));
+    }
+    [[nodiscard]] int y(double twips) const {
+        return static_cast<int>(std::nearbyint(twips / m_tpp.y));
+    }
 
     /// Twips of a horizontal and a vertical length in pixels.
     [[nodiscard]] double twipsX(int pixels) const { return pixels * static_cast<double>(m_tpp.x); }

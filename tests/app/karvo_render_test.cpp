@@ -1,21 +1,20 @@
 // karvo-render as scripts call it: its outputs, its messages on standard error and its exit
 // status.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <QGuiApplication>
 #include <QImage>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include "support/temp_files.h"
 #include "surface/wmf_reader.h"
@@ -34,7 +33,8 @@ RenderRun render(const std::string& cwd, const std::string& args) {
     const int fd = ::mkstemp(errName);
     if (fd >= 0) ::close(fd);
     const std::string errFile = errName;
-    const std::string cmd = "cd '" + cwd + "' && '" KARVO_RENDER_EXE "' " + args + " 2>'" + errFile + "' >/dev/null";
+    const std::string cmd =
+        "cd '" + cwd + "' && '" KARVO_RENDER_EXE "' " + args + " 2>'" + errFile + "' >/dev/null";
     RenderRun r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -127,9 +127,9 @@ TEST(KarvoRender, PdfStreamsAtTheProgramsDeflateLevel) {
         EXPECT_EQ(static_cast<unsigned char>(pdf[begin + 1]) >> 6, 1) << "stream at " << begin;
         std::string inflated(64 << 20, '\0');
         uLongf size = inflated.size();
-        const int status = ::uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
-                                        reinterpret_cast<const Bytef*>(pdf.data() + begin),
-                                        end - begin);
+        const int status =
+            ::uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                         reinterpret_cast<const Bytef*>(pdf.data() + begin), end - begin);
         EXPECT_EQ(status, Z_OK) << "stream at " << begin;
         if (status == Z_OK && size > longest) {
             longest = size;
@@ -167,7 +167,8 @@ TEST(KarvoRender, MetafileFontAndTextRecords) {
     }
     ASSERT_EQ(texts.size(), 2u);
     // w = 2 · 15 twips per screen pixel · 4 = 120 twips, cell round(1.5 · 120) = 180.
-    const auto font = std::find_if(fonts.begin(), fonts.end(), [](const auto& f) { return f.font().width == 120; });
+    const auto font = std::find_if(fonts.begin(), fonts.end(),
+                                   [](const auto& f) { return f.font().width == 120; });
     ASSERT_NE(font, fonts.end());
     EXPECT_EQ(font->font().height, 180);
     EXPECT_EQ(font->font().escapement, 0);
@@ -192,10 +193,12 @@ TEST(KarvoRender, ScreenMessagesGoToStandardErrorInOrder) {
     dir.write("e_z.dat", "1 3 0 0 0");
     const RenderRun r = render(dir.path().string(), "-o out.png A=a.dat E=e.dat,e_z.dat");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "[ 1st Format Data Error] FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。\n"
-              "[ 1st Format Data Error] FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。\n"
-              "[] データ数が不正です。ファイルを見直して下さい。描画を中断します。\n");
+    EXPECT_EQ(
+        r.err,
+        "[ 1st Format Data Error] FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。\n"
+        "[ 1st Format Data Error] FXD は 0 以上，90 未満に設定して下さい。FXD=30 "
+        "として描画を継続します。\n"
+        "[] データ数が不正です。ファイルを見直して下さい。描画を中断します。\n");
 
     // The printer shows no message; the skipped graph is noted.
     const RenderRun p = render(dir.path().string(), "-o out.pdf A=a.dat E=e.dat,e_z.dat");
@@ -208,15 +211,15 @@ TEST(KarvoRender, BadArgumentsWriteNoPage) {
     karvo::test::TempDir dir;
     dir.write("a.dat", karvo::test::FormatLines().text());
     const char* cases[] = {
-        "A=a.dat",                              // no output
-        "-o out.bmp A=a.dat",                   // unknown kind of output
-        "-o out.png G=a.dat",                   // no such slot
-        "-o out.png A=a.dat A=a.dat",           // a slot twice
-        "-o out.png A=a.dat,b,c,d",             // four files
-        "-o out.png --screen-dpi 0 A=a.dat",    // resolution out of range
-        "-o out.png --target metafile A=a.dat", // a target the output cannot hold
-        "-o out.wmf --selection 1,2,3 A=a.dat", // three corners
-        "-o no/such/folder/out.png A=a.dat",    // output folder missing
+        "A=a.dat",                               // no output
+        "-o out.bmp A=a.dat",                    // unknown kind of output
+        "-o out.png G=a.dat",                    // no such slot
+        "-o out.png A=a.dat A=a.dat",            // a slot twice
+        "-o out.png A=a.dat,b,c,d",              // four files
+        "-o out.png --screen-dpi 0 A=a.dat",     // resolution out of range
+        "-o out.png --target metafile A=a.dat",  // a target the output cannot hold
+        "-o out.wmf --selection 1,2,3 A=a.dat",  // three corners
+        "-o no/such/folder/out.png A=a.dat",     // output folder missing
         "--frobnicate -o out.png",
     };
     for (const char* args : cases) {
@@ -236,7 +239,8 @@ TEST(KarvoRender, FullDeviceIsAnError) {
         karvo::test::TempDir dir;
         const std::string link = (dir.path() / (std::string("out.") + kind)).string();
         ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
-        const RenderRun r = render(KARVO_SOURCE_DIR "/examples", "-o '" + link + "' " + exampleSlots());
+        const RenderRun r =
+            render(KARVO_SOURCE_DIR "/examples", "-o '" + link + "' " + exampleSlots());
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find("karvo-render: cannot write"), std::string::npos) << r.err;
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));

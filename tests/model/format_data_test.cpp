@@ -22,7 +22,8 @@ struct Reading {
 
 Reading readLines(const FormatLines& lines) {
     Reading r;
-    r.result = readFormatBytes(lines.text(), [&](std::string_view t) { r.messages.emplace_back(t); });
+    r.result =
+        readFormatBytes(lines.text(), [&](std::string_view t) { r.messages.emplace_back(t); });
     return r;
 }
 
@@ -96,80 +97,167 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
     };
     const FormatLines plain;
     const Case cases[] = {
-        {"FXD 0 accepted", "0, 20, 1, 0, 1", plain.line3, plain.line4, plain.line5, {},
+        {"FXD 0 accepted",
+         "0, 20, 1, 0, 1",
+         plain.line3,
+         plain.line4,
+         plain.line5,
+         {},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FXD, 0); }},
-        {"FXD 90", "90, 20, 1, 0, 1", plain.line3, plain.line4, plain.line5, {text::kFxd},
+        {"FXD 90",
+         "90, 20, 1, 0, 1",
+         plain.line3,
+         plain.line4,
+         plain.line5,
+         {text::kFxd},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FXD, 30); }},
-        {"FXD -1 and FYD 90", "-1, 90, 1, 0, 1", plain.line3, plain.line4, plain.line5,
+        {"FXD -1 and FYD 90",
+         "-1, 90, 1, 0, 1",
+         plain.line3,
+         plain.line4,
+         plain.line5,
          {text::kFxd, text::kFyd},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.FXD, 30);
              EXPECT_FLOAT_EQ(d.FYD, 30);
          }},
-        {"FYD 89.9 accepted", "30, 89.9, 1, 0, 1", plain.line3, plain.line4, plain.line5, {},
+        {"FYD 89.9 accepted",
+         "30, 89.9, 1, 0, 1",
+         plain.line3,
+         plain.line4,
+         plain.line5,
+         {},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FYD, 89.9f); }},
-        {"line 2 all wrong", "95, -5, 0, -1, 3", plain.line3, plain.line4, plain.line5,
+        {"line 2 all wrong",
+         "95, -5, 0, -1, 3",
+         plain.line3,
+         plain.line4,
+         plain.line5,
          {text::kFxd, text::kFyd, text::kLwd, text::kIpl, text::kLdr},
          [](const FormatData& d) {
              EXPECT_EQ(d.LWD, 1);
              EXPECT_EQ(d.IPL, 0);
              EXPECT_EQ(d.LDR, 1);
          }},
-        {"LDR 0", "30, 20, 1, 0, 0", plain.line3, plain.line4, plain.line5, {text::kLdr},
+        {"LDR 0",
+         "30, 20, 1, 0, 0",
+         plain.line3,
+         plain.line4,
+         plain.line5,
+         {text::kLdr},
          [](const FormatData& d) { EXPECT_EQ(d.LDR, 1); }},
-        {"LDR -3", "30, 20, 1, 0, -3", plain.line3, plain.line4, plain.line5, {text::kLdr},
+        {"LDR -3",
+         "30, 20, 1, 0, -3",
+         plain.line3,
+         plain.line4,
+         plain.line5,
+         {text::kLdr},
          [](const FormatData& d) { EXPECT_EQ(d.LDR, 1); }},
-        {"LDR -2 accepted", "30, 20, 1, 0, -2", plain.line3, plain.line4, plain.line5, {},
+        {"LDR -2 accepted",
+         "30, 20, 1, 0, -2",
+         plain.line3,
+         plain.line4,
+         plain.line5,
+         {},
          [](const FormatData& d) { EXPECT_EQ(d.LDR, -2); }},
-        {"XND 7 then 9999999 fits", plain.line2, "4, 7, 9999999, 0", plain.line4, plain.line5,
+        {"XND 7 then 9999999 fits",
+         plain.line2,
+         "4, 7, 9999999, 0",
+         plain.line4,
+         plain.line5,
          {text::kXnd},
          [](const FormatData& d) {
              EXPECT_EQ(d.XND, 0);
              EXPECT_FLOAT_EQ(d.XMN, 9999999);
          }},
-        {"XND 7 then 10000000 does not fit", plain.line2, "4, 7, 10000000, 5", plain.line4,
-         plain.line5, {text::kXnd, text::kXmn},
+        {"XND 7 then 10000000 does not fit",
+         plain.line2,
+         "4, 7, 10000000, 5",
+         plain.line4,
+         plain.line5,
+         {text::kXnd, text::kXmn},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.XMN, 5);
              EXPECT_FLOAT_EQ(d.XMX, 5);
          }},
-        {"XND 2 with -99999 fits", plain.line2, "4, 2, -99999, 5", plain.line4, plain.line5, {},
+        {"XND 2 with -99999 fits",
+         plain.line2,
+         "4, 2, -99999, 5",
+         plain.line4,
+         plain.line5,
+         {},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.XMN, -99999); }},
-        {"XND 2 with -100000 hides", plain.line2, "4, 2, -100000, 5", plain.line4, plain.line5,
-         {text::kXmn}, [](const FormatData& d) { EXPECT_FLOAT_EQ(d.XMN, 5); }},
-        {"both X ends too long keep the old XMX", plain.line2, "4, 0, 1e8, 2e8", plain.line4,
-         plain.line5, {text::kXmn, text::kXmx},
+        {"XND 2 with -100000 hides",
+         plain.line2,
+         "4, 2, -100000, 5",
+         plain.line4,
+         plain.line5,
+         {text::kXmn},
+         [](const FormatData& d) { EXPECT_FLOAT_EQ(d.XMN, 5); }},
+        {"both X ends too long keep the old XMX",
+         plain.line2,
+         "4, 0, 1e8, 2e8",
+         plain.line4,
+         plain.line5,
+         {text::kXmn, text::kXmx},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.XMN, 2e8f);
              EXPECT_FLOAT_EQ(d.XMX, 2e8f);
          }},
-        {"Y axis", plain.line2, plain.line3, "4, -1, 0, 1e7", plain.line5, {text::kYnd, text::kYmx},
+        {"Y axis",
+         plain.line2,
+         plain.line3,
+         "4, -1, 0, 1e7",
+         plain.line5,
+         {text::kYnd, text::kYmx},
          [](const FormatData& d) {
              EXPECT_EQ(d.YND, 0);
              EXPECT_FLOAT_EQ(d.YMX, 0);
          }},
-        {"ZMN above ZMX: automatic, no digit check", plain.line2, plain.line3, plain.line4,
-         "4, 6, 5, 3", {text::kZmnAboveZmx},
+        {"ZMN above ZMX: automatic, no digit check",
+         plain.line2,
+         plain.line3,
+         plain.line4,
+         "4, 6, 5, 3",
+         {text::kZmnAboveZmx},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.ZMN, 3);
              EXPECT_FLOAT_EQ(d.ZMX, 3);
          }},
-        {"equal Z ends: automatic, silent", plain.line2, plain.line3, plain.line4, "4, 0, 0, 0", {},
+        {"equal Z ends: automatic, silent",
+         plain.line2,
+         plain.line3,
+         plain.line4,
+         "4, 0, 0, 0",
+         {},
          [](const FormatData& d) { EXPECT_EQ(d.ZMN, d.ZMX); }},
-        {"ZMN eight digits", plain.line2, plain.line3, plain.line4, "4, 0, -10000000, 10",
+        {"ZMN eight digits",
+         plain.line2,
+         plain.line3,
+         plain.line4,
+         "4, 0, -10000000, 10",
          {text::kZmn},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.ZMN, 10);
              EXPECT_FLOAT_EQ(d.ZMX, 10);
          }},
-        {"ZMX too long after ZMN replaced", plain.line2, plain.line3, plain.line4,
-         "4, 6, -20, 30", {text::kZmn, text::kZmx},
+        {"ZMX too long after ZMN replaced",
+         plain.line2,
+         plain.line3,
+         plain.line4,
+         "4, 6, -20, 30",
+         {text::kZmn, text::kZmx},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.ZMN, 30);
              EXPECT_FLOAT_EQ(d.ZMX, 30);
          }},
-        {"ZND 8 then digits on ZND 0", plain.line2, plain.line3, plain.line4, "4, 8, 0, 9999999",
-         {text::kZnd}, [](const FormatData& d) { EXPECT_EQ(d.ZND, 0); }},
+        {"ZND 8 then digits on ZND 0",
+         plain.line2,
+         plain.line3,
+         plain.line4,
+         "4, 8, 0, 9999999",
+         {text::kZnd},
+         [](const FormatData& d) { EXPECT_EQ(d.ZND, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,8 +318,11 @@ TEST(FormatData, UnreadableFilesStopTheGraphWithAClearMessage) {
         {"text where a number belongs", textForNumber, text::formatBadValue(4, "Ly"), {}, false},
         {"integer beyond 16 bits", outOfRange, text::formatBadValue(6, "LWD"), {}, false},
         {"value missing", missingValue, text::formatBadValue(9, "XMX"), {}, true},
-        {"single overflow after a check", lateBad, text::formatBadValue(13, "ZMX"),
-         {std::string(text::kFxd)}, true},
+        {"single overflow after a check",
+         lateBad,
+         text::formatBadValue(13, "ZMX"),
+         {std::string(text::kFxd)},
+         true},
         {"nan is not a number", nanValue, text::formatBadValue(4, "Ly"), {}, false},
     };
     for (const Case& c : cases) {
@@ -283,7 +374,8 @@ TEST(FormatData, ReadsCp932AndEveryLineEnd) {
     // The rest of the file is ASCII or UTF-8; written as CP932 the labels X and Y are too.
     for (const std::string* text : {&crlf, &lf, &cr}) {
         std::string ascii = *text;
-        for (const char* label : {"X 軸", "Y 軸"}) ascii.replace(ascii.find(label), std::string(label).size(), "X");
+        for (const char* label : {"X 軸", "Y 軸"})
+            ascii.replace(ascii.find(label), std::string(label).size(), "X");
         const auto r = readFormatFile(dir.write("cp932.dat", ascii), {});
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.data.ZLabel, "高さ");

@@ -12,7 +12,8 @@
 namespace karvo::model {
 namespace {
 
-NumericReadResult readText(const test::TempDir& dir, std::string_view text, NumericChecks checks = {}) {
+NumericReadResult readText(const test::TempDir& dir, std::string_view text,
+                           NumericChecks checks = {}) {
     return readNumericFile(dir.write("grid.dat", text), checks);
 }
 
@@ -107,8 +108,8 @@ TEST(NumericData, ValuesCutByTheReadBlockStillParse) {
 
 TEST(NumericData, DevicesAndFoldersAreRefusedAtOnce) {
     test::TempDir dir;
-    for (const std::string& path : {std::string("/dev/zero"), dir.path().string(),
-                                   (dir.path() / "gone.dat").string()}) {
+    for (const std::string& path :
+         {std::string("/dev/zero"), dir.path().string(), (dir.path() / "gone.dat").string()}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(readNumericFile(path, {}).stop, NumericStop::BadData);
     }

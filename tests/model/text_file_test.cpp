@@ -17,10 +17,16 @@ TEST(TextFile, DecodesUtf8AsItIsAndElseCp932) {
     const Case cases[] = {
         {"ascii", "abc", "abc"},
         {"utf-8", "高さ", "高さ"},
-        {"utf-8 with byte-order mark", "\xEF\xBB\xBF" "軸", "軸"},
+        {"utf-8 with byte-order mark",
+         "\xEF\xBB\xBF"
+         "軸",
+         "軸"},
         {"cp932", "\x8D\x82\x82\xB3", "高さ"},
         {"cp932 half-width katakana", "\xB6\xD9\xCC\xDE", "ｶﾙﾌﾞ"},
-        {"cp932 with an undecodable byte", "a\x85\x40" "b", "a\xEF\xBF\xBD@b"},
+        {"cp932 with an undecodable byte",
+         "a\x85\x40"
+         "b",
+         "a\xEF\xBF\xBD@b"},
         {"overlong utf-8 is read as cp932", "\xC0\xAF", "ﾀｯ"},
     };
     for (const Case& c : cases) {
@@ -43,10 +49,9 @@ TEST(ListReader, NumbersAndTheirFieldTypes) {
         std::optional<double> number;
     };
     const Case cases[] = {
-        {"12", 12},     {"-3.5", -3.5}, {"+4", 4},      {".25", 0.25}, {"5.", 5},
-        {"1e3", 1000},  {"2E-2", 0.02}, {"", {}},       {"-", {}},     {"1e", {}},
-        {"nan", {}},    {"inf", {}},    {"0x10", {}},   {"1,5", {}},   {"1.2.3", {}},
-        {"1e-400", 0},  {"1e400", {}},
+        {"12", 12},     {"-3.5", -3.5}, {"+4", 4},     {".25", 0.25}, {"5.", 5},     {"1e3", 1000},
+        {"2E-2", 0.02}, {"", {}},       {"-", {}},     {"1e", {}},    {"nan", {}},   {"inf", {}},
+        {"0x10", {}},   {"1,5", {}},    {"1.2.3", {}}, {"1e-400", 0}, {"1e400", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);

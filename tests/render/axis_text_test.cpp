@@ -23,11 +23,11 @@ TEST(NumberPattern, FixedDecimalsWithSign) {
         const char* text;
     };
     const Case cases[] = {
-        {12.345f, 0, "12"},      {12.345f, 1, "12.3"},        {12.345f, 2, "12.35"},
-        {12.345f, 3, "12.345"},  {12.345f, 4, "12.3450"},     {12.345f, 5, "12.34500"},
-        {12.345f, 6, "12.345000"}, {0, 2, "0.00"},            {100, 2, "100.00"},
-        {-3.5f, 1, "-3.5"},      {-3.5f, 0, "-4"},            {2.5f, 0, "2"},
-        {9999999, 0, "9999999"}, {-0.001f, 2, "0.00"},        {0.75f, 1, "0.8"},
+        {12.345f, 0, "12"},        {12.345f, 1, "12.3"},    {12.345f, 2, "12.35"},
+        {12.345f, 3, "12.345"},    {12.345f, 4, "12.3450"}, {12.345f, 5, "12.34500"},
+        {12.345f, 6, "12.345000"}, {0, 2, "0.00"},          {100, 2, "100.00"},
+        {-3.5f, 1, "-3.5"},        {-3.5f, 0, "-4"},        {2.5f, 0, "2"},
+        {9999999, 0, "9999999"},   {-0.001f, 2, "0.00"},    {0.75f, 1, "0.8"},
         {-12.5f, 3, "-12.500"},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,8 @@ surface::DevPoint dev(double x, double y) {
 }
 
 TEST(AxisText, ReferencePointsOfEveryDrawer) {
-    for (const auto& [fxd, fyd] : {std::pair{30.0f, 20.0f}, std::pair{0.0f, 0.0f}, std::pair{10.0f, 60.0f}}) {
+    for (const auto& [fxd, fyd] :
+         {std::pair{30.0f, 20.0f}, std::pair{0.0f, 0.0f}, std::pair{10.0f, 60.0f}}) {
         SCOPED_TRACE(testing::Message() << "FXD " << fxd << " FYD " << fyd);
         TextFixture x(fxd, fyd);
         const auto texts = x.texts();
@@ -134,7 +135,8 @@ TEST(AxisText, ReferencePointsOfEveryDrawer) {
             SCOPED_TRACE(expect[i].text);
             EXPECT_EQ(texts[i].text, expect[i].text);
             EXPECT_EQ(texts[i].ref, dev(expect[i].x, expect[i].y));
-            EXPECT_EQ(texts[i].font, (surface::FontSpec{"ＭＳ Ｐ明朝", 15, 10, expect[i].escapement}));
+            EXPECT_EQ(texts[i].font,
+                      (surface::FontSpec{"ＭＳ Ｐ明朝", 15, 10, expect[i].escapement}));
         }
     }
 }
@@ -154,7 +156,8 @@ TEST(AxisText, NegativeDirectionPutsZmxAtTheFloor) {
         const char* bottom;
         const char* top;
     };
-    for (const Case& c : {Case{-1, "250", "10"}, Case{-2, "250", "10"}, Case{1, "10", "250"}, Case{2, "10", "250"}}) {
+    for (const Case& c : {Case{-1, "250", "10"}, Case{-2, "250", "10"}, Case{1, "10", "250"},
+                          Case{2, "10", "250"}}) {
         SCOPED_TRACE(c.ldr);
         TextFixture x(30, 20);
         x.f.LDR = c.ldr;
@@ -173,11 +176,14 @@ TEST(AxisText, SizesAndEqualRangesChooseTheDrawers) {
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {"equal X ends hide the X numbers", [](model::FormatData& f) { f.XMX = f.XMN; },
+        {"equal X ends hide the X numbers",
+         [](model::FormatData& f) { f.XMX = f.XMN; },
          {"X軸", "-3.5", "40.0", "Y", "10", "250", "高さ方向"}},
-        {"equal Y ends hide the Y numbers", [](model::FormatData& f) { f.YMN = f.YMX; },
+        {"equal Y ends hide the Y numbers",
+         [](model::FormatData& f) { f.YMN = f.YMX; },
          {"0.00", "100.00", "X軸", "Y", "10", "250", "高さ方向"}},
-        {"equal Z ends are still drawn", [](model::FormatData& f) { f.ZMN = f.ZMX = 7; },
+        {"equal Z ends are still drawn",
+         [](model::FormatData& f) { f.ZMN = f.ZMX = 7; },
          {"0.00", "100.00", "X軸", "-3.5", "40.0", "Y", "7", "7", "高さ方向"}},
         {"sizes of 0 or less hide their item",
          [](model::FormatData& f) {

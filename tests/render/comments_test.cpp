@@ -39,7 +39,10 @@ TEST(CommentRows, BreakByWidthAndAfterEachLf) {
     };
     const Case cases[] = {
         {"narrower than the limit", "abc", 10, {"abc"}},
-        {"the first prefix reaching the limit is printed whole", "abcdefgh", 3, {"abc", "def", "gh"}},
+        {"the first prefix reaching the limit is printed whole",
+         "abcdefgh",
+         3,
+         {"abc", "def", "gh"}},
         {"an empty line gives one empty row", "", 10, {""}},
         {"LF-only line ends give a row per line", "one\ntwo\n", 100, {"one\n", "two\n"}},
         {"a LF at the start of the rest gives an empty row", "a\n\nb", 100, {"a\n", "\n", "b"}},
@@ -150,7 +153,8 @@ TEST(Comments, EmptyFileWritesNothingAndLeavesTheMark) {
 
 TEST(Comments, UnreadableFileIsReportedAndThePageGoesOn) {
     CommentFixture screen(kScreenRules);
-    Cmt(2, (screen.dir.path() / "vanished.txt").string(), screen.f, screen.g, screen.t, screen.progress);
+    Cmt(2, (screen.dir.path() / "vanished.txt").string(), screen.f, screen.g, screen.t,
+        screen.progress);
     ASSERT_EQ(screen.messages.shown.size(), 1u);
     EXPECT_EQ(screen.messages.shown[0].title, " 2nd Format Data Error");
     EXPECT_EQ(screen.messages.shown[0].text, text::kCommentUnreadable);

@@ -28,9 +28,9 @@ TEST(Placement, TheHigherOfTopAndFarCornerMeetsTheRowTop) {
         float topY;
     };
     const Case cases[] = {
-        {60, 40, 30, 20, 15.0f},     // X axis falls more than Y rises: T at y + OffY
+        {60, 40, 30, 20, 15.0f},   // X axis falls more than Y rises: T at y + OffY
         {40, 60, 10, 60, 60.02f},  // t1 51.96 > t2 6.95: T moves down by 45.02
-        {40, 60, 0, 0, 15.0f},       // flat base
+        {40, 60, 0, 0, 15.0f},     // flat base
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fxd << "/" << c.fyd);
@@ -85,7 +85,8 @@ TEST(PageScale, MetafileWindowFromTheSelection) {
         {{40, 40, 40, 40}, {0, 0}, 11907, 16840},    // a click
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.s.x1 << "," << c.s.y1 << " " << c.s.x2 << "," << c.s.y2);
+        SCOPED_TRACE(testing::Message()
+                     << c.s.x1 << "," << c.s.y1 << " " << c.s.x2 << "," << c.s.y2);
         const MetaWindow w = MetaScl(c.s);
         EXPECT_EQ(w.origin, c.origin);
         EXPECT_EQ(w.extX, c.extX);

@@ -50,7 +50,8 @@ struct FlatBox {
     }
 };
 
-Target target(const TargetRules& rules, RecordingSurface& page, RecordingSurface* mirror = nullptr) {
+Target target(const TargetRules& rules, RecordingSurface& page,
+              RecordingSurface* mirror = nullptr) {
     Target t;
     t.rules = rules;
     t.factors.devPerMmX = 4;
@@ -63,7 +64,8 @@ Target target(const TargetRules& rules, RecordingSurface& page, RecordingSurface
 // Device points of a line of page points (x, height) over the base line y = 25.
 std::vector<DevPoint> curve(std::initializer_list<std::pair<float, float>> points) {
     std::vector<DevPoint> out;
-    for (auto [x, z] : points) out.push_back({static_cast<int>(x * 4), static_cast<int>((25 - z) * 4)});
+    for (auto [x, z] : points)
+        out.push_back({static_cast<int>(x * 4), static_cast<int>((25 - z) * 4)});
     return out;
 }
 
@@ -72,10 +74,10 @@ TEST(Mesh, LdrOneDrawsEveryXLineBetweenTwoYLinesBackToFront) {
     RecordingSurface page;
     const auto lines = (box.draw(target(kScreenRules, page)), page.all<PolylineOp>());
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].points, curve({{25, 1}, {45, 4}}));             // Y line ix = 1
-    EXPECT_EQ(lines[1].points, curve({{75, 6}, {60, 5}, {45, 4}}));    // X line 1: far row
-    EXPECT_EQ(lines[2].points, curve({{55, 3}, {40, 2}, {25, 1}}));    // X line 2: near row
-    EXPECT_EQ(lines[3].points, curve({{55, 3}, {75, 6}}));             // Y line ix = XN
+    EXPECT_EQ(lines[0].points, curve({{25, 1}, {45, 4}}));           // Y line ix = 1
+    EXPECT_EQ(lines[1].points, curve({{75, 6}, {60, 5}, {45, 4}}));  // X line 1: far row
+    EXPECT_EQ(lines[2].points, curve({{55, 3}, {40, 2}, {25, 1}}));  // X line 2: near row
+    EXPECT_EQ(lines[3].points, curve({{55, 3}, {75, 6}}));           // Y line ix = XN
 }
 
 TEST(Mesh, LdrTwoDrawsEveryYLineBetweenTwoXLines) {
@@ -157,7 +159,9 @@ TEST(Mesh, InsertedPointsAreEvenlySpaced) {
     ASSERT_EQ(far.size(), 17u);
     // From B (x 75 mm) back to x 45 mm over 16 steps of 1.875 mm: 7.5 device units.
     for (std::size_t i = 0; i < far.size(); ++i)
-        EXPECT_EQ(far[i].x, static_cast<int>(std::nearbyint((75 - 1.875 * static_cast<double>(i)) * 4))) << i;
+        EXPECT_EQ(far[i].x,
+                  static_cast<int>(std::nearbyint((75 - 1.875 * static_cast<double>(i)) * 4)))
+            << i;
     EXPECT_EQ(lines[1].points.size(), 5u);
 }
 

@@ -17,7 +17,9 @@ struct Messages : MessageSink {
     std::vector<model::Message> shown;
     std::vector<std::pair<int, std::string>> skipped;
     void show(const model::Message& m) override { shown.push_back(m); }
-    void graphSkipped(int slot, std::string_view reason) override { skipped.emplace_back(slot, std::string(reason)); }
+    void graphSkipped(int slot, std::string_view reason) override {
+        skipped.emplace_back(slot, std::string(reason));
+    }
 };
 
 // A page of slots drawn on a recording surface at 1 device unit per millimetre.
@@ -67,7 +69,8 @@ TEST(PageRun, RowRulesPlaceTheSlots) {
         {"B and C without A", {0, 20, 30, 0, 0, 0}, {{120, 15}, {25, 40}}},
         {"A and C", {40, 0, 30, 0, 0, 0}, {{25, 15}, {25, 60}}},
         {"B taller than A", {20, 40, 10, 10, 0, 0}, {{25, 15}, {120, 15}, {25, 60}, {120, 60}}},
-        {"all six", {10, 10, 10, 10, 10, 10},
+        {"all six",
+         {10, 10, 10, 10, 10, 10},
          {{25, 15}, {120, 15}, {25, 30}, {120, 30}, {25, 45}, {120, 45}}},
     };
     for (const Case& c : cases) {
@@ -75,8 +78,8 @@ TEST(PageRun, RowRulesPlaceTheSlots) {
         Page page;
         for (int i = 0; i < 6; ++i)
             if (c.heights[static_cast<std::size_t>(i)] > 0)
-                page.slots[static_cast<std::size_t>(i)].format =
-                    page.box("f" + std::to_string(i) + ".dat", c.heights[static_cast<std::size_t>(i)]);
+                page.slots[static_cast<std::size_t>(i)].format = page.box(
+                    "f" + std::to_string(i) + ".dat", c.heights[static_cast<std::size_t>(i)]);
         page.run();
         EXPECT_EQ(page.frameTops(), c.tops);
         EXPECT_TRUE(page.messages.shown.empty());
@@ -128,7 +131,9 @@ TEST(PageRun, PageCheckAfterTheLastSlot) {
         EXPECT_EQ(result.overflow, c.overflow);
         if (c.overflow) {
             ASSERT_EQ(page.messages.shown.size(), 1u);
-            EXPECT_EQ(page.messages.shown[0], (model::Message{"Format Data Error", "ページを越えます。印刷はできません。"}));
+            EXPECT_EQ(
+                page.messages.shown[0],
+                (model::Message{"Format Data Error", "ページを越えます。印刷はできません。"}));
         } else {
             EXPECT_TRUE(page.messages.shown.empty());
         }
@@ -145,13 +150,37 @@ TEST(PageRun, StopsShowTheirMessagesUnderTheSlotTitles) {
         std::string line2 = "0, 0, 1, 0, 1";
     };
     const Case cases[] = {
-        {"XN 1", "1 2 0 0", "4, 0, 0, 10", {" 3rd Graph Data Error", std::string(model::text::kBadCount)}, 3},
-        {"too long height", "2 2 0 1 2 100", "4, 6, 0, 1", {" 3rd Graph Data Error", std::string(model::text::kDigitLimit)}, 3},
-        {"one value short", "2 2 0 1 2", "4, 0, 0, 10", {" 3rd Graph Data Error", std::string(model::text::kBadData)}, 3},
-        {"flat automatic range", "2 2 5 5 5 5", "4, 0, 0, 0", {" 3rd Format Data Error", std::string(model::text::kFlatRange)}, 3},
-        {"slot E has no title", "2 2 0 1 2", "4, 0, 0, 10", {"", std::string(model::text::kBadData)}, 5},
-        {"allocation beyond 16 bits", "40 40 " + std::string(40 * 40 * 2, ' '), "4, 0, 0, 10",
-         {" 3rd Graph Data Error", std::string(model::text::kBadData)}, 3, "0, 0, 1, 1000, 1"},
+        {"XN 1",
+         "1 2 0 0",
+         "4, 0, 0, 10",
+         {" 3rd Graph Data Error", std::string(model::text::kBadCount)},
+         3},
+        {"too long height",
+         "2 2 0 1 2 100",
+         "4, 6, 0, 1",
+         {" 3rd Graph Data Error", std::string(model::text::kDigitLimit)},
+         3},
+        {"one value short",
+         "2 2 0 1 2",
+         "4, 0, 0, 10",
+         {" 3rd Graph Data Error", std::string(model::text::kBadData)},
+         3},
+        {"flat automatic range",
+         "2 2 5 5 5 5",
+         "4, 0, 0, 0",
+         {" 3rd Format Data Error", std::string(model::text::kFlatRange)},
+         3},
+        {"slot E has no title",
+         "2 2 0 1 2",
+         "4, 0, 0, 10",
+         {"", std::string(model::text::kBadData)},
+         5},
+        {"allocation beyond 16 bits",
+         "40 40 " + std::string(40 * 40 * 2, ' '),
+         "4, 0, 0, 10",
+         {" 3rd Graph Data Error", std::string(model::text::kBadData)},
+         3,
+         "0, 0, 1, 1000, 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

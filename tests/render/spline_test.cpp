@@ -1,11 +1,11 @@
 // The spline resampler against worked values.
 #include "render/spline.h"
 
-#include "render/arithmetic.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "render/arithmetic.h"
 
 namespace karvo::render {
 namespace {
@@ -74,12 +74,12 @@ TEST(Spline, SizesOverflowSixteenBitsAsAFault) {
         bool fault;
     };
     const Case cases[] = {
-        {32767, 2, 0, true},     // XN + 1
-        {2, 32767, 0, true},     // YN + 1
-        {2, 2, 32767, true},     // IPL + 1
-        {200, 200, 200, true},   // K = 201 · 201
-        {100, 50, 320, false},   // K = 101 · 321 = 32421
-        {32766, 2, 0, false},    // K = 32767
+        {32767, 2, 0, true},    // XN + 1
+        {2, 32767, 0, true},    // YN + 1
+        {2, 2, 32767, true},    // IPL + 1
+        {200, 200, 200, true},  // K = 201 · 201
+        {100, 50, 320, false},  // K = 101 · 321 = 32421
+        {32766, 2, 0, false},   // K = 32767
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.xn << " " << c.yn << " " << c.ipl);

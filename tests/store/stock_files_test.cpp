@@ -76,7 +76,10 @@ TEST(StockFiles, PathsWithSpacesAndJapaneseComeBackUnchanged) {
         {"/home/user/グラフ データ/山 の図.dat", "/home/user/グラフ データ/z/山 の図_z.dat",
          "/home/user/説明 文/図 1.txt"},
         {"/tmp/ two  spaces .dat", "", ""},
-        {"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""},
+        {"", "", ""},
+        {"", "", ""},
+        {"", "", ""},
+        {"", "", ""},
     };
     ASSERT_EQ(writeRun(files, kHeads, slots), std::nullopt);
 
@@ -107,7 +110,8 @@ TEST(StockFiles, ReadGivesOnlyTheLinesTheFileHas) {
         {"up to the pattern", "/\r\n/d\r\n*.dat\r\n", true, true, true, 0},
         {"ends after line 6", "/\r\n/d\r\n*.dat\r\n/a\r\n/b\r\n/c\r\n", true, true, true, 3},
         {"last line without its end", "/\r\n/d\r\n*.dat\r\n/a\r\n/b", true, true, true, 2},
-        {"lines past the ninth", "/\r\n/d\r\n\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", true, true, true, 6},
+        {"lines past the ninth", "/\r\n/d\r\n\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", true,
+         true, true, 6},
         {"one empty line", "\r\n", true, false, false, 0},
     };
     for (const Case& c : cases) {
@@ -136,7 +140,8 @@ TEST(StockFiles, AMissingOrEmptyFileGivesNothing) {
 TEST(StockFiles, ReadsFilesWrittenOnWindowsAndWithLfEnds) {
     test::TempDir dir;
     // "c:" drive line with a volume label, a CP932 folder "/データ", an empty pattern line.
-    dir.write("stock1.txt", "c: [SYSTEM]\r\n/\x83\x66\x81\x5b\x83\x5e\r\n\r\n/\x8eR \x82\xcc\x90}/a b.dat\r\n");
+    dir.write("stock1.txt",
+              "c: [SYSTEM]\r\n/\x83\x66\x81\x5b\x83\x5e\r\n\r\n/\x8eR \x82\xcc\x90}/a b.dat\r\n");
     dir.write("stock3.txt", "/\n/tmp\n*.txt\n/a.txt\n");
     const StockFiles files(QString::fromStdString(dir.path().string()));
     const auto windows = files.read(1);
@@ -171,7 +176,8 @@ TEST(StockFiles, TheLastGoodFilesStayUntilTheRunHasWrittenAll) {
     EXPECT_EQ(files.read(1)->slotPaths[5], q("/new.dat"));
     // Nothing is left beside the files.
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
     EXPECT_EQ(entries, 3);
 }
 

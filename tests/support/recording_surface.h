@@ -43,7 +43,7 @@ using Op = std::variant<PolygonOp, PolylineOp, PathOp, FontOp, TextOp>;
 /// Records calls in order. Text is measured as `charWidth` device units per UTF-8 code
 /// point times the font's width, and `lineHeight` times the font's height.
 class RecordingSurface : public surface::DrawSurface {
-public:
+  public:
     std::vector<Op> ops;
     double charWidth = 1.0;
     double lineHeight = 1.0;
@@ -75,7 +75,9 @@ public:
         for (unsigned char c : text) n += (c & 0xC0) != 0x80;
         return charWidth * static_cast<double>(n) * current().width;
     }
-    [[nodiscard]] double textHeight(std::string_view) override { return lineHeight * current().height; }
+    [[nodiscard]] double textHeight(std::string_view) override {
+        return lineHeight * current().height;
+    }
 
     template <class T>
     [[nodiscard]] std::vector<T> all() const {
@@ -85,8 +87,10 @@ public:
         return out;
     }
 
-private:
-    [[nodiscard]] surface::FontSpec current() const { return m_fonts.empty() ? surface::FontSpec{} : m_fonts.back(); }
+  private:
+    [[nodiscard]] surface::FontSpec current() const {
+        return m_fonts.empty() ? surface::FontSpec{} : m_fonts.back();
+    }
     std::vector<surface::FontSpec> m_fonts;
 };
 

@@ -13,7 +13,7 @@ namespace karvo::test {
 
 /// A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = "karvo-";
@@ -43,7 +43,7 @@ public:
         return p.string();
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

@@ -269,8 +269,8 @@ TEST(WmfSvg, RefusesRecordingsItCannotPlay) {
          "the metafile sets no window of positive extent", true},
         {"truncated", std::vector<std::uint8_t>(wmf.begin(), wmf.end() - 2),
          "mtSize does not match the file's length", true},
-        {"largest record misstated", misstatedLargest,
-         "mtMaxRecord is not the largest record", true},
+        {"largest record misstated", misstatedLargest, "mtMaxRecord is not the largest record",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

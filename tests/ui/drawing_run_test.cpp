@@ -30,8 +30,10 @@ std::string readBytes(const std::filesystem::path& path) {
 class DrawingRunTest : public test::MainWindowTest {
   protected:
     DrawingRunTest() {
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(KARVO_SOURCE_DIR) / "examples"))
-            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), m_start / e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(
+                 std::filesystem::path(KARVO_SOURCE_DIR) / "examples"))
+            if (e.is_regular_file())
+                std::filesystem::copy_file(e.path(), m_start / e.path().filename());
     }
 
     void draw() { QTest::mouseClick(child<QPushButton>(*m_form, "Command1"), Qt::LeftButton); }
@@ -45,7 +47,8 @@ TEST_F(DrawingRunTest, ChosenFilesAreDrawnStoredAndBackAfterARestart) {
     assign(11, 1, QStringLiteral("1_hill.dat"));
     assign(21, 2, QStringLiteral("1_hill_z.dat"));
     assign(31, 3, QStringLiteral("1_hill.txt"));
-    assign(22, 2, QStringLiteral("2_saddle_z.dat"));  // slot B: a numeric file without a format file
+    assign(22, 2,
+           QStringLiteral("2_saddle_z.dat"));  // slot B: a numeric file without a format file
     assign(14, 1, QStringLiteral("4_sinc.dat"));
     draw();
 
@@ -61,15 +64,17 @@ TEST_F(DrawingRunTest, ChosenFilesAreDrawnStoredAndBackAfterARestart) {
     const QImage& page = canvas->page().picture->image();
     bool inked = false;
     for (int y = 0; y < page.height() && !inked; y += 2)
-        for (int x = 0; x < page.width() && !inked; x += 2) inked = page.pixel(x, y) != qRgb(255, 255, 255);
+        for (int x = 0; x < page.width() && !inked; x += 2)
+            inked = page.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_TRUE(inked);
 
     const std::string d = m_start.string();
     EXPECT_EQ(readBytes(m_stockFolder / "stock1.txt"),
-              "/\r\n" + d + "\r\n*.dat\r\n" + startPath("1_hill.dat") + "\r\n\r\n\r\n" + startPath("4_sinc.dat") +
-                  "\r\n\r\n\r\n");
-    EXPECT_EQ(readBytes(m_stockFolder / "stock2.txt"),
-              "/\r\n" + d + "\r\n*_z.dat\r\n" + startPath("1_hill_z.dat") + "\r\n\r\n\r\n\r\n\r\n\r\n");
+              "/\r\n" + d + "\r\n*.dat\r\n" + startPath("1_hill.dat") + "\r\n\r\n\r\n" +
+                  startPath("4_sinc.dat") + "\r\n\r\n\r\n");
+    EXPECT_EQ(
+        readBytes(m_stockFolder / "stock2.txt"),
+        "/\r\n" + d + "\r\n*_z.dat\r\n" + startPath("1_hill_z.dat") + "\r\n\r\n\r\n\r\n\r\n\r\n");
     EXPECT_EQ(readBytes(m_stockFolder / "stock3.txt"),
               "/\r\n" + d + "\r\n*.txt\r\n" + startPath("1_hill.txt") + "\r\n\r\n\r\n\r\n\r\n\r\n");
 
@@ -101,7 +106,8 @@ TEST_F(DrawingRunTest, TheCanvasWindowHasTheClientSizeOfTheChosenSizeAtItsPlace)
         SCOPED_TRACE(c.clicks);
         std::filesystem::remove(m_settingsFile);
         Form1& form = restart();
-        for (int i = 0; i < c.clicks; ++i) QTest::mouseClick(child<QPushButton>(form, "Command7"), Qt::LeftButton);
+        for (int i = 0; i < c.clicks; ++i)
+            QTest::mouseClick(child<QPushButton>(form, "Command7"), Qt::LeftButton);
         draw();
         ASSERT_NE(form.canvasWindow(), nullptr);
         const TwipScale scale = TwipScale::ofPrimaryScreen();
@@ -147,11 +153,11 @@ TEST_F(DrawingRunTest, TheCanvasWindowsExitButtonEndsTheProgram) {
 
 TEST_F(DrawingRunTest, MessagesAreBoxesInTheOrderOfTheRunThePageCheckLast) {
     test::FormatLines bad;
-    bad.line2 = "30, 20, 1, 0, 5";                // LDR 5
-    bad.line1 = "60, 40, 250, 0, 5, 0, 0";        // so tall the page overflows
+    bad.line2 = "30, 20, 1, 0, 5";          // LDR 5
+    bad.line1 = "60, 40, 250, 0, 5, 0, 0";  // so tall the page overflows
     write(m_start / "bad_a.dat", bad.text());
     test::FormatLines font;
-    font.line1 = "60, 40, 30, 0, 5, 0, 2";        // FNT 2
+    font.line1 = "60, 40, 30, 0, 5, 0, 2";  // FNT 2
     write(m_start / "font_e.dat", font.text());
     Form1& form = start();
     assign(11, 1, QStringLiteral("bad_a.dat"));
@@ -194,10 +200,12 @@ TEST(BoxMessages, ShowEachMessageAtOnceAndKeepThePageCheck) {
     test::RecordingDialogs dialogs;
     BoxMessages messages(dialogs, nullptr);
     messages.show({" 2nd Graph Data Error", std::string(model::text::kBadCount)});
-    messages.show({std::string(model::text::kPageOverflowTitle), std::string(model::text::kPageOverflow)});
+    messages.show(
+        {std::string(model::text::kPageOverflowTitle), std::string(model::text::kPageOverflow)});
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral(" 2nd Graph Data Error"));
-    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("データ数が不正です。ファイルを見直して下さい。描画を中断します。"));
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("データ数が不正です。ファイルを見直して下さい。描画を中断します。"));
     messages.showPageCheck(nullptr);
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("ページを越えます。印刷はできません。"));

@@ -33,7 +33,8 @@ TEST(FullPath, JoinsWithOneSeparatorAndNoneAfterTheRoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.directory);
-        EXPECT_EQ(fullPath(QString::fromUtf8(c.directory), QString::fromUtf8(c.name)), QString::fromUtf8(c.path));
+        EXPECT_EQ(fullPath(QString::fromUtf8(c.directory), QString::fromUtf8(c.name)),
+                  QString::fromUtf8(c.path));
     }
 }
 
@@ -76,15 +77,16 @@ TEST(FilePattern, MatchesWildcardsWithoutRegardToCase) {
 }
 
 TEST(FilePattern, RefusesPatternsThatNameOtherFolders) {
-    for (const QString& text : {QStringLiteral("sub/*.dat"), QStringLiteral("/"), QStringLiteral("*.dat;../*"),
-                                QStringLiteral("a") + QChar(0)}) {
+    for (const QString& text : {QStringLiteral("sub/*.dat"), QStringLiteral("/"),
+                                QStringLiteral("*.dat;../*"), QStringLiteral("a") + QChar(0)}) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_FALSE(FilePattern::parse(text).has_value());
     }
 }
 
 TEST(DriveOf, IsTheLongestRootThatHoldsThePath) {
-    const QStringList roots{QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/media/usb")};
+    const QStringList roots{QStringLiteral("/"), QStringLiteral("/home"),
+                            QStringLiteral("/media/usb")};
     struct Case {
         const char* path;
         const char* drive;
@@ -125,7 +127,8 @@ class FileBrowserTest : public ::testing::Test {
 
     FileBrowser& make(const char* patternText = "*.dat2", const char* filter = "*.dat",
                       const char* fallback = "*.dat") {
-        m_browser = new FileBrowser(m_window, {2, patternText, filter, fallback, q(m_start)}, m_folders);
+        m_browser =
+            new FileBrowser(m_window, {2, patternText, filter, fallback, q(m_start)}, m_folders);
         m_browser->fileList()->setGeometry(0, 0, 200, 300);
         m_browser->dirList()->setGeometry(200, 0, 200, 300);
         m_window.resize(400, 300);

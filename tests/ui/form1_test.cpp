@@ -40,22 +40,20 @@ TEST_F(Form1Test, EveryControlStandsWhereTheLayoutPutsItInTwips) {
         {"Command1", 240, 120, 975, 375},   {"Command2", 1560, 120, 972, 372},
         {"Command3", 2880, 120, 972, 372},  {"Command7", 4200, 120, 975, 375},
         {"Label1", 120, 720, 1935, 255},    {"Label2", 120, 2760, 2055, 255},
-        {"Label3", 120, 4800, 2295, 255},
-        {"Text11", 120, 960, 3855, 270},    {"Text12", 120, 1200, 3855, 270},
-        {"Text13", 120, 1440, 3855, 270},   {"Text14", 120, 1680, 3855, 270},
-        {"Text15", 120, 1920, 3852, 264},   {"Text16", 120, 2160, 3852, 264},
-        {"Text21", 120, 3000, 3855, 270},   {"Text24", 120, 3720, 3855, 270},
-        {"Text26", 120, 4200, 3852, 264},   {"Text31", 120, 5040, 3855, 270},
-        {"Text35", 120, 6000, 3852, 264},   {"Text36", 120, 6240, 3852, 264},
-        {"Text1", 4080, 600, 1695, 270},    {"File1", 4080, 960, 1695, 1350},
-        {"Drive1", 5880, 600, 2292, 276},   {"Dir1", 5880, 960, 3015, 1560},
-        {"Command6", 8280, 600, 375, 255},
+        {"Label3", 120, 4800, 2295, 255},   {"Text11", 120, 960, 3855, 270},
+        {"Text12", 120, 1200, 3855, 270},   {"Text13", 120, 1440, 3855, 270},
+        {"Text14", 120, 1680, 3855, 270},   {"Text15", 120, 1920, 3852, 264},
+        {"Text16", 120, 2160, 3852, 264},   {"Text21", 120, 3000, 3855, 270},
+        {"Text24", 120, 3720, 3855, 270},   {"Text26", 120, 4200, 3852, 264},
+        {"Text31", 120, 5040, 3855, 270},   {"Text35", 120, 6000, 3852, 264},
+        {"Text36", 120, 6240, 3852, 264},   {"Text1", 4080, 600, 1695, 270},
+        {"File1", 4080, 960, 1695, 1350},   {"Drive1", 5880, 600, 2292, 276},
+        {"Dir1", 5880, 960, 3015, 1560},    {"Command6", 8280, 600, 375, 255},
         {"Text2", 4080, 2640, 1815, 270},   {"File2", 4080, 3000, 1815, 1350},
         {"Drive2", 6000, 2640, 2172, 276},  {"Dir2", 6000, 3000, 2895, 1560},
-        {"Command4", 8280, 2640, 375, 255},
-        {"Text3", 4080, 4680, 1815, 270},   {"File3", 4080, 5040, 1815, 1350},
-        {"Drive3", 6000, 4680, 2172, 276},  {"Dir3", 6000, 5040, 2895, 1560},
-        {"Command5", 8280, 4680, 375, 255},
+        {"Command4", 8280, 2640, 375, 255}, {"Text3", 4080, 4680, 1815, 270},
+        {"File3", 4080, 5040, 1815, 1350},  {"Drive3", 6000, 4680, 2172, 276},
+        {"Dir3", 6000, 5040, 2895, 1560},   {"Command5", 8280, 4680, 375, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +63,8 @@ TEST_F(Form1Test, EveryControlStandsWhereTheLayoutPutsItInTwips) {
     }
     for (int kind = 1; kind <= 3; ++kind)
         for (int slot = 1; slot <= 6; ++slot)
-            EXPECT_NE(form.findChild<QLineEdit*>(QStringLiteral("Text%1").arg(kind * 10 + slot)), nullptr);
+            EXPECT_NE(form.findChild<QLineEdit*>(QStringLiteral("Text%1").arg(kind * 10 + slot)),
+                      nullptr);
     const TwipScale scale = TwipScale::ofPrimaryScreen();
     EXPECT_EQ(form.size(), scale.size(9075, 6705));
     EXPECT_EQ(form.pos(), scale.point(1000, 1000));
@@ -83,15 +82,17 @@ TEST_F(Form1Test, CaptionsAndFacesAreTheProgramsOwn) {
         const char* caption;
     };
     const Case buttons[] = {
-        {"Command1", "描画開始"}, {"Command2", "終了"}, {"Command3", "ヘルプ"}, {"Command7", "サイズ Ａ"},
-        {"Command4", "▲"},       {"Command5", "▲"},   {"Command6", "◆"},
+        {"Command1", "描画開始"},  {"Command2", "終了"}, {"Command3", "ヘルプ"},
+        {"Command7", "サイズ Ａ"}, {"Command4", "▲"},    {"Command5", "▲"},
+        {"Command6", "◆"},
     };
     for (const Case& c : buttons) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(child<QPushButton>(form, c.name)->text(), QString::fromUtf8(c.caption));
     }
-    const Case labels[] = {
-        {"Label1", "書式データファイル"}, {"Label2", "数値データファイル"}, {"Label3", "コメントデータファイル"}};
+    const Case labels[] = {{"Label1", "書式データファイル"},
+                           {"Label2", "数値データファイル"},
+                           {"Label3", "コメントデータファイル"}};
     for (const Case& c : labels) {
         SCOPED_TRACE(c.name);
         const QLabel* l = child<QLabel>(form, c.name);
@@ -101,8 +102,10 @@ TEST_F(Form1Test, CaptionsAndFacesAreTheProgramsOwn) {
     }
     EXPECT_EQ(child<QPushButton>(form, "Command4")->font().pointSizeF(), 8.25);
     EXPECT_EQ(child<QPushButton>(form, "Command5")->font().pointSizeF(), 8.25);
-    EXPECT_EQ(child<QLabel>(form, "Label1")->font().family(), surface::resolvedFamily("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(child<QLabel>(form, "Label2")->font().family(), surface::resolvedFamily("ＭＳ ゴシック"));
+    EXPECT_EQ(child<QLabel>(form, "Label1")->font().family(),
+              surface::resolvedFamily("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(child<QLabel>(form, "Label2")->font().family(),
+              surface::resolvedFamily("ＭＳ ゴシック"));
 }
 
 TEST_F(Form1Test, AFirstStartShowsTheStartFolderAndTheFirstPatterns) {
@@ -127,7 +130,8 @@ TEST_F(Form1Test, AFirstStartShowsTheStartFolderAndTheFirstPatterns) {
         EXPECT_EQ(b.fileNames(), c.names);
     }
     for (int kind = 1; kind <= 3; ++kind)
-        for (int slot = 1; slot <= 6; ++slot) EXPECT_TRUE(form.slotBox(kind * 10 + slot)->text().isEmpty());
+        for (int slot = 1; slot <= 6; ++slot)
+            EXPECT_TRUE(form.slotBox(kind * 10 + slot)->text().isEmpty());
     EXPECT_EQ(form.selectedBox(), 0);
     EXPECT_EQ(child<QPushButton>(form, "Command7")->text(), QStringLiteral("サイズ Ａ"));
 }
@@ -190,7 +194,8 @@ TEST_F(Form1Test, AClickOnAFilledBoxEmptiesItEvenWithoutAFile) {
 TEST_F(Form1Test, TheSizeButtonCyclesTheSevenSizesAndStoresEachAtOnce) {
     Form1& form = start();
     auto* size = child<QPushButton>(form, "Command7");
-    const char* captions[] = {"サイズ Ｂ", "サイズ Ｃ", "サイズ Ｄ", "サイズ Ｅ", "サイズ Ｆ", "サイズ Ｇ", "サイズ Ａ"};
+    const char* captions[] = {"サイズ Ｂ", "サイズ Ｃ", "サイズ Ｄ", "サイズ Ｅ",
+                              "サイズ Ｆ", "サイズ Ｇ", "サイズ Ａ"};
     const char* letters[] = {"b", "c", "d", "e", "f", "g", "a"};
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i + 1);
@@ -248,7 +253,8 @@ TEST_F(Form1Test, TheDiamondButtonReadsAllSixListsAgain) {
     Form1& form = start();
     write(m_start / "later.dat", "x");
     std::filesystem::create_directory(m_start / "later");
-    for (int n = 1; n <= 3; ++n) ASSERT_EQ(form.browser(n).fileNames().count(QStringLiteral("later.dat")), 0);
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_EQ(form.browser(n).fileNames().count(QStringLiteral("later.dat")), 0);
     QTest::mouseClick(child<QPushButton>(form, "Command6"), Qt::LeftButton);
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
@@ -269,7 +275,9 @@ TEST_F(Form1Test, EndsTheProgramByItsButtonAndByItsFrame) {
 // Start-up from stock files written by hand, as an earlier run or an older program left them.
 class Form1RestoreTest : public test::MainWindowTest {
   protected:
-    void stock(int n, const std::string& bytes) { write(m_stockFolder / ("stock" + std::to_string(n) + ".txt"), bytes); }
+    void stock(int n, const std::string& bytes) {
+        write(m_stockFolder / ("stock" + std::to_string(n) + ".txt"), bytes);
+    }
     std::string dir(const std::filesystem::path& p) const { return p.string(); }
 };
 
@@ -295,7 +303,8 @@ TEST_F(Form1RestoreTest, BrowsersPatternsAndSlotBoxesComeBack) {
     for (int kind = 1; kind <= 3; ++kind)
         for (int slot = 1; slot <= 6; ++slot) {
             SCOPED_TRACE(kind * 10 + slot);
-            EXPECT_EQ(form.slotBox(kind * 10 + slot)->text(), QString::fromUtf8(expected[kind - 1][slot - 1]));
+            EXPECT_EQ(form.slotBox(kind * 10 + slot)->text(),
+                      QString::fromUtf8(expected[kind - 1][slot - 1]));
         }
 }
 
@@ -310,15 +319,36 @@ TEST_F(Form1RestoreTest, EachLineThatCannotBeAppliedLeavesItsControlAsItWas) {
     };
     const std::string start = dir(m_start), sub = dir(m_start / "sub");
     const Case cases[] = {
-        {"a folder that no longer exists", "/\r\n" + dir(m_dir.path() / "gone") + "\r\n*.txt\r\n/a\r\n",
-         start, "*.txt", "*.txt", {"/a", "", "", "", "", ""}},
-        {"a drive line from Windows", "c: [SYSTEM]\r\n" + sub + "\r\n*.dat\r\n/a\r\n", sub, "*.dat", "*.dat",
+        {"a folder that no longer exists",
+         "/\r\n" + dir(m_dir.path() / "gone") + "\r\n*.txt\r\n/a\r\n",
+         start,
+         "*.txt",
+         "*.txt",
          {"/a", "", "", "", "", ""}},
-        {"an empty pattern line", "/\r\n" + sub + "\r\n\r\n/a\r\n/b\r\n", sub, "*.txt", "*.txt",
+        {"a drive line from Windows",
+         "c: [SYSTEM]\r\n" + sub + "\r\n*.dat\r\n/a\r\n",
+         sub,
+         "*.dat",
+         "*.dat",
+         {"/a", "", "", "", "", ""}},
+        {"an empty pattern line",
+         "/\r\n" + sub + "\r\n\r\n/a\r\n/b\r\n",
+         sub,
+         "*.txt",
+         "*.txt",
          {"/a", "/b", "", "", "", ""}},
-        {"a refused pattern", "/\r\n" + sub + "\r\nsub/*.txt\r\n", sub, "*.txt", "*.txt", {"", "", "", "", "", ""}},
-        {"a file that ends after line 6", "/\r\n" + start + "\r\n*.txt\r\n/a\r\n/b\r\n/c\r\n", start, "*.txt",
-         "*.txt", {"/a", "/b", "/c", "", "", ""}},
+        {"a refused pattern",
+         "/\r\n" + sub + "\r\nsub/*.txt\r\n",
+         sub,
+         "*.txt",
+         "*.txt",
+         {"", "", "", "", "", ""}},
+        {"a file that ends after line 6",
+         "/\r\n" + start + "\r\n*.txt\r\n/a\r\n/b\r\n/c\r\n",
+         start,
+         "*.txt",
+         "*.txt",
+         {"/a", "/b", "/c", "", "", ""}},
         {"only a drive line", "/\r\n", start, "*.txt", "*.dat;*.txt", {"", "", "", "", "", ""}},
         {"an empty file", "", start, "*.txt", "*.dat;*.txt", {"", "", "", "", "", ""}},
     };
@@ -330,7 +360,8 @@ TEST_F(Form1RestoreTest, EachLineThatCannotBeAppliedLeavesItsControlAsItWas) {
         EXPECT_EQ(form.browser(3).patternText(), QString::fromUtf8(c.pattern));
         EXPECT_EQ(form.browser(3).filter(), QString::fromUtf8(c.filter));
         for (int slot = 1; slot <= 6; ++slot)
-            EXPECT_EQ(form.slotBox(30 + slot)->text(), QString::fromUtf8(c.boxes[static_cast<std::size_t>(slot - 1)]));
+            EXPECT_EQ(form.slotBox(30 + slot)->text(),
+                      QString::fromUtf8(c.boxes[static_cast<std::size_t>(slot - 1)]));
         // The other browsers had no stock files.
         EXPECT_EQ(form.browser(1).directory(), q(m_start));
         EXPECT_TRUE(m_dialogs.boxes.empty());

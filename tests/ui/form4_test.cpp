@@ -21,7 +21,9 @@ using test::q;
 class Form4Test : public test::MainWindowTest {
   protected:
     void openHelp() { QTest::mouseClick(child<QPushButton>(*m_form, "Command3"), Qt::LeftButton); }
-    QString helpText() const { return child<QPlainTextEdit>(m_form->helpWindow(), "Text1")->toPlainText(); }
+    QString helpText() const {
+        return child<QPlainTextEdit>(m_form->helpWindow(), "Text1")->toPlainText();
+    }
 };
 
 TEST_F(Form4Test, StandsWhereItsLayoutPutsIt) {
@@ -35,7 +37,8 @@ TEST_F(Form4Test, StandsWhereItsLayoutPutsIt) {
         const char* caption;
         double left, top, width, height;
     };
-    const Case cases[] = {{"Command1", "印刷", 240, 0, 975, 375}, {"Command2", "戻る", 1560, 0, 975, 375}};
+    const Case cases[] = {{"Command1", "印刷", 240, 0, 975, 375},
+                          {"Command2", "戻る", 1560, 0, 975, 375}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto* b = child<QPushButton>(help, c.name);
@@ -113,14 +116,17 @@ TEST_F(Form4Test, PrintsFromTheFileAndTheButtonSaysReprint) {
 TEST_F(Form4Test, NoPrinterIsToldInABox) {
     write(m_manual, "x\r\n");
     m_printers = [](QString* whyNot) -> std::unique_ptr<QPrinter> {
-        *whyNot = QStringLiteral("プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。");
+        *whyNot = QStringLiteral(
+            "プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。");
         return nullptr;
     };
     Form1& form = start();
     openHelp();
     QTest::mouseClick(child<QPushButton>(form.helpWindow(), "Command1"), Qt::LeftButton);
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs.boxes[0].text, QStringLiteral("プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。"));
+    EXPECT_EQ(
+        m_dialogs.boxes[0].text,
+        QStringLiteral("プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。"));
     EXPECT_TRUE(form.helpWindow().isVisible());
 }
 
@@ -129,7 +135,8 @@ TEST(ManualPlaces, BesideTheProgramThenInstalledThenTheDesktopsDataFolders) {
     ASSERT_GE(places.size(), 3);
     EXPECT_EQ(places[0], QStringLiteral("/opt/karvo/bin/karvo.txt"));
     EXPECT_EQ(places[1], QStringLiteral("/opt/karvo/share/karvo/karvo.txt"));
-    for (const QString& p : places.mid(2)) EXPECT_TRUE(p.endsWith(QStringLiteral("/karvo/karvo.txt"))) << p.toStdString();
+    for (const QString& p : places.mid(2))
+        EXPECT_TRUE(p.endsWith(QStringLiteral("/karvo/karvo.txt"))) << p.toStdString();
 }
 
 TEST(ManualPlaces, TheProgramsOwnManualIsFoundInTheBuildTree) {
@@ -139,7 +146,8 @@ TEST(ManualPlaces, TheProgramsOwnManualIsFoundInTheBuildTree) {
     QString whyNot;
     const auto lines = help.readManual(&whyNot);
     ASSERT_TRUE(lines.has_value()) << whyNot.toStdString();
-    EXPECT_TRUE(lines->join(QLatin1Char('\n')).contains(QStringLiteral("ＫＡＲＶＯ １．０４　使い方")));
+    EXPECT_TRUE(
+        lines->join(QLatin1Char('\n')).contains(QStringLiteral("ＫＡＲＶＯ １．０４　使い方")));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace {
 // Every character `perChar` millimetres wide, lines `lineHeight` millimetres apart.
 class FixedMeasurer : public ManualMeasurer {
   public:
-    explicit FixedMeasurer(double perChar, double lineHeight = 5) : m_perChar(perChar), m_lineHeight(lineHeight) {}
+    explicit FixedMeasurer(double perChar, double lineHeight = 5)
+        : m_perChar(perChar), m_lineHeight(lineHeight) {}
     double widthMm(const QString& text) override {
         return m_perChar * static_cast<double>(text.toUcs4().size());
     }
@@ -108,7 +109,8 @@ int pdfPages(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray bytes = f.readAll();
     int pages = 0;
-    for (qsizetype at = bytes.indexOf("/Type /Page"); at >= 0; at = bytes.indexOf("/Type /Page", at + 1))
+    for (qsizetype at = bytes.indexOf("/Type /Page"); at >= 0;
+         at = bytes.indexOf("/Type /Page", at + 1))
         if (bytes.mid(at + 11, 1) != "s") ++pages;
     return pages;
 }
@@ -121,11 +123,13 @@ TEST(ManualPrint, PrintsThePagesOfTheLayoutIntoAFile) {
     };
     for (const Case c : {Case{1, 1}, Case{150, 2}, Case{250, 3}}) {
         SCOPED_TRACE(c.lines);
-        const QString path = QString::fromStdString((dir.path() / ("manual" + std::to_string(c.lines) + ".pdf")).string());
+        const QString path = QString::fromStdString(
+            (dir.path() / ("manual" + std::to_string(c.lines) + ".pdf")).string());
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        EXPECT_EQ(printManual(QStringList(c.lines, QStringLiteral("KARVO の使い方")), printer), std::nullopt);
+        EXPECT_EQ(printManual(QStringList(c.lines, QStringLiteral("KARVO の使い方")), printer),
+                  std::nullopt);
         EXPECT_EQ(pdfPages(path), c.pages);
     }
 }

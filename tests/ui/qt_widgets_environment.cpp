@@ -13,7 +13,8 @@ class QtWidgetsEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         if (QCoreApplication::instance() == nullptr) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
             m_app = std::make_unique<QApplication>(m_argc, m_argv);
         }
     }

@@ -49,7 +49,9 @@ class RecordingDialogs : public ui::Dialogs {
 };
 
 inline QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-inline QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+inline QString q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 /// The child of `window` named `name`; a test failure when there is none.
 template <typename T>
@@ -98,7 +100,9 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
 }
 
 /// Runs the deletions the windows have asked for.
-inline void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+inline void runDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 /// A main window on temporary folders: the start folder, the stock folder, the settings
 /// file and the manual are all below one temporary folder.
@@ -110,12 +114,15 @@ class MainWindowTest : public ::testing::Test {
           m_settingsFile(m_dir.path() / "tqrkvo.conf"),
           m_manual(m_dir.path() / "karvo.txt") {
         std::filesystem::create_directories(m_start / "sub");
-        for (const char* name : {"a.dat", "B.DAT", "c.dat2", "n_z.dat", "note.txt", "x.doc", ".hidden.dat"})
+        for (const char* name :
+             {"a.dat", "B.DAT", "c.dat2", "n_z.dat", "note.txt", "x.doc", ".hidden.dat"})
             write(m_start / name, "x\r\n");
         write(m_start / "sub" / "s.dat", "x\r\n");
     }
 
-    static void write(const std::filesystem::path& path, const std::string& bytes) { writeFile(path, bytes); }
+    static void write(const std::filesystem::path& path, const std::string& bytes) {
+        writeFile(path, bytes);
+    }
 
     ui::Form1Options options() {
         ui::Form1Options o;
