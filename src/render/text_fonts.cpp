@@ -13,11 +13,11 @@ surface::FontSpec makeFont(std::string_view face, double w, int escapement) {
 }
 
 std::string formatNumber(float value, int decimals) {
+    // -0 is zero, not a negative value.
+    const double v = value == 0 ? 0.0 : static_cast<double>(value);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(value));
-    std::string text(buffer);
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-    return text;
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
 }
 
 double textWidthMm(surface::DrawSurface& surface, float devPerMmX, std::string_view text) {

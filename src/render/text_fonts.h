@@ -15,8 +15,8 @@ namespace karvo::render {
 [[nodiscard]] surface::FontSpec makeFont(std::string_view face, double w, int escapement);
 
 /// A value in the number pattern of `decimals` 0..6 ("######0" .. "0.000000"): fixed
-/// decimals, a leading minus sign for negative values, no separators. A value that rounds to
-/// zero is written without a sign.
+/// decimals, a leading minus sign for every negative value (also one that rounds to zero:
+/// -0.0004 with 3 decimals is "-0.000"), no separators. Zero itself, -0 included, has no sign.
 [[nodiscard]] std::string formatNumber(float value, int decimals);
 
 /// Width of `text` in page millimetres in the font now selected on `surface`, whose
