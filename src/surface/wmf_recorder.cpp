@@ -18,7 +18,8 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int16_t>::max();
 constexpr std::size_t kMaxPoints = kMax;
 constexpr std::size_t kFaceBytes = 32;
 constexpr int kFontWeight = 500;
-constexpr std::uint8_t kDefaultCharset = 1;
+// The texts and face names are CP932 bytes; a font that says so is read right by every
+// receiver, not only by one whose own code page happens to be CP932.
 constexpr std::uint8_t kShiftJisCharset = 128;
 
 std::int32_t checked16(std::int64_t value, const char* what) {
@@ -408,8 +409,8 @@ void WmfRecorder::strokePath(DevPoint start, std::span<const LineLeg> legs) {
 }
 
 void WmfRecorder::selectFont(const FontSpec& font) {
-    const LogFont f{font.height, font.width,      font.escapement,
-                    kFontWeight, kDefaultCharset, toCp932(font.face)};
+    const LogFont f{font.height, font.width,       font.escapement,
+                    kFontWeight, kShiftJisCharset, toCp932(font.face)};
     m_fontsBefore.push_back(
         createAndSelect(Kind::Font, WmfFunction::CreateFontIndirect, fontParams(f)));
 }

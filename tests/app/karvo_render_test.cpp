@@ -173,6 +173,7 @@ TEST(KarvoRender, MetafileFontAndTextRecords) {
     EXPECT_EQ(font->font().height, 180);
     EXPECT_EQ(font->font().escapement, 0);
     EXPECT_EQ(font->font().weight, 500);
+    EXPECT_EQ(font->font().charset, 128) << "SHIFTJIS_CHARSET: the texts are CP932";
     EXPECT_EQ(font->font().face, "\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9");  // ＭＳ Ｐ明朝
     EXPECT_EQ(texts[0].text(), "0.0");
     EXPECT_EQ(texts[1].text(), "10.0");

@@ -213,9 +213,9 @@ TEST(WmfRecorder, RecordsEachCallAsAGdiMetafileDoes) {
              r.drawText({100, 200}, "高a");
              r.restoreFont();
          },
-         // Height 30, width 20, escapement 900, orientation 0, weight 500; charset 1; the face
-         // in CP932, NUL-padded to 32 bytes.
-         "1C 00 00 00 FB 02 1E 00 14 00 84 03 00 00 F4 01 00 00 00 01 00 00 00 00 "
+         // Height 30, width 20, escapement 900, orientation 0, weight 500; SHIFTJIS_CHARSET
+         // (128); the face in CP932, NUL-padded to 32 bytes.
+         "1C 00 00 00 FB 02 1E 00 14 00 84 03 00 00 F4 01 00 00 00 80 00 00 00 00 "
          "82 6C 82 72 20 96 BE 92 A9 00*23 "
          "04 00 00 00 2D 01 00 00 "
          "08 00 00 00 21 05 03 00 8D 82 61 00 C8 00 64 00 "
