@@ -1,11 +1,14 @@
 // The canvas window's clipboard exports: the page picture as a bitmap, and the metafile
-// recording as WMF and SVG with the picture's suggested size.
+// recording as WMF and SVG with the picture's suggested size, and a bitmap of the same picture
+// for programs that take only bitmaps.
 #pragma once
 
+#include <QByteArray>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -13,10 +16,22 @@
 
 namespace karvo::output {
 
-/// The metafile's mime types: the placeable WMF under both of its names, and its SVG.
+/// LibreOffice's own name of a Windows metafile on the clipboard; LibreOffice takes a placeable
+/// WMF under this name only.
+inline const QString kOpenOfficeWmfMimeType =
+    QStringLiteral("application/x-openoffice-wmf;windows_formatname=\"Image WMF\"");
+/// The placeable WMF under the names other programs know.
 inline const QString kWmfMimeType = QStringLiteral("image/x-wmf");
 inline const QString kWmfAltMimeType = QStringLiteral("image/wmf");
+/// The SVG of the same recording.
 inline const QString kSvgMimeType = QStringLiteral("image/svg+xml");
+/// A bitmap of the same picture.
+inline const QString kPngMimeType = QStringLiteral("image/png");
+
+/// The metafile's clipboard types in the order they are offered: the vector picture first, so
+/// that a program that takes the first type it can read never prefers the bitmap.
+inline const std::array<QString, 5> kMetafileMimeTypes{kOpenOfficeWmfMimeType, kWmfMimeType,
+                                                       kWmfAltMimeType, kSvgMimeType, kPngMimeType};
 
 /// The anisotropic mapping mode of a metafile picture (MM_ANISOTROPIC).
 inline constexpr std::int32_t kMmAnisotropic = 8;
@@ -33,13 +48,26 @@ struct MetaPict {
 /// The picture header of a recording with window `window` (MetaExtX, MetaExtY in twips).
 [[nodiscard]] MetaPict metaPictOf(const render::MetaWindow& window);
 
-/// The clipboard data of a metafile export: the WMF bytes with their placeable header as
-/// image/x-wmf and image/wmf, and the SVG of the same recording as image/svg+xml (left out
-/// when the recording cannot be played, which a finished recording always can).
-[[nodiscard]] std::unique_ptr<QMimeData> metafileMimeData(const Metafile& metafile);
+/// The part of `page`, a page picture of a screen with `screen` twips per pixel, that the
+/// metafile window `window` shows, as a picture of its own with the screen's resolution. The
+/// window's edges are rounded to pixels (halves to even) and kept inside the page.
+[[nodiscard]] QImage windowPicture(const QImage& page, const render::MetaWindow& window,
+                                   render::TwipsPerPixel screen);
 
-/// SetMetaFileData: empties `clipboard` and hands it the metafile picture of `metafile`.
-void SetMetaFileData(QClipboard& clipboard, const Metafile& metafile);
+/// `picture` encoded as PNG with its resolution; empty when it cannot be encoded.
+[[nodiscard]] QByteArray pngBytes(const QImage& picture);
+
+/// The clipboard data of a metafile export, in the order of kMetafileMimeTypes: the WMF bytes
+/// with their placeable header under LibreOffice's name, as image/x-wmf and as image/wmf; the
+/// SVG of the same recording (left out when the recording cannot be played, which a finished
+/// recording always can); and `picture`, the same part of the page as a bitmap, as image/png
+/// (left out when it is null).
+[[nodiscard]] std::unique_ptr<QMimeData> metafileMimeData(const Metafile& metafile,
+                                                          const QImage& picture = {});
+
+/// SetMetaFileData: empties `clipboard` and hands it the metafile picture of `metafile`, with
+/// `picture` as its bitmap (see metafileMimeData).
+void SetMetaFileData(QClipboard& clipboard, const Metafile& metafile, const QImage& picture = {});
 
 /// Bitmap export: empties `clipboard` and puts `picture`, the whole page picture, on it.
 void copyBitmap(QClipboard& clipboard, const QImage& picture);

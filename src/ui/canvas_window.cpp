@@ -201,6 +201,26 @@ void CanvasWindow::invert(const std::vector<BandRect>& rects) {
 
 void CanvasWindow::eraseBand() { invert(m_band.erase()); }
 
+QImage CanvasWindow::bandlessPicture(const output::Metafile& metafile) {
+    // The band stays on the screen: it is taken off the picture only while the part is copied,
+    // with no event handled in between.
+    const std::vector<BandRect> band = m_band.hasBand()
+                                           ? std::vector<BandRect>{{m_band.SelX1(), m_band.SelY1(),
+                                                                    m_band.DragX(), m_band.DragY()}}
+                                           : std::vector<BandRect>{};
+    const auto flip = [&] {
+        for (const BandRect& r : band) {
+            const PixelRect p = bandPixels(r, m_pixelsPerMm);
+            m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom);
+        }
+    };
+    flip();
+    QImage part =
+        output::windowPicture(m_page.picture->image(), metafile.window, m_scale.twipsPerPixel());
+    flip();
+    return part;
+}
+
 void CanvasWindow::Picture1_MouseDown(int /*button*/, float x, float y) {
     invert(m_band.press(x, y));
 }
@@ -253,7 +273,7 @@ void CanvasWindow::Command5_Click() {
     const output::Metafile metafile = output::recordMetafile(
         m_slots, m_band.selection(), m_scale.twipsPerPixel(), *m_page.virtualCanvas);
     m_MetaPict = output::metaPictOf(metafile.window);
-    output::SetMetaFileData(*QGuiApplication::clipboard(), metafile);
+    output::SetMetaFileData(*QGuiApplication::clipboard(), metafile, bandlessPicture(metafile));
     m_Command5->setText(QStringLiteral("MetaFile"));
     QGuiApplication::restoreOverrideCursor();
 }

@@ -122,7 +122,8 @@ class CanvasWindow : public QWidget {
     /// Print: the page on the printer. No printer, or one that cannot print, is told in a
     /// message box; without a printer nothing else changes.
     void Command1_Click();
-    /// Metafile: the selection (or the whole page) to the clipboard as WMF and SVG.
+    /// Metafile: the selection (or the whole page) to the clipboard as WMF and SVG, and as a
+    /// bitmap of the same part of the page picture (without the band).
     void Command5_Click();
     /// Bitmap: the whole page picture to the clipboard.
     void Command4_Click();
@@ -141,6 +142,8 @@ class CanvasWindow : public QWidget {
   private:
     void invert(const std::vector<BandRect>& rects);
     void eraseBand();
+    // The part of the page picture that `metafile` shows, without the band.
+    [[nodiscard]] QImage bandlessPicture(const output::Metafile& metafile);
     [[nodiscard]] ScrollValues scrollValues() const;
 
     output::ScreenPage m_page;

@@ -81,6 +81,63 @@ TEST_F(MetafileExport, MimeDataHoldsThePlaceableWmfAndItsSvg) {
     EXPECT_TRUE(svg.contains("<polyline"));
 }
 
+TEST_F(MetafileExport, OffersTheVectorPictureBeforeItsBitmap) {
+    // LibreOffice reads a WMF only under its own name; Inkscape and the browsers take the SVG;
+    // programs that take bitmaps only get the PNG, offered last so that a program that takes
+    // the first type it knows takes a vector picture.
+    const Metafile metafile = record({60, 80, 10, 20});
+    QImage picture(189, 227, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const auto data = metafileMimeData(metafile, picture);
+    EXPECT_EQ(data->formats(),
+              QStringList({"application/x-openoffice-wmf;windows_formatname=\"Image WMF\"",
+                           "image/x-wmf", "image/wmf", "image/svg+xml", "image/png"}));
+    EXPECT_EQ(data->data("application/x-openoffice-wmf;windows_formatname=\"Image WMF\""),
+              data->data("image/x-wmf"));
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(data->data("image/png"), "png"));
+    EXPECT_EQ(png.size(), QSize(189, 227));
+
+    // Without a picture there is no bitmap, and the vector types keep their order.
+    EXPECT_EQ(metafileMimeData(metafile)->formats(),
+              QStringList({"application/x-openoffice-wmf;windows_formatname=\"Image WMF\"",
+                           "image/x-wmf", "image/wmf", "image/svg+xml"}));
+}
+
+TEST(WindowPicture, IsThePartOfThePageTheWindowShowsAtTheScreensResolution) {
+    // A page picture whose pixel (x, y) holds x and y, to see which pixels were taken.
+    QImage page(794, 1123, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) page.setPixel(x, y, qRgb(x % 256, y % 256, 0));
+    struct Case {
+        const char* what;
+        render::MetaWindow window;
+        QRect pixels;
+    };
+    const Case cases[] = {
+        // (567, 1134) 2835 × 3402 twips: pixels 37.8 → 38, 75.6 → 76, 226.8 → 227, 302.4 → 302.
+        {"a selection", {{567, 1134}, 2835, 3402}, QRect(38, 76, 189, 226)},
+        {"the whole page", {{0, 0}, 11907, 16840}, QRect(0, 0, 794, 1123)},
+        // 22.47 px and 37.47 px: edges go to the nearest pixel.
+        {"edges between pixels", {{337, 562}, 225, 225}, QRect(22, 37, 15, 15)},
+        // 733.3 .. 866.7 and 1066.7 .. 1200 px: cut at the page's right and bottom edges.
+        {"past the page's corner", {{11000, 16000}, 2000, 2000}, QRect(733, 1067, 61, 56)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage part = windowPicture(page, c.window, kScreen);
+        ASSERT_EQ(part.size(), c.pixels.size());
+        EXPECT_EQ(part.pixel(0, 0), page.pixel(c.pixels.topLeft()));
+        EXPECT_EQ(part.pixel(part.width() - 1, part.height() - 1),
+                  page.pixel(c.pixels.bottomRight()));
+        // 96 dpi: 3780 dots per metre, so the picture keeps its size in millimetres.
+        EXPECT_EQ(part.dotsPerMeterX(), 3780);
+        EXPECT_EQ(part.dotsPerMeterY(), 3780);
+    }
+    // A window that lies off the page shows nothing.
+    EXPECT_TRUE(windowPicture(page, {{20000, 0}, 1000, 1000}, kScreen).isNull());
+}
+
 TEST_F(MetafileExport, RecordsNothingOutsideTheSelection) {
     // Corners (60, 80) and (10, 20) mm: the window from (567, 1134), 2835 × 3402 twips. Slot A's
     // graph runs across its edges, so some of it is cut and some left out.
@@ -136,6 +193,7 @@ TEST_F(MetafileExport, SetMetaFileDataReplacesWhatTheClipboardHeld) {
               QByteArray(reinterpret_cast<const char*>(metafile.wmf.data()),
                          static_cast<qsizetype>(metafile.wmf.size())));
     EXPECT_TRUE(held->hasFormat("image/svg+xml"));
+    EXPECT_FALSE(held->hasFormat("image/png"));
 }
 
 TEST(BitmapExport, ClipboardGetsTheWholePagePicture) {

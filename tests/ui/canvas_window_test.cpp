@@ -218,6 +218,16 @@ TEST_F(CanvasWindowTest, MetafileOfTheSelectionGoesToTheClipboardAndKeepsTheBand
         EXPECT_TRUE(data->hasFormat(type)) << type;
     EXPECT_TRUE(data->data("image/svg+xml").contains("viewBox=\"567 1134 2835 3402\""));
     const QByteArray first = data->data("image/x-wmf");
+    // The bitmap of the same picture is the selected part of the page picture without the
+    // band: pixels 38..226 × 76..301 (see WindowPicture).
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(data->data("image/png"), "png"));
+    ASSERT_EQ(png.size(), QSize(189, 226));
+    // The band's left and top edges lie in that part.
+    EXPECT_NE(png.convertToFormat(QImage::Format_RGB32), withBand.copy(38, 76, 189, 226));
+    window().Command4_Click();  // erases the band
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), picture().copy(38, 76, 189, 226));
+    select(60, 80, 10, 20);
     EXPECT_EQ(picture(), withBand);
     EXPECT_TRUE(window().band().hasBand());
 
