@@ -158,35 +158,18 @@ inline std::unique_ptr<surface::QtRasterSurface> screenPicture() {
 
 /// The screen target drawing on `page` with the mesh mirrored on `mirror`.
 inline render::Target screenTarget(surface::DrawSurface& page, surface::DrawSurface* mirror) {
-    render::Target t;
-    t.rules = render::kScreenRules;
-    t.factors = render::screenFactors(kScreen);
-    t.page = &page;
-    t.meshMirror = mirror;
-    return t;
+    return render::screenTarget(kScreen, page, mirror);
 }
 
 /// The printer target at 600 dpi on `printer`, its fonts fitted on `screen`.
 inline render::Target printerTarget(surface::DrawSurface& printer, surface::DrawSurface& screen) {
-    render::Target t;
-    t.rules = render::kPrinterRules;
-    t.factors =
-        render::printerFactors(kScreen, render::twipsPerPixelForDpi(kPrinterDpi, kPrinterDpi));
-    t.page = &printer;
-    t.screen = &screen;
-    t.screenFactors = render::screenFactors(kScreen);
-    return t;
+    return render::printerTarget(kScreen, render::twipsPerPixelForDpi(kPrinterDpi, kPrinterDpi),
+                                 printer, screen);
 }
 
 /// The metafile target on `recorder`, its text measured on `screen`.
 inline render::Target metafileTarget(surface::DrawSurface& recorder, surface::DrawSurface& screen) {
-    render::Target t;
-    t.rules = render::kMetafileRules;
-    t.factors = render::metafileFactors(kScreen);
-    t.page = &recorder;
-    t.screen = &screen;
-    t.screenFactors = render::screenFactors(kScreen);
-    return t;
+    return render::metafileTarget(kScreen, recorder, screen);
 }
 
 /// The recorder of the whole page, as the metafile command starts it.

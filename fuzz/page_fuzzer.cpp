@@ -45,13 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CountingSink sink;
 
     karvo::fuzz::CheckingSurface picture, virtualCanvas;
-    karvo::render::Target t;
-    t.rules = karvo::render::kScreenRules;
-    t.factors = karvo::render::screenFactors(screen);
-    t.page = &picture;
-    t.meshMirror = &virtualCanvas;
-    t.messages = &sink;
-    karvo::render::drawPage(slots, t);
+    karvo::render::drawPage(slots,
+                            karvo::render::screenTarget(screen, picture, &virtualCanvas, &sink));
     require(picture.balanced() && virtualCanvas.balanced(), "screen fonts restored");
 
     karvo::fuzz::CheckingSurface printerPage, screenPicture;

@@ -63,8 +63,11 @@ notes, 2 no page was written (bad arguments, an output that cannot be written).
 
 enum class Format { Png, Pdf, Wmf, Svg };
 
+/// The target named by --target.
+enum class TargetKind { Screen, Printer, Metafile };
+
 struct Options {
-    std::optional<render::TargetKind> target;
+    std::optional<TargetKind> target;
     render::Selection selection;
     int screenDpi = 96;
     int printerDpi = 600;
@@ -139,11 +142,11 @@ Options parseArguments(int argc, char** argv) {
         } else if (arg == "--target") {
             const std::string t = value();
             if (t == "screen")
-                o.target = render::TargetKind::Screen;
+                o.target = TargetKind::Screen;
             else if (t == "printer")
-                o.target = render::TargetKind::Printer;
+                o.target = TargetKind::Printer;
             else if (t == "metafile")
-                o.target = render::TargetKind::Metafile;
+                o.target = TargetKind::Metafile;
             else
                 usageError("--target is screen, printer or metafile, not " + t);
         } else if (arg == "--selection") {
@@ -183,12 +186,12 @@ Format formatOf(const std::string& path) {
     usageError("the output's extension must be .png, .pdf, .wmf or .svg: " + path);
 }
 
-render::TargetKind targetFor(Format format, std::optional<render::TargetKind> asked) {
-    const render::TargetKind natural = format == Format::Png   ? render::TargetKind::Screen
-                                       : format == Format::Pdf ? render::TargetKind::Printer
-                                                               : render::TargetKind::Metafile;
+TargetKind targetFor(Format format, std::optional<TargetKind> asked) {
+    const TargetKind natural = format == Format::Png   ? TargetKind::Screen
+                               : format == Format::Pdf ? TargetKind::Printer
+                                                       : TargetKind::Metafile;
     if (!asked || *asked == natural) return natural;
-    if (format == Format::Png && *asked == render::TargetKind::Printer) return *asked;
+    if (format == Format::Png && *asked == TargetKind::Printer) return *asked;
     usageError("this target cannot be written to this kind of output file");
 }
 
@@ -249,7 +252,7 @@ void checkWritable(const std::string& path) {
 int run(int argc, char** argv) {
     const Options options = parseArguments(argc, argv);
     const Format format = formatOf(options.output);
-    const render::TargetKind target = targetFor(format, options.target);
+    const TargetKind target = targetFor(format, options.target);
     checkWritable(options.output);
 
     // The renderer never opens a window, and standard error carries only the program's own
@@ -271,7 +274,7 @@ int run(int argc, char** argv) {
     try {
         if (format == Format::Png) {
             QImage image;
-            if (target == render::TargetKind::Screen) {
+            if (target == TargetKind::Screen) {
                 auto page = output::makeScreenPage(screen);
                 output::drawScreenPage(page, options.slots, screen, &messages);
                 image = page.picture->image().copy();

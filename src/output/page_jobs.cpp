@@ -22,26 +22,16 @@ ScreenPage makeScreenPage(render::TwipsPerPixel screen) {
 
 void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
                     render::MessageSink* messages, const render::BeforeSlot& beforeSlot) {
-    render::Target t;
-    t.rules = render::kScreenRules;
-    t.factors = render::screenFactors(screen);
-    t.page = page.picture.get();
-    t.meshMirror = page.virtualCanvas.get();
-    t.messages = messages;
+    const render::Target t =
+        render::screenTarget(screen, *page.picture, page.virtualCanvas.get(), messages);
     page.result = render::drawPage(slots, t, beforeSlot);
 }
 
 render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
                              render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
                              surface::DrawSurface& screenPicture, render::MessageSink* messages) {
-    render::Target t;
-    t.rules = render::kPrinterRules;
-    t.factors = render::printerFactors(screen, printerTpp);
-    t.page = &printer;
-    t.screen = &screenPicture;
-    t.screenFactors = render::screenFactors(screen);
-    t.messages = messages;
-    return render::drawPage(slots, t);
+    return render::drawPage(
+        slots, render::printerTarget(screen, printerTpp, printer, screenPicture, messages));
 }
 
 Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
@@ -58,13 +48,8 @@ Metafile recordMetafile(const render::PageSlots& slots, const render::Selection&
     // it is drawn, every point in page twips.
     const bool selected = selection.x1 != selection.x2 && selection.y1 != selection.y2;
     WindowClip clip(recorder, out.window, measure, screen);
-    render::Target t;
-    t.rules = render::kMetafileRules;
-    t.factors = render::metafileFactors(screen);
-    t.page = selected ? static_cast<surface::DrawSurface*>(&clip) : &recorder;
-    t.screen = &measure;
-    t.screenFactors = render::screenFactors(screen);
-    t.messages = messages;
+    const render::Target t = render::metafileTarget(
+        screen, selected ? static_cast<surface::DrawSurface&>(clip) : recorder, measure, messages);
     out.result = render::drawPage(slots, t);
     out.wmf = recorder.takeBytes(true);
     if (selected) markWindow(out.wmf, out.window);

@@ -45,30 +45,30 @@ class DrawerFont {
         const std::string& face = c.format.LabelFace;
         const double width =
             m_t.rules.fitFontsToScreen ? FSize(m_t, w, escapement, face, sample) : w;
-        m_t.page->selectFont(makeFont(face, width, escapement));
+        m_t.page.selectFont(makeFont(face, width, escapement));
         if (m_t.rules.measureOnScreen)
-            m_t.screen->selectFont(makeFont(face, 2.0 * c.size, escapement));
+            m_t.screen.selectFont(makeFont(face, 2.0 * c.size, escapement));
     }
     ~DrawerFont() {
-        if (m_t.rules.measureOnScreen) m_t.screen->restoreFont();
-        m_t.page->restoreFont();
+        if (m_t.rules.measureOnScreen) m_t.screen.restoreFont();
+        m_t.page.restoreFont();
     }
     DrawerFont(const DrawerFont&) = delete;
     DrawerFont& operator=(const DrawerFont&) = delete;
 
     [[nodiscard]] double width(std::string_view text) const {
         if (m_t.rules.measureOnScreen)
-            return textWidthMm(*m_t.screen, m_t.screenFactors.devPerMmX, text);
-        return textWidthMm(*m_t.page, m_t.factors.devPerMmX, text);
+            return textWidthMm(m_t.screen, m_t.screenFactors.devPerMmX, text);
+        return textWidthMm(m_t.page, m_t.factors.devPerMmX, text);
     }
 
     /// The height of `text` on the printer, in page millimetres.
     [[nodiscard]] double deviceHeight(std::string_view text) const {
-        return m_t.page->textHeight(text) / m_t.factors.devPerMmY;
+        return m_t.page.textHeight(text) / m_t.factors.devPerMmY;
     }
 
     void draw(double x, double y, std::string_view text) const {
-        m_t.page->drawText(
+        m_t.page.drawText(
             {devRound(x * m_t.factors.devPerMmX), devRound(y * m_t.factors.devPerMmY)}, text);
     }
 

@@ -91,8 +91,8 @@ namespace {
 void writeRows(const std::vector<std::string>& lines, const model::FormatData& f,
                const GraphGeometry& g, const Target& t, PageProgress& progress) {
     const float s = f.CmtSize;
-    const float k = t.rules.kind == TargetKind::Screen ? 1.0f : t.factors.devPerScrPxX;
-    const float w = 2.0f * s * k;
+    // The screen's device units are screen pixels: its factor is 1.
+    const float w = 2.0f * s * t.factors.devPerScrPxX;
     const auto lh = static_cast<float>(1.5 * w / t.factors.devPerMmY);
     const float wrap =
         static_cast<float>(f.Lx * std::cos(static_cast<double>(f.FXD * kDegToRad)) +
@@ -103,16 +103,16 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
     const auto deviceX = devRound(x0 * t.factors.devPerMmX);
     // The mark follows each row, so it covers the rows written when a later row cannot be.
     const auto write = [&](std::string_view row) {
-        t.page->drawText({deviceX, devRound(y * t.factors.devPerMmY)}, row);
+        t.page.drawText({deviceX, devRound(y * t.factors.devPerMmY)}, row);
         y = y + lh;
         if (y > progress.PageBottom) progress.PageBottom = y;
     };
 
     switch (t.rules.commentFont) {
         case CommentFont::PerFile: {
-            const RowFont font(*t.page, makeFont(face, w, 0));
+            const RowFont font(t.page, makeFont(face, w, 0));
             const auto width = [&](std::string_view r) {
-                return textWidthMm(*t.page, t.factors.devPerMmX, r);
+                return textWidthMm(t.page, t.factors.devPerMmX, r);
             };
             for (const auto& line : lines)
                 for (const auto& row : commentRows(line, wrap, width)) write(row);
@@ -120,9 +120,9 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
         }
         case CommentFont::PerLine: {
             for (const auto& line : lines) {
-                const RowFont font(*t.page, makeFont(face, FSize(t, w, 0, face, line), 0));
+                const RowFont font(t.page, makeFont(face, FSize(t, w, 0, face, line), 0));
                 const auto width = [&](std::string_view r) {
-                    return textWidthMm(*t.page, t.factors.devPerMmX, r);
+                    return textWidthMm(t.page, t.factors.devPerMmX, r);
                 };
                 for (const auto& row : commentRows(line, wrap, width)) write(row);
             }
@@ -132,12 +132,12 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
             // Each row is measured in a screen-size font on the screen surface, then written
             // in its own font.
             const auto width = [&](std::string_view r) {
-                const RowFont font(*t.screen, makeFont(face, 2.0 * s, 0));
-                return textWidthMm(*t.screen, t.screenFactors.devPerMmX, r);
+                const RowFont font(t.screen, makeFont(face, 2.0 * s, 0));
+                return textWidthMm(t.screen, t.screenFactors.devPerMmX, r);
             };
             for (const auto& line : lines) {
                 for (const auto& row : commentRows(line, wrap, width)) {
-                    const RowFont font(*t.page, makeFont(face, w, 0));
+                    const RowFont font(t.page, makeFont(face, w, 0));
                     write(row);
                 }
             }

@@ -15,14 +15,14 @@ struct FramePoints {
     double ax, ay, bx, by;  // the ends of the two base lines, page millimetres
 };
 
-// The screen and the printer draw the base lines as offsets from the current point, in
-// single precision; the metafile computes A and B from T in double precision.
-FramePoints frameEnds(const model::FormatData& f, const GraphGeometry& g, TargetKind kind) {
+// The base lines as offsets from the current point, in single precision, or A and B computed
+// from T in double precision, as the target's rules say.
+FramePoints frameEnds(const model::FormatData& f, const GraphGeometry& g, bool inDouble) {
     const double alpha = f.FXD * kDegToRad;
     const double beta = f.FYD * kDegToRad;
     const float ox = g.TopX;
     const float oy = g.TopY + f.Lz;
-    if (kind == TargetKind::Metafile) {
+    if (inDouble) {
         const double ax = ox + f.Lx * std::cos(alpha), ay = oy + f.Lx * std::sin(alpha);
         return {ax, ay, ax + f.Ly * std::cos(beta), ay - f.Ly * std::sin(beta)};
     }
@@ -39,7 +39,7 @@ void FrmDrw(const model::FormatData& f, const GraphGeometry& g, const Target& t,
             PageProgress& progress) {
     const float fx = t.factors.devPerMmX;
     const float fy = t.factors.devPerMmY;
-    const FramePoints e = frameEnds(f, g, t.rules.kind);
+    const FramePoints e = frameEnds(f, g, t.rules.frameEndsInDouble);
     const float oy = g.TopY + f.Lz;
     const surface::Pen axisPen{surface::kBlack, t.rules.frameAxis.width(f.LWD)};
     const surface::Pen edgePen{surface::kBlack, t.rules.frameEdge.width(f.LWD)};
@@ -48,7 +48,7 @@ void FrmDrw(const model::FormatData& f, const GraphGeometry& g, const Target& t,
         {{devRound(e.ax * fx), devRound(e.ay * fy)}, edgePen},
         {{devRound(e.bx * fx), devRound(e.by * fy)}, edgePen},
     }};
-    t.page->strokePath({devRound(g.TopX * fx), devRound(g.TopY * fy)}, legs);
+    t.page.strokePath({devRound(g.TopX * fx), devRound(g.TopY * fy)}, legs);
 
     const auto ay = static_cast<float>(e.ay);
     const auto by = static_cast<float>(e.by);

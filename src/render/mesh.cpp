@@ -58,7 +58,7 @@ void drawLine(MeshContext& ctx, const LineStyle& st, std::int16_t dir, float sx0
 
     const std::span<const surface::DevPoint> polygon(pts, static_cast<std::size_t>(e) + 2);
     const std::span<const surface::DevPoint> curve(pts + 1, static_cast<std::size_t>(e));
-    for (surface::DrawSurface* surface : {t.page, t.meshMirror}) {
+    for (surface::DrawSurface* surface : {&t.page, t.meshMirror}) {
         if (!surface) continue;
         // The screen hides in the colour its picture has now, read before every line.
         const surface::Rgb hide =

@@ -16,12 +16,6 @@ inline constexpr float kMetaTwipsPerMm = 56.692909f;
 inline constexpr float PageW = 11907;  ///< page width in twips
 inline constexpr float PageH = 16840;  ///< page height in twips
 
-/// A device's twips per pixel, per direction (1440 / logical dots per inch).
-struct TwipsPerPixel {
-    float x = 15;
-    float y = 15;
-};
-
 [[nodiscard]] inline TwipsPerPixel twipsPerPixelForDpi(double dpiX, double dpiY) {
     return {static_cast<float>(1440.0 / dpiX), static_cast<float>(1440.0 / dpiY)};
 }

@@ -11,13 +11,12 @@
 
 namespace karvo::render {
 
-enum class TargetKind { Screen, Printer, Metafile };
-
 /// A pen width that depends on the format key LWD: perLwd·LWD + add, in 16-bit arithmetic.
 struct PenRule {
     std::int16_t perLwd = 0;
     std::int16_t add = 1;
     [[nodiscard]] int width(std::int16_t lwd) const { return add16(mul16(perLwd, lwd), add); }
+    friend bool operator==(const PenRule&, const PenRule&) = default;
 };
 
 /// How long one comment font lives.
@@ -29,33 +28,55 @@ enum class CommentFont {
 
 /// The per-target rules of the drawers.
 struct TargetRules {
-    TargetKind kind = TargetKind::Screen;
     bool reports = false;           ///< checks and stops are shown as messages
     PenRule frameAxis;              ///< the Z axis of the frame
     PenRule frameEdge;              ///< the X axis and the base edge
     PenRule meshLine;               ///< each mesh curve
     PenRule hideOutline;            ///< outline of the hiding polygon
     bool hideInBackground = false;  ///< hide in the surface's background colour (else white)
+    /// The frame's base corners are computed from its top in double precision; otherwise
+    /// as single-precision offsets from the current point, as the pictures draw them.
+    bool frameEndsInDouble = false;
     /// Fonts are fitted so that text is as wide as on the screen (FSize), and the Y numbers
     /// use the device's own text height.
     bool fitFontsToScreen = false;
     /// Text is measured on the screen surface in a screen-size font, not on the page.
     bool measureOnScreen = false;
     CommentFont commentFont = CommentFont::PerFile;
+    friend bool operator==(const TargetRules&, const TargetRules&) = default;
 };
 
 /// Screen: frame 2 px, mesh and hiding outline 1 px, hiding in the picture's background.
 inline constexpr TargetRules kScreenRules{
-    TargetKind::Screen,  true, {0, 2}, {0, 2}, {0, 1}, {0, 1}, true, false, false,
-    CommentFont::PerFile};
+    .reports = true,
+    .frameAxis = {.perLwd = 0, .add = 2},
+    .frameEdge = {.perLwd = 0, .add = 2},
+    .meshLine = {.perLwd = 0, .add = 1},
+    .hideOutline = {.perLwd = 0, .add = 1},
+    .hideInBackground = true,
+    .commentFont = CommentFont::PerFile,
+};
 /// Printer: frame LWD + 2 and LWD + 1 printer pixels, mesh LWD; fonts fitted to the screen.
 inline constexpr TargetRules kPrinterRules{
-    TargetKind::Printer, false, {1, 2}, {1, 1}, {1, 0}, {1, 0}, false, true, false,
-    CommentFont::PerLine};
+    .reports = false,
+    .frameAxis = {.perLwd = 1, .add = 2},
+    .frameEdge = {.perLwd = 1, .add = 1},
+    .meshLine = {.perLwd = 1, .add = 0},
+    .hideOutline = {.perLwd = 1, .add = 0},
+    .fitFontsToScreen = true,
+    .commentFont = CommentFont::PerLine,
+};
 /// Metafile: frame LWD·5 + 4 and LWD·5 twips, mesh LWD·5 - 4; text measured on the screen.
 inline constexpr TargetRules kMetafileRules{
-    TargetKind::Metafile, false, {5, 4}, {5, 0}, {5, -4}, {5, -4}, false, false, true,
-    CommentFont::PerRow};
+    .reports = false,
+    .frameAxis = {.perLwd = 5, .add = 4},
+    .frameEdge = {.perLwd = 5, .add = 0},
+    .meshLine = {.perLwd = 5, .add = -4},
+    .hideOutline = {.perLwd = 5, .add = -4},
+    .frameEndsInDouble = true,
+    .measureOnScreen = true,
+    .commentFont = CommentFont::PerRow,
+};
 
 /// The target's factors. devPerMm turns page millimetres into device units; devPerScrPx
 /// turns a size in screen pixels into device units (1 on the screen).
@@ -75,17 +96,46 @@ class MessageSink {
     virtual void graphSkipped(int slot, std::string_view reason) { (void)slot, (void)reason; }
 };
 
-/// One run's target: rules, factors and surfaces.
+/// A device's twips per pixel, per direction (1440 / logical dots per inch).
+struct TwipsPerPixel {
+    float x = 15;
+    float y = 15;
+};
+
+/// One run's target: rules, factors and surfaces. Made by screenTarget, printerTarget or
+/// metafileTarget, which fill every field; the surfaces belong to the caller and outlive it.
 struct Target {
     TargetRules rules;
     Factors factors;
-    surface::DrawSurface* page = nullptr;        ///< everything is drawn here
+    surface::DrawSurface& page;                  ///< everything is drawn here
     surface::DrawSurface* meshMirror = nullptr;  ///< screen: the virtual canvas, mesh only
-    /// A screen picture for text measured at screen size: the page picture for the
-    /// printer's font fitting, the virtual canvas for the metafile's measurements.
-    surface::DrawSurface* screen = nullptr;
+    /// A screen picture for text measured at screen size: the page picture itself on the
+    /// screen, the page picture for the printer's font fitting, the virtual canvas for the
+    /// metafile's measurements.
+    surface::DrawSurface& screen;
     Factors screenFactors;  ///< pixels per millimetre of `screen`
     MessageSink* messages = nullptr;
 };
+
+/// The screen target on a screen with `screen` twips per pixel: everything on the page
+/// picture `picture`, the mesh also on `virtualCanvas` when given; checks and stops are
+/// shown through `messages`.
+[[nodiscard]] Target screenTarget(TwipsPerPixel screen, surface::DrawSurface& picture,
+                                  surface::DrawSurface* virtualCanvas,
+                                  MessageSink* messages = nullptr);
+
+/// The printer target: `printerPage` in printer pixels of `printer` twips per pixel, fonts
+/// fitted to their width on `screenPicture` (a picture of the screen). Skipped graphs are
+/// noted to `messages` when given.
+[[nodiscard]] Target printerTarget(TwipsPerPixel screen, TwipsPerPixel printer,
+                                   surface::DrawSurface& printerPage,
+                                   surface::DrawSurface& screenPicture,
+                                   MessageSink* messages = nullptr);
+
+/// The metafile target: `recorder` in page twips, text measured on `measure` (a picture of
+/// the screen, the virtual canvas) in screen-size fonts. Skipped graphs are noted to
+/// `messages` when given.
+[[nodiscard]] Target metafileTarget(TwipsPerPixel screen, surface::DrawSurface& recorder,
+                                    surface::DrawSurface& measure, MessageSink* messages = nullptr);
 
 }  // namespace karvo::render

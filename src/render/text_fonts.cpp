@@ -27,16 +27,16 @@ double textWidthMm(surface::DrawSurface& surface, float devPerMmX, std::string_v
 float FSize(const Target& t, float width, int escapement, std::string_view face,
             std::string_view text) {
     const double sw = width / t.factors.devPerScrPxX;
-    t.screen->selectFont(makeFont(face, sw, escapement));
-    const double screenWidth = textWidthMm(*t.screen, t.screenFactors.devPerMmX, text);
-    t.screen->restoreFont();
+    t.screen.selectFont(makeFont(face, sw, escapement));
+    const double screenWidth = textWidthMm(t.screen, t.screenFactors.devPerMmX, text);
+    t.screen.restoreFont();
 
     double prevW = 0, prevC = 0, cw = 0;
     for (int i = 1; i <= 100; ++i) {
         cw = (0.75 + 0.01 * i) * width;
-        t.page->selectFont(makeFont(face, cw, escapement));
-        const double printed = textWidthMm(*t.page, t.factors.devPerMmX, text);
-        t.page->restoreFont();
+        t.page.selectFont(makeFont(face, cw, escapement));
+        const double printed = textWidthMm(t.page, t.factors.devPerMmX, text);
+        t.page.restoreFont();
         if (printed >= screenWidth) {
             if (printed != prevW)
                 cw = prevC + (cw - prevC) * (screenWidth - prevW) / (printed - prevW);

@@ -167,12 +167,7 @@ void CanvasWindow::drawPage(const render::PageSlots& slots, render::TwipsPerPixe
     LiveSurface live(
         *m_page.virtualCanvas, [this] { m_virtualWindow->showProgress(); },
         [&clock] { return clock.elapsed(); });
-    render::Target t;
-    t.rules = render::kScreenRules;
-    t.factors = render::screenFactors(screen);
-    t.page = m_page.picture.get();
-    t.meshMirror = &live;
-    t.messages = messages;
+    const render::Target t = render::screenTarget(screen, *m_page.picture, &live, messages);
     m_page.result = render::drawPage(slots, t, beforeSlot);
     m_virtualWindow->showProgress();
     m_Picture1->update();

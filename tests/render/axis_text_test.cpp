@@ -8,6 +8,7 @@
 
 #include "render/text_fonts.h"
 #include "support/recording_surface.h"
+#include "support/targets.h"
 
 namespace karvo::render {
 namespace {
@@ -65,10 +66,11 @@ TEST(TextFonts, FontCellIsOneAndAHalfTimesItsWidth) {
 struct TextFixture {
     model::FormatData f;
     GraphGeometry g;
-    RecordingSurface page;
+    RecordingSurface page, screen;
     Target t;
 
-    TextFixture(float fxd, float fyd) {
+    TextFixture(float fxd, float fyd, const TargetRules& rules = kScreenRules)
+        : t(test::targetOf(rules, page, screen)) {
         f.FXD = fxd;
         f.FYD = fyd;
         f.LabelFace = "ＭＳ Ｐ明朝";
@@ -95,9 +97,7 @@ struct TextFixture {
         g.XEndY = static_cast<float>(100 + 60 * std::sin(a));
         g.FarX = static_cast<float>(g.XEndX + 40 * std::cos(b));
         g.FarY = static_cast<float>(g.XEndY - 40 * std::sin(b));
-        t.rules = kScreenRules;
         t.factors.devPerMmX = t.factors.devPerMmY = 5;
-        t.page = &page;
     }
 
     std::vector<TextOp> texts() {
@@ -235,12 +235,9 @@ TEST(AxisText, EveryDrawerLeavesTheFontItFound) {
 }
 
 TEST(AxisText, MetafileMeasuresOnTheScreenInAScreenSizeFont) {
-    TextFixture x(0, 0);
-    RecordingSurface screen;
-    screen.charWidth = 2;  // the screen font is twice as wide per unit as the page's
-    x.t.rules = kMetafileRules;
+    TextFixture x(0, 0, kMetafileRules);
+    x.screen.charWidth = 2;  // the screen font is twice as wide per unit as the page's
     x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 15;
-    x.t.screen = &screen;
     x.t.screenFactors.devPerMmX = x.t.screenFactors.devPerMmY = 5;
     x.f.XNumSize = x.f.YNumSize = x.f.XLabSize = x.f.YLabSize = x.f.ZLabSize = 0;
     const auto texts = x.texts();
@@ -250,7 +247,7 @@ TEST(AxisText, MetafileMeasuresOnTheScreenInAScreenSizeFont) {
     // Measured on the screen with a font of width round(2·s) = 10: "10" is 2 · 2 · 10 / 5 = 8 mm,
     // "0" 4 mm; h = 1.5 · 150 / 5 = 45 mm.
     EXPECT_EQ(texts[0].ref, dev(50 - 8 - 2, 100 - 45 / 1.5));
-    const auto screenFonts = screen.all<FontOp>();
+    const auto screenFonts = x.screen.all<FontOp>();
     ASSERT_FALSE(screenFonts.empty());
     EXPECT_EQ(screenFonts[0].font, (surface::FontSpec{"ＭＳ Ｐ明朝", 15, 10, 0}));
 }
@@ -260,13 +257,10 @@ TEST(AxisText, MetafileMeasuresOnTheScreenInAScreenSizeFont) {
 struct FitFixture {
     RecordingSurface screen, printer;
     Target t;
-    explicit FitFixture(double printerScale) {
+    explicit FitFixture(double printerScale) : t(test::targetOf(kPrinterRules, printer, screen)) {
         printer.charWidth = printerScale;
-        t.rules = kPrinterRules;
         t.factors.devPerScrPxX = t.factors.devPerScrPxY = 6;
         t.factors.devPerMmX = t.factors.devPerMmY = 24;
-        t.page = &printer;
-        t.screen = &screen;
         t.screenFactors.devPerMmX = t.screenFactors.devPerMmY = 4;
     }
 };
@@ -315,11 +309,8 @@ TEST(FontFitting, StopsAtTheFirstCrossing) {
 }
 
 TEST(AxisText, PrinterFontsComeFromFontFitting) {
-    TextFixture x(0, 0);
-    RecordingSurface screen;
-    x.t.rules = kPrinterRules;
+    TextFixture x(0, 0, kPrinterRules);
     x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 1;
-    x.t.screen = &screen;
     x.t.screenFactors = x.t.factors;
     x.f.XNumSize = x.f.XLabSize = x.f.YLabSize = x.f.ZNumSize = x.f.ZLabSize = 0;
     x.page.lineHeight = 2;  // the printer's text is twice as high as its font's cell

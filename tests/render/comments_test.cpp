@@ -7,6 +7,7 @@
 #include "model/messages.h"
 #include "render/page_run.h"
 #include "support/recording_surface.h"
+#include "support/targets.h"
 #include "support/temp_files.h"
 
 namespace karvo::render {
@@ -70,7 +71,8 @@ struct CommentFixture {
         void graphSkipped(int, std::string_view r) override { notes.emplace_back(r); }
     } messages;
 
-    explicit CommentFixture(const TargetRules& rules) {
+    explicit CommentFixture(const TargetRules& rules)
+        : t(test::targetOf(rules, page, screen, &messages)) {
         f.Lx = 60;
         f.Ly = 40;
         f.CmtSize = 5;
@@ -78,12 +80,8 @@ struct CommentFixture {
         g.OrgX = 50;
         progress.FrameBottom = 100;
         progress.PageBottom = 100;
-        t.rules = rules;
         t.factors.devPerMmX = t.factors.devPerMmY = 5;
-        t.page = &page;
-        t.screen = &screen;
         t.screenFactors = t.factors;
-        t.messages = &messages;
     }
 
     std::vector<TextOp> draw(std::string_view text) {
@@ -173,10 +171,7 @@ TEST(Comments, SizeZeroIgnoresTheCommentFile) {
     slots[0].format = dir.write("f.dat", lines.text());
     slots[0].comment = dir.write("c.txt", "never drawn");
     RecordingSurface page;
-    Target t;
-    t.rules = kScreenRules;
-    t.page = &page;
-    drawPage(slots, t);
+    drawPage(slots, screenTarget({15, 15}, page, nullptr));
     for (const auto& text : page.all<TextOp>()) EXPECT_NE(text.text, "never drawn");
 }
 

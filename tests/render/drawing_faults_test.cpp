@@ -11,6 +11,7 @@
 #include "render/comments.h"
 #include "render/page_run.h"
 #include "support/recording_surface.h"
+#include "support/targets.h"
 #include "support/temp_files.h"
 
 namespace karvo::render {
@@ -113,11 +114,11 @@ TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
          {},
          0},
     };
-    const TargetRules targets[] = {kScreenRules, kPrinterRules, kMetafileRules};
+    const std::pair<const char*, TargetRules> targets[] = {
+        {"screen", kScreenRules}, {"printer", kPrinterRules}, {"metafile", kMetafileRules}};
     for (const Case& c : cases) {
-        for (const TargetRules& rules : targets) {
-            SCOPED_TRACE(std::string(c.name) + ", target " +
-                         std::to_string(static_cast<int>(rules.kind)));
+        for (const auto& [targetName, rules] : targets) {
+            SCOPED_TRACE(std::string(c.name) + ", target " + targetName);
             test::TempDir dir;
             test::FormatLines lines;
             lines.line1 = c.line1;
@@ -131,11 +132,9 @@ TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
             page.maxText = c.maxText;
             RecordingSurface screen;
             Notes notes;
-            Target t;
-            t.rules = rules;
-            t.page = &page;
-            t.screen = &screen;
-            t.messages = &notes;
+            Target t = test::targetOf(rules, page, screen, &notes);
+            t.factors = Factors{};
+            t.screenFactors = Factors{};
             const PageResult result = drawPage(slots, t);
 
             std::vector<model::Message> expected;
@@ -171,10 +170,8 @@ TEST(DrawingFaults, SlotsAfterAFaultAreDrawn) {
     slots[1].format = dir.write("b.dat", good.text());
     RecordingSurface page;
     Notes notes;
-    Target t;
-    t.rules = kScreenRules;
-    t.page = &page;
-    t.messages = &notes;
+    Target t = screenTarget({15, 15}, page, nullptr, &notes);
+    t.factors = Factors{};
     drawPage(slots, t);
     // Slot B's frame starts at its own slot: x = 120 mm, y = 10 + 5 mm.
     const auto frames = page.all<PathOp>();

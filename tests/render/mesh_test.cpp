@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/recording_surface.h"
+#include "support/targets.h"
 
 namespace karvo::render {
 namespace {
@@ -46,17 +47,15 @@ struct FlatBox {
     std::vector<test::Op> draw(const Target& t) {
         MeshContext ctx{f, grid, g, scratch, t};
         LinDrw(ctx);
-        return static_cast<RecordingSurface*>(t.page)->ops;
+        return static_cast<RecordingSurface&>(t.page).ops;
     }
 };
 
 Target target(const TargetRules& rules, RecordingSurface& page,
               RecordingSurface* mirror = nullptr) {
-    Target t;
-    t.rules = rules;
+    Target t = test::targetOf(rules, page, page);
     t.factors.devPerMmX = 4;
     t.factors.devPerMmY = 4;
-    t.page = &page;
     t.meshMirror = mirror;
     return t;
 }

@@ -5,6 +5,7 @@
 
 #include "model/messages.h"
 #include "support/recording_surface.h"
+#include "support/targets.h"
 #include "support/temp_files.h"
 
 namespace karvo::render {
@@ -39,10 +40,9 @@ struct Page {
     }
 
     PageResult run(const TargetRules& rules = kScreenRules) {
-        Target t;
-        t.rules = rules;
-        t.page = &surface;
-        t.messages = &messages;
+        Target t = test::targetOf(rules, surface, surface, &messages);
+        t.factors = Factors{};
+        t.screenFactors = Factors{};
         return drawPage(slots, t);
     }
 
@@ -89,12 +89,8 @@ TEST(PageRun, RowRulesPlaceTheSlots) {
 TEST(PageRun, FrameGoesDownTheZAxisThenAlongTheBase) {
     Page page;
     page.slots[0].format = page.box("a.dat", 40, "30, 30, 2, 0, 1");
-    Target t;
-    t.rules = kMetafileRules;
-    t.factors.devPerMmX = t.factors.devPerMmY = 56.692909f;
-    t.page = &page.surface;
     RecordingSurface screen;
-    t.screen = &screen;
+    const Target t = metafileTarget({15, 15}, page.surface, screen);
     const auto result = drawPage(page.slots, t);
     const auto paths = page.surface.all<PathOp>();
     ASSERT_EQ(paths.size(), 1u);
