@@ -1,0 +1,324 @@
+// Writing a file beside its place and renaming it over it, with the new files of unfinished
+// writes removed when a signal ends the process.
+#include "model/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace karvo::model {
+
+namespace {
+
+// The new files of the replacements now open, for the signal handler. A handler can reach no
+// object, so these are the program's only mutable statics; each place is taken and given back
+// with one atomic step, which a handler may read at any moment.
+constexpr int kPlaces = 16;
+constexpr std::size_t kPathRoom = 4096;
+enum PlaceState : int { kFree = 0, kFilling = 1, kArmed = 2 };
+struct UnfinishedFile {
+    std::atomic<int> state{kFree};
+    char path[kPathRoom] = {};
+};
+UnfinishedFile g_unfinished[kPlaces];
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+int takePlace(const std::string& path) {
+    if (path.size() >= kPathRoom) return -1;
+    for (int i = 0; i < kPlaces; ++i) {
+        int expected = kFree;
+        if (g_unfinished[i].state.compare_exchange_strong(expected, kFilling)) {
+            std::memcpy(g_unfinished[i].path, path.c_str(), path.size() + 1);
+            g_unfinished[i].state.store(kArmed);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void givePlaceBack(int place) {
+    if (place >= 0) g_unfinished[place].state.store(kFree);
+}
+
+extern "C" void removeUnfinishedAndEnd(int signal) {
+    const int saved = errno;
+    for (UnfinishedFile& f : g_unfinished)
+        if (f.state.load() == kArmed) ::unlink(f.path);
+    // Ends the process as the signal itself does, so that its parent sees why it ended.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    errno = saved;
+}
+
+std::string reasonOf(int error) { return std::strerror(error); }
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes all of `size` bytes; 0, or the errno of the failure.
+int writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
+FileReplacement::FileReplacement(std::string path, LinkRule rule, FileAccess access)
+    : m_path(std::move(path)) {
+    open(rule, access);
+}
+
+FileReplacement FileReplacement::toStandardOutput() {
+    FileReplacement out;
+    out.m_path = "-";
+    out.m_target = "-";
+    out.m_fd = STDOUT_FILENO;
+    out.m_ownsFd = false;
+    out.m_direct = true;
+    return out;
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : m_path(std::move(other.m_path)),
+      m_target(std::move(other.m_target)),
+      m_temp(std::move(other.m_temp)),
+      m_error(std::move(other.m_error)),
+      m_buffer(std::move(other.m_buffer)),
+      m_fd(other.m_fd),
+      m_slot(other.m_slot),
+      m_direct(other.m_direct),
+      m_ownsFd(other.m_ownsFd),
+      m_done(other.m_done) {
+    other.m_fd = -1;
+    other.m_slot = -1;
+    other.m_temp.clear();
+    other.m_done = true;
+}
+
+FileReplacement::~FileReplacement() {
+    if (!m_done) cancel();
+}
+
+void FileReplacement::fail(std::string_view step, int error) {
+    if (!m_error.empty()) return;
+    m_error = step.empty() ? reasonOf(error) : std::string(step) + ": " + reasonOf(error);
+}
+
+void FileReplacement::open(LinkRule rule, FileAccess access) {
+    // The file that gets the new content: for a named file, the end of its chain of links.
+    m_target = m_path;
+    struct stat st {};
+    bool exists = false;
+    for (int hops = 0;; ++hops) {
+        if (::lstat(m_target.c_str(), &st) != 0) {
+            if (errno != ENOENT) return fail("", errno);
+            break;
+        }
+        exists = true;
+        if (!S_ISLNK(st.st_mode) || rule == LinkRule::ReplaceOwn) break;
+        if (hops == 40) return fail("", ELOOP);
+        std::string link(4096, '\0');
+        const ssize_t n = ::readlink(m_target.c_str(), link.data(), link.size());
+        if (n < 0) return fail("", errno);
+        link.resize(static_cast<std::size_t>(n));
+        m_target = link.starts_with('/') ? link : folderOf(m_target) + "/" + link;
+        exists = false;
+    }
+    if (exists && S_ISDIR(st.st_mode)) {
+        m_error = "it is a folder";
+        return;
+    }
+    if (exists && !S_ISREG(st.st_mode) && rule == LinkRule::FollowNamed) {
+        // A FIFO or device the user named is written into as it is. It is opened now, before
+        // any drawing, and without waiting: a FIFO nobody reads is an error, not a hang.
+        m_direct = true;
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0) {
+            if (errno == ENXIO) {
+                m_error = "no program reads from it";
+                return;
+            }
+            return fail("", errno);
+        }
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        return;
+    }
+
+    const std::string folder = folderOf(m_target);
+    struct stat folderStat {};
+    if (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
+        m_error = "its folder does not exist";
+        return;
+    }
+    const mode_t mode = access == FileAccess::Private ? 0600 : 0666;
+    std::random_device random;
+    const std::string stem = folder + "/." + nameOf(m_target) + ".";
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        std::string name = stem;
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        name += ".new";
+        // Never through a link planted at the new name, never over another file.
+        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (m_fd >= 0) {
+            m_temp = name;
+        } else if (errno != EEXIST) {
+            return fail("cannot create a file beside it", errno);
+        }
+    }
+    if (m_fd < 0) return fail("cannot create a file beside it", EEXIST);
+    m_slot = takePlace(m_temp);
+    // The umask may take more than the group's and others' bits; the program's own files are
+    // always readable and writable by their user. A replaced page keeps its permissions.
+    if (access == FileAccess::Private)
+        ::fchmod(m_fd, 0600);
+    else if (exists && S_ISREG(st.st_mode))
+        ::fchmod(m_fd, st.st_mode & 07777);
+}
+
+bool FileReplacement::flushBuffer() {
+    if (m_buffer.empty()) return ok();
+    const int e = writeAll(m_fd, m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    if (e != 0) fail("", e);
+    return ok();
+}
+
+bool FileReplacement::write(const void* data, std::size_t size) {
+    if (!ok() || m_done || m_fd < 0) return false;
+    const char* bytes = static_cast<const char*>(data);
+    if (m_buffer.size() + size <= kBufferSize) {
+        m_buffer.append(bytes, size);
+        return true;
+    }
+    if (!flushBuffer()) return false;
+    if (size < kBufferSize) {
+        m_buffer.append(bytes, size);
+        return true;
+    }
+    const int e = writeAll(m_fd, bytes, size);
+    if (e != 0) fail("", e);
+    return ok();
+}
+
+bool FileReplacement::commit() {
+    if (m_done) return ok();
+    if (!ok() || m_fd < 0 || !flushBuffer()) {
+        cancel();
+        return false;
+    }
+    if (m_direct) {
+        m_done = true;
+        if (m_ownsFd && ::close(m_fd) != 0) fail("", errno);
+        m_fd = -1;
+        return ok();
+    }
+    // On the disk before it takes the old file's place: a crash after the rename must not
+    // leave an empty file behind.
+    if (::fsync(m_fd) != 0) fail("", errno);
+    if (ok() && ::close(m_fd) != 0) fail("", errno);
+    if (!ok()) {
+        cancel();
+        return false;
+    }
+    m_fd = -1;
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        fail("", errno);
+        cancel();
+        return false;
+    }
+    givePlaceBack(m_slot);
+    m_slot = -1;
+    m_temp.clear();
+    m_done = true;
+    // The rename itself on the disk; a file system that cannot say so is no failure.
+    const int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void FileReplacement::cancel() {
+    m_done = true;
+    m_buffer.clear();
+    closeAndRemove();
+}
+
+void FileReplacement::closeAndRemove() {
+    if (m_fd >= 0 && m_ownsFd) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+    givePlaceBack(m_slot);
+    m_slot = -1;
+}
+
+std::string makePrivateFolder(const std::string& folder) {
+    if (folder.empty()) return "no folder";
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) == 0) {
+            ::chmod(part.c_str(), 0700);  // the umask may have taken the user's own bits
+        } else if (errno != EEXIST) {
+            return part + ": " + reasonOf(errno);
+        }
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return folder + ": " + reasonOf(errno);
+    if (!S_ISDIR(st.st_mode)) return folder + ": " + reasonOf(ENOTDIR);
+    return {};
+}
+
+void removeUnfinishedFilesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = removeUnfinishedAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+    for (int s : kEndingSignals) {
+        struct sigaction previous {};
+        ::sigaction(s, nullptr, &previous);
+        // A signal ignored by whoever started the program (nohup) stays ignored.
+        if (previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(s, &action, nullptr);
+    }
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : kEndingSignals) sigaddset(&held, s);
+    ::pthread_sigmask(SIG_BLOCK, &held, &m_saved);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
+
+}  // namespace karvo::model

@@ -1,0 +1,111 @@
+// Files written beside their place and renamed over it only when complete and on the disk, so
+// that a failed or interrupted write leaves the previous file as it was and nothing beside it.
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+#include <string_view>
+
+namespace karvo::model {
+
+/// What a link or another file that is not a regular one means at the path written.
+enum class LinkRule {
+    /// A file the user named: a link is followed to its final target, which gets the new
+    /// content while the link stays a link; a device, FIFO or socket is written straight into.
+    FollowNamed,
+    /// The program's own file: a link, FIFO or device at the path is itself replaced by the
+    /// new file, never followed or written into.
+    ReplaceOwn,
+};
+
+/// The permissions of the file written.
+enum class FileAccess {
+    /// 0666 less the umask for a new file; a replaced file keeps its own.
+    UserFile,
+    /// 0600 always: the program's own files.
+    Private,
+};
+
+/// One file being written. It is opened at once (see error()); the new content goes into a
+/// file beside the target, which commit() renames over the target. When the object goes
+/// without a successful commit, the new file is removed and the target is untouched; while it
+/// is open, ending the process by a signal removes it too (see removeUnfinishedFilesOnSignals).
+class FileReplacement {
+  public:
+    /// Opens the new file for `path`; "-" is not special here (see toStandardOutput).
+    FileReplacement(std::string path, LinkRule rule, FileAccess access);
+    /// A replacement that writes straight to standard output.
+    [[nodiscard]] static FileReplacement toStandardOutput();
+    ~FileReplacement();
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&&) = delete;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    /// Empty while every step so far succeeded, else why the file cannot be written (the
+    /// first failure, in English, for example "No space left on device").
+    [[nodiscard]] const std::string& error() const { return m_error; }
+    [[nodiscard]] bool ok() const { return m_error.empty(); }
+
+    /// The path given.
+    [[nodiscard]] const std::string& path() const { return m_path; }
+
+    /// True when the output is written straight into (standard output, a FIFO, a device):
+    /// nothing is renamed then, and a failure may leave part of the content written.
+    [[nodiscard]] bool direct() const { return m_direct; }
+
+    /// Appends `size` bytes. False (and error() set) when they could not be written.
+    bool write(const void* data, std::size_t size);
+    bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+
+    /// Writes out what is buffered, puts the file's content on the disk and renames the new
+    /// file over the target. False, with error() set and the target untouched, when any step
+    /// fails. Nothing may be written afterwards.
+    bool commit();
+
+    /// Drops the new file; the target stays as it was.
+    void cancel();
+
+  private:
+    FileReplacement() = default;
+    void open(LinkRule rule, FileAccess access);
+    bool flushBuffer();
+    void fail(std::string_view step, int error);
+    void closeAndRemove();
+
+    std::string m_path;
+    std::string m_target;  // the file replaced: the path, or the final target of its links
+    std::string m_temp;    // the new file beside the target; empty when written straight into
+    std::string m_error;
+    std::string m_buffer;
+    int m_fd = -1;
+    int m_slot = -1;  // its place among the files removed on a signal
+    bool m_direct = false;
+    bool m_ownsFd = true;
+    bool m_done = false;
+};
+
+/// Makes `folder` and the folders above it that are missing, each with permissions 0700.
+/// Folders that exist are left as they are. Empty when it exists afterwards, else why not.
+[[nodiscard]] std::string makePrivateFolder(const std::string& folder);
+
+/// Ends the process on SIGTERM, SIGINT and SIGHUP as those signals do, after removing the new
+/// files of every replacement still open. Called once by each program at its start.
+void removeUnfinishedFilesOnSignals();
+
+/// Holds back SIGTERM, SIGINT and SIGHUP for the life of the object: around short writes of
+/// files whose temporary names belong to a library (QSettings), so that an ending signal waits
+/// until they are cleaned up.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  private:
+    sigset_t m_saved{};
+};
+
+}  // namespace karvo::model
