@@ -1,25 +1,20 @@
 // karvo-render: draws a page of graphs without windows, for scripts and tests: the screen
 // target to PNG, the printer target to PDF, the metafile target to WMF or SVG.
-#include <QBuffer>
-#include <QByteArray>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QString>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "output/page_jobs.h"
+#include "model/file_replacement.h"
+#include "output/page_files.h"
 #include "render/page_run.h"
-#include "surface/wmf_reader.h"
-#include "surface/wmf_svg.h"
 
 namespace {
 
@@ -37,11 +32,19 @@ Draws one A4 page of up to six graphs, as KARVO's drawing run does, without wind
             B=f.dat,,c.txt draws the frame of f.dat with the comments of c.txt.
             Paths may not contain commas.
 
-  -o OUTPUT the file to write; its extension chooses what is drawn:
+  -o OUTPUT the file to write, "-" for standard output; its extension chooses what is
+            drawn:
               .png  the page picture of the screen (the screen target)
               .pdf  the printed page (the printer target)
               .wmf  the metafile (a placeable Windows Metafile, the metafile target)
               .svg  the same metafile recording as SVG
+            The page is written beside OUTPUT and takes its place only when complete: a
+            run that fails, or is ended by a signal, leaves the old file as it was. A link
+            keeps pointing at its target, which gets the page; a FIFO or device is written
+            into directly (a FIFO must have a reader when the run starts).
+  --format png|pdf|wmf|svg
+            what is drawn, for an OUTPUT whose name does not say it (such as "-"); it must
+            agree with an extension that does.
   --target screen|printer|metafile
             the target to draw for; it must suit OUTPUT's extension. A .png may also be
             drawn for the printer target, at the printer's resolution (at most 1200 dpi).
@@ -61,13 +64,14 @@ Exit status: 0 the page was written with no message, 1 the page was written with
 notes, 2 no page was written (bad arguments, an output that cannot be written).
 )";
 
-enum class Format { Png, Pdf, Wmf, Svg };
+using output::PageFileKind;
 
 /// The target named by --target.
 enum class TargetKind { Screen, Printer, Metafile };
 
 struct Options {
     std::optional<TargetKind> target;
+    std::optional<PageFileKind> format;
     render::Selection selection;
     int screenDpi = 96;
     int printerDpi = 600;
@@ -128,6 +132,7 @@ render::Selection parseSelection(const std::string& text) {
 Options parseArguments(int argc, char** argv) {
     Options o;
     bool named[6] = {};
+    bool outputGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -138,7 +143,15 @@ Options parseArguments(int argc, char** argv) {
             std::cout << kUsage;
             std::exit(0);
         } else if (arg == "-o") {
+            if (outputGiven) usageError("-o is given twice");
+            outputGiven = true;
             o.output = value();
+            if (o.output.empty()) usageError("-o needs a file name");
+        } else if (arg == "--format") {
+            const std::string f = value();
+            o.format = output::pageFileKindOf("page." + f);
+            if (!o.format || f.find('.') != std::string::npos)
+                usageError("--format is png, pdf, wmf or svg, not " + f);
         } else if (arg == "--target") {
             const std::string t = value();
             if (t == "screen")
@@ -176,22 +189,23 @@ Options parseArguments(int argc, char** argv) {
     return o;
 }
 
-Format formatOf(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".png") return Format::Png;
-    if (ext == ".pdf") return Format::Pdf;
-    if (ext == ".wmf") return Format::Wmf;
-    if (ext == ".svg") return Format::Svg;
-    usageError("the output's extension must be .png, .pdf, .wmf or .svg: " + path);
+PageFileKind formatOf(const Options& o) {
+    const std::optional<PageFileKind> named =
+        o.output == "-" ? std::nullopt : output::pageFileKindOf(o.output);
+    if (o.format && named && *o.format != *named)
+        usageError("--format does not agree with the output's extension: " + o.output);
+    if (o.format) return *o.format;
+    if (named) return *named;
+    if (o.output == "-") usageError("standard output needs --format png, pdf, wmf or svg");
+    usageError("the output's extension must be .png, .pdf, .wmf or .svg: " + o.output);
 }
 
-TargetKind targetFor(Format format, std::optional<TargetKind> asked) {
-    const TargetKind natural = format == Format::Png   ? TargetKind::Screen
-                               : format == Format::Pdf ? TargetKind::Printer
-                                                       : TargetKind::Metafile;
+TargetKind targetFor(PageFileKind format, std::optional<TargetKind> asked) {
+    const TargetKind natural = format == PageFileKind::Png   ? TargetKind::Screen
+                               : format == PageFileKind::Pdf ? TargetKind::Printer
+                                                             : TargetKind::Metafile;
     if (!asked || *asked == natural) return natural;
-    if (format == Format::Png && *asked == TargetKind::Printer) return *asked;
+    if (format == PageFileKind::Png && *asked == TargetKind::Printer) return *asked;
     usageError("this target cannot be written to this kind of output file");
 }
 
@@ -214,124 +228,35 @@ class StderrMessages : public render::MessageSink {
     bool m_any = false;
 };
 
-[[noreturn]] void outputError(const std::string& output, const std::string& why) {
-    std::cerr << "karvo-render: cannot write " << output << ": " << why << '\n';
-    throw RunEnd{2};
-}
-
-// Takes away what a failed run wrote to a file of its own; a device named as the output
-// stays.
-void removePartial(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-}
-
-// Ends a run whose output file could not be written, without what it wrote.
-[[noreturn]] void writeFailed(const std::string& path) {
-    removePartial(path);
-    outputError(path, "the file could not be written");
-}
-
-void writeBytes(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) writeFailed(path);
-}
-
-// Fails early, before any drawing, when the output cannot be created.
-void checkWritable(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) outputError(path, "it is a folder");
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec))
-        outputError(path, "its folder does not exist");
-}
-
 int run(int argc, char** argv) {
     const Options options = parseArguments(argc, argv);
-    const Format format = formatOf(options.output);
-    const TargetKind target = targetFor(format, options.target);
-    checkWritable(options.output);
+    output::PageFileOptions page;
+    page.kind = formatOf(options);
+    page.printerPicture = targetFor(page.kind, options.target) == TargetKind::Printer &&
+                          page.kind == PageFileKind::Png;
+    if (page.printerPicture && options.printerDpi > 1200)
+        usageError("a .png of the printer target takes at most 1200 dpi");
+    page.screen = render::twipsPerPixelForDpi(options.screenDpi, options.screenDpi);
+    page.printerDpi = options.printerDpi;
+    page.selection = options.selection;
 
-    // The renderer never opens a window, and standard error carries only the program's own
-    // messages: Qt's notes about its environment are dropped, its errors kept.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The renderer never opens a window, whatever platform the environment names (a desktop
+    // session sets one; xcb without a display or an unknown name would end the run), and
+    // standard error carries only the program's own messages: Qt's notes about its
+    // environment are dropped, its errors kept. Qt sees no argument of the command line.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::cerr << "karvo-render: " << text.toStdString() << '\n';
     });
-    QGuiApplication app(argc, argv);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
 
-    const auto screen = render::twipsPerPixelForDpi(options.screenDpi, options.screenDpi);
-    const auto printer = render::twipsPerPixelForDpi(options.printerDpi, options.printerDpi);
     StderrMessages messages;
-    const QString output = QString::fromStdString(options.output);
-
-    // A page too large for the memory left (the metafile or SVG of millions of mesh points)
-    // is not written; the run still ends with a clear error.
-    try {
-        if (format == Format::Png) {
-            QImage image;
-            if (target == TargetKind::Screen) {
-                auto page = output::makeScreenPage(screen);
-                output::drawScreenPage(page, options.slots, screen, &messages);
-                image = page.picture->image().copy();
-            } else {
-                if (options.printerDpi > 1200)
-                    usageError("a .png of the printer target takes at most 1200 dpi");
-                surface::QtRasterSurface page(surface::pagePixelSize(printer.x, printer.y),
-                                              options.printerDpi, options.printerDpi);
-                // Printer fonts are fitted to their width on a screen picture; nothing is drawn
-                // there.
-                const auto screenPicture = output::makeScreenPicture(screen);
-                output::printPage(page, options.slots, screen, printer, *screenPicture, &messages);
-                image = page.image().copy();
-            }
-            // Encoded in memory first: the file is then written, and its failure told, here.
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "png");
-            if (!writer.write(image))
-                outputError(options.output, writer.errorString().toStdString());
-            writeBytes(options.output, png.constData(), static_cast<std::size_t>(png.size()));
-        } else if (format == Format::Pdf) {
-            QString error;
-            auto page = surface::QtPrinterSurface::toPdf(output, options.printerDpi, &error);
-            if (!page) outputError(options.output, error.toStdString());
-            const auto screenPicture = output::makeScreenPicture(screen);
-            output::printPage(*page, options.slots, screen, printer, *screenPicture, &messages);
-            if (!page->finish(&error)) outputError(options.output, error.toStdString());
-        } else {
-            // Metafile text is measured on a screen picture, the virtual canvas of the windows.
-            const auto measure = output::makeScreenPicture(screen);
-            const auto metafile = output::recordMetafile(options.slots, options.selection, screen,
-                                                         *measure, &messages);
-            if (format == Format::Wmf) {
-                writeBytes(options.output, metafile.wmf.data(), metafile.wmf.size());
-            } else {
-                // The SVG goes to the file as it is played: a large page's document is
-                // several times the size of its metafile.
-                std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
-                try {
-                    surface::writeSvg(metafile.wmf, [&](std::string_view piece) {
-                        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                    });
-                } catch (...) {
-                    out.close();
-                    removePartial(options.output);
-                    throw;
-                }
-                out.close();
-                if (!out) writeFailed(options.output);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        outputError(options.output, "there is not enough memory for the page");
-    } catch (const surface::WmfError& e) {
-        outputError(options.output, std::string("the metafile cannot be played: ") + e.what());
+    if (const auto error = output::writePageFile(options.output, options.slots, page, &messages)) {
+        std::cerr << "karvo-render: cannot write " << options.output << ": " << *error << '\n';
+        return 2;
     }
     return messages.any() ? 1 : 0;
 }
@@ -339,6 +264,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A run ended by a signal takes the page file it was writing with it; a reader of
+    // standard output that goes away makes a failed write, told as such.
+    karvo::model::removeUnfinishedFilesOnSignals();
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const RunEnd& end) {

@@ -1,0 +1,215 @@
+// Drawing a page into its file: the PNG encoded in memory, the PDF printed into an anonymous
+// memory file and checked whole, the metafile and its SVG streamed, each written through one
+// FileReplacement.
+#include "output/page_files.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageWriter>
+#include <QString>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "model/file_replacement.h"
+#include "output/page_jobs.h"
+#include "surface/qt_printer_surface.h"
+#include "surface/wmf_reader.h"
+#include "surface/wmf_svg.h"
+
+namespace karvo::output {
+
+namespace {
+
+// The reasons a run ends without its page; the file written so far is dropped.
+struct PageNotWritten {
+    std::string reason;
+};
+
+[[noreturn]] void notWritten(std::string reason) { throw PageNotWritten{std::move(reason)}; }
+
+void writeOrEnd(model::FileReplacement& file, const void* data, std::size_t size) {
+    if (!file.write(data, size)) notWritten(file.error());
+}
+
+QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
+                    render::MessageSink* messages) {
+    if (!o.printerPicture) {
+        if (o.picture != nullptr) return *o.picture;
+        auto page = makeScreenPage(o.screen);
+        drawScreenPage(page, slots, o.screen, messages);
+        return page.picture->image().copy();
+    }
+    if (o.printerDpi < 1 || o.printerDpi > 1200)
+        notWritten("a PNG of the printer target takes at most 1200 dpi");
+    const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
+    surface::QtRasterSurface page(surface::pagePixelSize(printer.x, printer.y), o.printerDpi,
+                                  o.printerDpi);
+    // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
+    const auto screenPicture = makeScreenPicture(o.screen);
+    printPage(page, slots, o.screen, printer, *screenPicture, messages);
+    return page.image().copy();
+}
+
+void writePng(model::FileReplacement& file, const render::PageSlots& slots,
+              const PageFileOptions& o, render::MessageSink* messages) {
+    const QImage image = drawPngImage(slots, o, messages);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) notWritten(writer.errorString().toStdString());
+    writeOrEnd(file, png.constData(), static_cast<std::size_t>(png.size()));
+}
+
+// An anonymous file in memory, for Qt's PDF writer, which writes only to a file name.
+class MemoryFile {
+  public:
+    MemoryFile() : m_fd(::memfd_create("karvo-page.pdf", MFD_CLOEXEC)) {
+        if (m_fd < 0) notWritten(std::string("no room for the PDF: ") + std::strerror(errno));
+    }
+    ~MemoryFile() { ::close(m_fd); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    [[nodiscard]] QString name() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+
+    [[nodiscard]] off_t size() const { return ::lseek(m_fd, 0, SEEK_END); }
+
+    // `size` bytes at `at`; fewer when the file is shorter.
+    [[nodiscard]] std::string read(off_t at, std::size_t size) const {
+        std::string out(size, '\0');
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n =
+                ::pread(m_fd, out.data() + got, size - got, at + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        out.resize(got);
+        return out;
+    }
+
+  private:
+    int m_fd;
+};
+
+// Qt's PDF writer does not tell a failed write: a document is whole when it ends with
+// "startxref", the offset of its cross-reference table and "%%EOF", and that offset holds
+// the table. A lost piece anywhere moves the table or takes the end away.
+bool pdfIsWhole(const MemoryFile& pdf) {
+    const off_t size = pdf.size();
+    if (size <= 0) return false;
+    const off_t tailAt = size > 64 ? size - 64 : 0;
+    const std::string tail = pdf.read(tailAt, static_cast<std::size_t>(size - tailAt));
+    const std::size_t key = tail.rfind("startxref");
+    if (key == std::string::npos) return false;
+    std::size_t at = key + 9;
+    while (at < tail.size() && std::isspace(static_cast<unsigned char>(tail[at]))) ++at;
+    off_t offset = 0;
+    bool digits = false;
+    while (at < tail.size() && std::isdigit(static_cast<unsigned char>(tail[at]))) {
+        offset = offset * 10 + (tail[at++] - '0');
+        digits = true;
+        if (offset > size) return false;
+    }
+    while (at < tail.size() && std::isspace(static_cast<unsigned char>(tail[at]))) ++at;
+    if (!digits || tail.compare(at, 5, "%%EOF") != 0) return false;
+    return pdf.read(offset, 4) == "xref";
+}
+
+void writePdf(model::FileReplacement& file, const render::PageSlots& slots,
+              const PageFileOptions& o, render::MessageSink* messages) {
+    const auto screen = o.screen;
+    const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
+    const MemoryFile pdf;
+    QString error;
+    auto page = surface::QtPrinterSurface::toPdf(pdf.name(), o.printerDpi, &error);
+    if (!page) notWritten(error.toStdString());
+    const auto screenPicture = makeScreenPicture(screen);
+    printPage(*page, slots, screen, printer, *screenPicture, messages);
+    if (!page->finish(&error)) notWritten(error.toStdString());
+    page.reset();
+    if (!pdfIsWhole(pdf)) notWritten("the PDF could not be written whole");
+    constexpr std::size_t kPiece = 1 << 20;
+    const off_t size = pdf.size();
+    for (off_t at = 0; at < size; at += static_cast<off_t>(kPiece)) {
+        const std::string piece = pdf.read(at, kPiece);
+        if (piece.empty()) notWritten("the PDF could not be read back");
+        writeOrEnd(file, piece.data(), piece.size());
+    }
+}
+
+void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
+                   const PageFileOptions& o, render::MessageSink* messages) {
+    // Metafile text is measured on a screen picture, the virtual canvas of the windows.
+    const auto measure = makeScreenPicture(o.screen);
+    const Metafile metafile = recordMetafile(slots, o.selection, o.screen, *measure, messages);
+    if (o.kind == PageFileKind::Wmf) {
+        writeOrEnd(file, metafile.wmf.data(), metafile.wmf.size());
+        return;
+    }
+    // The SVG goes to the file as it is played: a large page's document is several times the
+    // size of its metafile.
+    surface::writeSvg(metafile.wmf, [&](std::string_view piece) {
+        writeOrEnd(file, piece.data(), piece.size());
+    });
+}
+
+}  // namespace
+
+std::optional<PageFileKind> pageFileKindOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png") return PageFileKind::Png;
+    if (ext == "pdf") return PageFileKind::Pdf;
+    if (ext == "wmf") return PageFileKind::Wmf;
+    if (ext == "svg") return PageFileKind::Svg;
+    return std::nullopt;
+}
+
+std::optional<std::string> writePageFile(const std::string& path, const render::PageSlots& slots,
+                                         const PageFileOptions& options,
+                                         render::MessageSink* messages) {
+    model::FileReplacement file = path == "-"
+                                      ? model::FileReplacement::toStandardOutput()
+                                      : model::FileReplacement(path, model::LinkRule::FollowNamed,
+                                                               model::FileAccess::UserFile);
+    if (!file.ok()) return file.error();
+    try {
+        switch (options.kind) {
+            case PageFileKind::Png:
+                writePng(file, slots, options, messages);
+                break;
+            case PageFileKind::Pdf:
+                writePdf(file, slots, options, messages);
+                break;
+            case PageFileKind::Wmf:
+            case PageFileKind::Svg:
+                writeMetafile(file, slots, options, messages);
+                break;
+        }
+    } catch (const PageNotWritten& e) {
+        return e.reason;
+    } catch (const std::bad_alloc&) {
+        // A page too large for the memory left (the metafile or SVG of millions of mesh
+        // points) is not written; the run still ends with a clear error.
+        return "there is not enough memory for the page";
+    } catch (const surface::WmfError& e) {
+        return std::string("the metafile cannot be played: ") + e.what();
+    }
+    if (!file.commit()) return file.error();
+    return std::nullopt;
+}
+
+}  // namespace karvo::output

@@ -1,0 +1,58 @@
+// Page files: the page drawn for one output (PNG picture, PDF printer page, WMF or SVG
+// metafile) and written to a path, the way every file of the program is written: beside its
+// place first, and put there only when it is complete.
+#pragma once
+
+#include <QImage>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "render/page_run.h"
+#include "render/page_scale.h"
+
+namespace karvo::output {
+
+/// The kinds of page file.
+enum class PageFileKind {
+    Png,  ///< a page picture: the screen target's, or the printer target's
+    Pdf,  ///< the printed page (the printer target)
+    Wmf,  ///< the metafile recording, a placeable Windows Metafile
+    Svg,  ///< the same recording as SVG
+};
+
+/// The kind that a file name's extension names (".png", ".pdf", ".wmf", ".svg", in any case);
+/// none for any other name.
+[[nodiscard]] std::optional<PageFileKind> pageFileKindOf(std::string_view path);
+
+/// What is drawn into a page file.
+struct PageFileOptions {
+    PageFileKind kind = PageFileKind::Png;
+    /// Png: the printer target's page at `printerDpi` (at most 1200 dpi) instead of the
+    /// screen target's page picture.
+    bool printerPicture = false;
+    render::TwipsPerPixel screen;  ///< the screen's twips per pixel
+    int printerDpi = 600;          ///< the printer's resolution: Pdf, and Png of the printer
+    /// Wmf and Svg: the selected rectangle in page millimetres; one without area records the
+    /// whole page.
+    render::Selection selection;
+    /// Png of the screen target: the page picture already drawn (the canvas window's), written
+    /// as it is. When null, the screen's drawing run draws it, with its messages.
+    const QImage* picture = nullptr;
+};
+
+/// Draws the page of `slots` as `options` say and writes it to `path`; "-" is standard output.
+/// The file is opened before anything is drawn, so that an output that cannot be written costs
+/// no drawing. The new content goes to a file beside the old one (beside a link's target, so
+/// that a link stays a link) and takes its place only when complete and on the disk; a FIFO or
+/// device is written into directly. A new page gets 0666 less the umask; a replaced one keeps
+/// its permissions. The screen run's messages, and the other runs' notes of graphs they could
+/// not draw, go to `messages`. None when the page was written; else why not, in English (for
+/// example "No space left on device"), and the old file is as it was, with nothing beside it.
+/// Needs the application object (fonts).
+[[nodiscard]] std::optional<std::string> writePageFile(const std::string& path,
+                                                       const render::PageSlots& slots,
+                                                       const PageFileOptions& options,
+                                                       render::MessageSink* messages = nullptr);
+
+}  // namespace karvo::output
