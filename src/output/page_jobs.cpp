@@ -2,8 +2,9 @@
 #include "output/page_jobs.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
-#include "output/window_clip.h"
 #include "surface/wmf_recorder.h"
 
 namespace karvo::output {
@@ -34,25 +35,39 @@ render::PageResult printPage(surface::DrawSurface& printer, const render::PageSl
         slots, render::printerTarget(screen, printerTpp, printer, screenPicture, messages));
 }
 
+surface::TextAdvance screenTextAdvance(surface::DrawSurface& measure,
+                                       render::TwipsPerPixel screen) {
+    return [&measure, screen](const surface::FontSpec& font, std::string_view text) {
+        // The screen font of the recorded one, as the drawers measure the metafile's text.
+        const surface::FontSpec screenFont{
+            font.face, static_cast<int>(std::nearbyint(font.height / screen.y)),
+            static_cast<int>(std::nearbyint(font.width / screen.x)), font.escapement};
+        measure.selectFont(screenFont);
+        const double width = measure.textWidth(text) * screen.x;
+        measure.restoreFont();
+        return width;
+    };
+}
+
 Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
                         render::TwipsPerPixel screen, surface::DrawSurface& measure,
                         render::MessageSink* messages) {
     Metafile out;
     out.window = render::MetaScl(selection);
-    surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY});
+    // With a selected rectangle nothing outside it is recorded but the texts that reach into
+    // it, so that programs which size a metafile by its drawing show the selection as those
+    // that map its window do. The whole page is recorded as it is drawn, every point in page
+    // twips.
+    const bool selected = selection.x1 != selection.x2 && selection.y1 != selection.y2;
+    surface::WmfClip clip;
+    if (selected) clip = {true, screenTextAdvance(measure, screen)};
+    surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY},
+                                  std::move(clip));
     // Text is written transparently, as on the screen's page picture.
     recorder.setBkMode(surface::WmfRecorder::kTransparent);
-    // With a selected rectangle, nothing outside it is recorded and the window itself is
-    // marked by an invisible line: programs that size a metafile by its drawing then show
-    // exactly the selection, as those that map its window do. The whole page is recorded as
-    // it is drawn, every point in page twips.
-    const bool selected = selection.x1 != selection.x2 && selection.y1 != selection.y2;
-    WindowClip clip(recorder, out.window, measure, screen);
-    const render::Target t = render::metafileTarget(
-        screen, selected ? static_cast<surface::DrawSurface&>(clip) : recorder, measure, messages);
+    const render::Target t = render::metafileTarget(screen, recorder, measure, messages);
     out.result = render::drawPage(slots, t);
     out.wmf = recorder.takeBytes(true);
-    if (selected) markWindow(out.wmf, out.window);
     return out;
 }
 

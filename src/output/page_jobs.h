@@ -10,6 +10,7 @@
 #include "render/page_scale.h"
 #include "surface/qt_printer_surface.h"
 #include "surface/qt_raster_surface.h"
+#include "surface/wmf_recorder.h"
 
 namespace karvo::output {
 
@@ -48,9 +49,17 @@ struct Metafile {
     render::PageResult result;
 };
 
+/// The advance in twips of a metafile text in the recorded font, measured as the drawers
+/// measure the metafile's texts: on `measure`, a screen picture with `screen` twips per pixel,
+/// in the screen font of the recorded one (its height and width in pixels, rounded).
+/// `measure` outlives the result.
+[[nodiscard]] surface::TextAdvance screenTextAdvance(surface::DrawSurface& measure,
+                                                     render::TwipsPerPixel screen);
+
 /// The metafile run for `selection` (the whole page when it has no area). Text is measured
-/// on `measure`, the virtual canvas, in screen-size fonts. Only what lies inside the window is
-/// recorded, and the window is marked (see WindowClip and markWindow).
+/// on `measure`, the virtual canvas, in screen-size fonts. With a selection the recording is
+/// clipped to its window, a text kept when it reaches into it (WmfClip); the window is
+/// marked in either case (WmfRecorder).
 [[nodiscard]] Metafile recordMetafile(const render::PageSlots& slots,
                                       const render::Selection& selection,
                                       render::TwipsPerPixel screen, surface::DrawSurface& measure,

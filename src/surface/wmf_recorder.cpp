@@ -1,9 +1,11 @@
-// The metafile recorder: records, the object table with its stock objects, and the clipping of
-// coordinates to the 16-bit range a metafile can hold.
+// The metafile recorder: records, the object table with its stock objects, the clipping to the
+// 16-bit range a metafile can hold or to its window, and the window's marking.
 #include "surface/wmf_recorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -91,25 +93,35 @@ std::vector<std::uint16_t> fontParams(const LogFont& f) {
         .words();
 }
 
-bool inside(DevPoint p) { return p.x >= kMin && p.x <= kMax && p.y >= kMin && p.y <= kMax; }
+// A clipping rectangle, its edges included.
+struct Rect {
+    std::int32_t left, top, right, bottom;
+};
 
-bool allInside(std::span<const DevPoint> points) {
-    return std::all_of(points.begin(), points.end(), inside);
+// What a metafile's coordinates can hold.
+constexpr Rect kRange{kMin, kMin, kMax, kMax};
+
+bool inside(DevPoint p, const Rect& r) {
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
 
-// The rectangle's edges: x = kMin, x = kMax, y = kMin, y = kMax.
+bool allInside(std::span<const DevPoint> points, const Rect& r) {
+    return std::all_of(points.begin(), points.end(), [&r](DevPoint p) { return inside(p, r); });
+}
+
+// The rectangle's edges.
 enum Edge { kLeft, kRight, kTop, kBottom };
 
-bool insideEdge(DevPoint p, int edge) {
+bool insideEdge(DevPoint p, int edge, const Rect& r) {
     switch (edge) {
         case kLeft:
-            return p.x >= kMin;
+            return p.x >= r.left;
         case kRight:
-            return p.x <= kMax;
+            return p.x <= r.right;
         case kTop:
-            return p.y >= kMin;
+            return p.y >= r.top;
         default:
-            return p.y <= kMax;
+            return p.y <= r.bottom;
     }
 }
 
@@ -134,33 +146,35 @@ std::int64_t divideHalfEven(Wide num, Wide den) {
 // Where the line through a and b crosses `edge` (a and b on different sides of it): on the edge
 // exactly, the other coordinate rounded as a whole so that the point does not depend on the
 // direction of a -> b.
-DevPoint crossing(DevPoint a, DevPoint b, int edge) {
+DevPoint crossing(DevPoint a, DevPoint b, int edge, const Rect& r) {
     const Wide dx = Wide{b.x} - a.x;
     const Wide dy = Wide{b.y} - a.y;
     if (edge == kLeft || edge == kRight) {
-        const std::int32_t x = edge == kLeft ? kMin : kMax;
+        const std::int32_t x = edge == kLeft ? r.left : r.right;
         return {x, static_cast<std::int32_t>(
                        divideHalfEven(Wide{a.y} * dx + (x - Wide{a.x}) * dy, dx))};
     }
-    const std::int32_t y = edge == kTop ? kMin : kMax;
+    const std::int32_t y = edge == kTop ? r.top : r.bottom;
     return {static_cast<std::int32_t>(divideHalfEven(Wide{a.x} * dy + (y - Wide{a.y}) * dx, dy)),
             y};
 }
 
-DevPoint clamped(DevPoint p) { return {std::clamp(p.x, kMin, kMax), std::clamp(p.y, kMin, kMax)}; }
+DevPoint clamped(DevPoint p, const Rect& r) {
+    return {std::clamp(p.x, r.left, r.right), std::clamp(p.y, r.top, r.bottom)};
+}
 
 struct Segment {
     DevPoint from;
     DevPoint to;
 };
 
-// Liang-Barsky: the part of a -> b inside the rectangle, none when it misses it.
-std::optional<Segment> clipSegment(DevPoint a, DevPoint b) {
+// Liang-Barsky: the part of a -> b inside `r`, none when it misses it.
+std::optional<Segment> clipSegment(DevPoint a, DevPoint b, const Rect& r) {
     const double dx = static_cast<double>(b.x) - a.x;
     const double dy = static_cast<double>(b.y) - a.y;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {static_cast<double>(a.x) - kMin, kMax - static_cast<double>(a.x),
-                         static_cast<double>(a.y) - kMin, kMax - static_cast<double>(a.y)};
+    const double q[4] = {static_cast<double>(a.x) - r.left, r.right - static_cast<double>(a.x),
+                         static_cast<double>(a.y) - r.top, r.bottom - static_cast<double>(a.y)};
     double enter = 0.0;
     double leave = 1.0;
     int enterEdge = -1;
@@ -181,17 +195,16 @@ std::optional<Segment> clipSegment(DevPoint a, DevPoint b) {
     }
     if (enter > leave) return std::nullopt;
     // Near a corner the rounded crossing may land just beyond the neighbouring edge.
-    return Segment{enterEdge < 0 ? a : clamped(crossing(a, b, enterEdge)),
-                   leaveEdge < 0 ? b : clamped(crossing(a, b, leaveEdge))};
+    return Segment{enterEdge < 0 ? a : clamped(crossing(a, b, enterEdge, r), r),
+                   leaveEdge < 0 ? b : clamped(crossing(a, b, leaveEdge, r), r)};
 }
 
-// The visible runs of a polyline, each at least two points unless the polyline is given
-// inside the rectangle as it is.
-std::vector<std::vector<DevPoint>> clipPolyline(std::span<const DevPoint> points) {
-    if (allInside(points)) return {std::vector<DevPoint>(points.begin(), points.end())};
+// The visible runs of a polyline, each at least two points (the polyline is not clipped
+// when it lies inside `r`).
+std::vector<std::vector<DevPoint>> clipPolyline(std::span<const DevPoint> points, const Rect& r) {
     std::vector<std::vector<DevPoint>> runs;
     for (std::size_t k = 1; k < points.size(); ++k) {
-        const auto segment = clipSegment(points[k - 1], points[k]);
+        const auto segment = clipSegment(points[k - 1], points[k], r);
         if (!segment) continue;
         if (runs.empty() || runs.back().back() != segment->from) runs.push_back({segment->from});
         runs.back().push_back(segment->to);
@@ -199,23 +212,60 @@ std::vector<std::vector<DevPoint>> clipPolyline(std::span<const DevPoint> points
     return runs;
 }
 
-// Sutherland-Hodgman against the four edges in turn; empty when fewer than 3 points are left.
-std::vector<DevPoint> clipPolygon(std::span<const DevPoint> points) {
+// Sutherland-Hodgman against the four edges of `r` in turn (the polygon is not clipped when
+// it lies inside `r`). Points that the cut makes equal are one; empty when fewer than 3
+// points are left.
+std::vector<DevPoint> clipPolygon(std::span<const DevPoint> points, const Rect& r) {
     std::vector<DevPoint> out(points.begin(), points.end());
-    if (allInside(points)) return out;
     for (int edge = 0; edge < 4 && !out.empty(); ++edge) {
         const std::vector<DevPoint> in = std::move(out);
         out.clear();
         DevPoint previous = in.back();
+        const auto add = [&out](DevPoint p) {
+            if (out.empty() || out.back() != p) out.push_back(p);
+        };
         for (const DevPoint& p : in) {
-            const bool pIn = insideEdge(p, edge);
-            if (pIn != insideEdge(previous, edge)) out.push_back(crossing(previous, p, edge));
-            if (pIn) out.push_back(p);
+            const bool pIn = insideEdge(p, edge, r);
+            if (pIn != insideEdge(previous, edge, r)) add(crossing(previous, p, edge, r));
+            if (pIn) add(p);
             previous = p;
         }
+        while (out.size() > 1 && out.back() == out.front()) out.pop_back();
     }
     if (out.size() < 3) out.clear();
     return out;
+}
+
+// Whether the box {o + a·u + b·v : a0 <= a <= a1, b0 <= b <= b1}, u and v the unit directions
+// along and across a turned text, meets `r` (edges touching count): no axis of either
+// separates them.
+bool boxMeets(const Rect& r, double ox, double oy, double rad, double a0, double a1, double b0,
+              double b1) {
+    const double ux = std::cos(rad), uy = -std::sin(rad);
+    const double vx = -uy, vy = ux;
+    const std::array<double, 4> boxX{ox + a0 * ux + b0 * vx, ox + a1 * ux + b0 * vx,
+                                     ox + a0 * ux + b1 * vx, ox + a1 * ux + b1 * vx};
+    const std::array<double, 4> boxY{oy + a0 * uy + b0 * vy, oy + a1 * uy + b0 * vy,
+                                     oy + a0 * uy + b1 * vy, oy + a1 * uy + b1 * vy};
+    const std::array<double, 4> winX{double(r.left), double(r.right), double(r.left),
+                                     double(r.right)};
+    const std::array<double, 4> winY{double(r.top), double(r.top), double(r.bottom),
+                                     double(r.bottom)};
+    // Rounding of the turned corners is no reason to drop a text.
+    constexpr double kSlack = 1e-6;
+    const auto separates = [&](double ax, double ay) {
+        double boxLow = HUGE_VAL, boxHigh = -HUGE_VAL, winLow = HUGE_VAL, winHigh = -HUGE_VAL;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double b = boxX[k] * ax + boxY[k] * ay;
+            const double w = winX[k] * ax + winY[k] * ay;
+            boxLow = std::min(boxLow, b);
+            boxHigh = std::max(boxHigh, b);
+            winLow = std::min(winLow, w);
+            winHigh = std::max(winHigh, w);
+        }
+        return boxHigh < winLow - kSlack || winHigh < boxLow - kSlack;
+    };
+    return !separates(1, 0) && !separates(0, 1) && !separates(ux, uy) && !separates(vx, vy);
 }
 
 void checkPointCount(std::span<const DevPoint> points) {
@@ -252,6 +302,15 @@ std::uint8_t* appendRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRe
     return b;
 }
 
+// The rectangle a recording is clipped to: the 16-bit range, or the window.
+Rect clipRectOf(const WmfClip& clip, DevPoint origin, DevPoint extent) {
+    if (!clip.toWindow) return kRange;
+    return {origin.x, origin.y, origin.x + extent.x, origin.y + extent.y};
+}
+
+// The pen style that draws nothing.
+constexpr std::uint16_t kNullPenStyle = 5;
+
 // Appends a POLYGON or POLYLINE record of `points` (inside the 16-bit range, at most 32767)
 // to `file` as it is, without a list of its parameters first: the mesh's lines are long.
 void appendPointRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord,
@@ -266,7 +325,8 @@ void appendPointRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord
 
 }  // namespace
 
-WmfRecorder::WmfRecorder(DevPoint origin, DevPoint extent) : m_file(kHeadBytes) {
+WmfRecorder::WmfRecorder(DevPoint origin, DevPoint extent, WmfClip clip)
+    : m_file(kHeadBytes), m_clip(std::move(clip)) {
     setWindow(origin, extent);
 }
 
@@ -340,9 +400,10 @@ int WmfRecorder::selectPen(const Pen& pen) {
 }
 
 void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
-    // A shape inside the 16-bit range is recorded from the caller's points themselves.
-    const bool whole = allInside(points);
-    const std::vector<DevPoint> cut = whole ? std::vector<DevPoint>() : clipPolygon(points);
+    // A shape inside the rectangle is recorded from the caller's points themselves.
+    const Rect r = clipRectOf(m_clip, m_windowOrigin, m_windowExtent);
+    const bool whole = allInside(points, r);
+    const std::vector<DevPoint> cut = whole ? std::vector<DevPoint>() : clipPolygon(points, r);
     const std::span<const DevPoint> shape = whole ? points : std::span<const DevPoint>(cut);
     if (shape.empty()) return;
     checkPointCount(shape);
@@ -360,9 +421,10 @@ void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int o
 
 void WmfRecorder::polyline(std::span<const DevPoint> points, const Pen& pen) {
     if (points.empty()) return;
-    // A line inside the 16-bit range is one run, recorded from the caller's points.
-    const bool whole = allInside(points);
-    const auto cut = whole ? std::vector<std::vector<DevPoint>>() : clipPolyline(points);
+    // A line inside the rectangle is one run, recorded from the caller's points.
+    const Rect r = clipRectOf(m_clip, m_windowOrigin, m_windowExtent);
+    const bool whole = allInside(points, r);
+    const auto cut = whole ? std::vector<std::vector<DevPoint>>() : clipPolyline(points, r);
     if (!whole && cut.empty()) return;
     const int previous = selectPen(pen);
     const auto recordRun = [&](std::span<const DevPoint> run) {
@@ -382,12 +444,13 @@ void WmfRecorder::polyline(std::span<const DevPoint> points, const Pen& pen) {
 }
 
 void WmfRecorder::strokePath(DevPoint start, std::span<const LineLeg> legs) {
+    const Rect r = clipRectOf(m_clip, m_windowOrigin, m_windowExtent);
     std::optional<Pen> pen;      // the pen of the legs recorded so far
     std::optional<DevPoint> at;  // the current point as recorded
     int previous = kStock;
     DevPoint from = start;
     for (const LineLeg& leg : legs) {
-        const auto segment = clipSegment(from, leg.to);
+        const auto segment = clipSegment(from, leg.to, r);
         from = leg.to;
         if (!segment) continue;
         if (!pen) {
@@ -413,6 +476,7 @@ void WmfRecorder::selectFont(const FontSpec& font) {
                     kFontWeight, kShiftJisCharset, toCp932(font.face)};
     m_fontsBefore.push_back(
         createAndSelect(Kind::Font, WmfFunction::CreateFontIndirect, fontParams(f)));
+    m_fonts.push_back(font);
 }
 
 void WmfRecorder::restoreFont() {
@@ -420,12 +484,28 @@ void WmfRecorder::restoreFont() {
     const int made = selected(Kind::Font);
     reselect(Kind::Font, m_fontsBefore.back());
     m_fontsBefore.pop_back();
+    m_fonts.pop_back();
     deleteObject(made);
 }
 
+bool WmfRecorder::textReaches(DevPoint ref, std::string_view text, std::size_t bytes) const {
+    if (!inside(ref, kRange)) return false;  // a point the record cannot hold
+    const Rect r = clipRectOf(m_clip, m_windowOrigin, m_windowExtent);
+    if (inside(ref, r)) return true;
+    // The stock SYSTEM_FONT when no font of the program is selected.
+    const FontSpec font = m_fonts.empty() ? FontSpec{"System", 16, 7, 0} : m_fonts.back();
+    const double measured =
+        m_clip.advance ? m_clip.advance(font, text) : static_cast<double>(bytes) * font.width;
+    const double advance = std::isfinite(measured) ? std::max(measured, 0.0) : 0.0;
+    const double h = std::abs(font.height);
+    const double rad = font.escapement / 10.0 * std::numbers::pi / 180.0;
+    return boxMeets(r, ref.x, ref.y, rad, -h / 2, 1.25 * advance + h / 2, -h / 2, 1.5 * h);
+}
+
 void WmfRecorder::drawText(DevPoint ref, std::string_view text) {
-    if (text.empty() || !inside(ref)) return;
+    if (text.empty()) return;
     const std::string bytes = toCp932(text);
+    if (!textReaches(ref, text, bytes.size())) return;
     if (bytes.size() > kMaxPoints)
         throw std::length_error("a metafile text holds at most 32767 bytes");
     Params p;
@@ -439,11 +519,32 @@ double WmfRecorder::textWidth(std::string_view) { return 0.0; }
 
 double WmfRecorder::textHeight(std::string_view) { return 0.0; }
 
-void WmfRecorder::writeHead(std::uint8_t* placeable, std::uint8_t* header) const {
+void WmfRecorder::finish(std::vector<std::uint8_t>& file, std::optional<std::size_t> placeable,
+                         std::size_t header) const {
+    // The window's marking: a null pen in the lowest free slot, left selected, and a line
+    // across the window with it.
+    std::uint32_t maxRecord = m_maxRecord;
+    const auto free = std::find(m_slotUsed.begin(), m_slotUsed.end(), false);
+    const auto slot = static_cast<std::size_t>(free - m_slotUsed.begin());
+    const std::size_t noObjects = std::max(m_slotUsed.size(), slot + 1);
+    std::uint8_t* b = appendRecord(file, maxRecord, WmfFunction::CreatePenIndirect, 5);
+    for (const std::uint16_t w :
+         {kNullPenStyle, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}})
+        putWord(b, w);
+    b = appendRecord(file, maxRecord, WmfFunction::SelectObject, 1);
+    putWord(b, static_cast<std::uint16_t>(slot));
     const auto s16 = [](std::int32_t v) {
         return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
     };
-    if (placeable != nullptr) {
+    b = appendRecord(file, maxRecord, WmfFunction::MoveTo, 2);
+    putWord(b, s16(m_windowOrigin.y));
+    putWord(b, s16(m_windowOrigin.x));
+    b = appendRecord(file, maxRecord, WmfFunction::LineTo, 2);
+    putWord(b, s16(m_windowOrigin.y + m_windowExtent.y));
+    putWord(b, s16(m_windowOrigin.x + m_windowExtent.x));
+    file.insert(file.end(), std::begin(kEofRecord), std::end(kEofRecord));
+
+    if (placeable) {
         const std::uint16_t words[10] = {
             static_cast<std::uint16_t>(kWmfPlaceableKey & 0xFFFF),
             static_cast<std::uint16_t>(kWmfPlaceableKey >> 16),
@@ -456,24 +557,26 @@ void WmfRecorder::writeHead(std::uint8_t* placeable, std::uint8_t* header) const
             0,
             0,  // reserved
         };
+        std::uint8_t* p = file.data() + *placeable;
         std::uint16_t checksum = 0;
         for (const std::uint16_t w : words) {
-            putWord(placeable, w);
+            putWord(p, w);
             checksum ^= w;
         }
-        putWord(placeable, checksum);
+        putWord(p, checksum);
     }
     // mtSize counts the header, the records and the EOF record.
-    const auto size = static_cast<std::uint32_t>((kHeaderBytes + recordBytes()) / 2 + 3);
-    putWord(header, 1);  // type
-    putWord(header, 9);
-    putWord(header, 0x0300);
-    putWord(header, static_cast<std::uint16_t>(size & 0xFFFF));
-    putWord(header, static_cast<std::uint16_t>(size >> 16));
-    putWord(header, static_cast<std::uint16_t>(m_slotUsed.size()));
-    putWord(header, static_cast<std::uint16_t>(m_maxRecord & 0xFFFF));
-    putWord(header, static_cast<std::uint16_t>(m_maxRecord >> 16));
-    putWord(header, 0);
+    const auto size = static_cast<std::uint32_t>((file.size() - header) / 2);
+    std::uint8_t* h = file.data() + header;
+    putWord(h, 1);  // type
+    putWord(h, 9);
+    putWord(h, 0x0300);
+    putWord(h, static_cast<std::uint16_t>(size & 0xFFFF));
+    putWord(h, static_cast<std::uint16_t>(size >> 16));
+    putWord(h, static_cast<std::uint16_t>(noObjects));
+    putWord(h, static_cast<std::uint16_t>(maxRecord & 0xFFFF));
+    putWord(h, static_cast<std::uint16_t>(maxRecord >> 16));
+    putWord(h, 0);
 }
 
 std::size_t WmfRecorder::recordBytes() const { return m_file.size() - kHeadBytes; }
@@ -482,20 +585,23 @@ void WmfRecorder::checkNotTaken() const {
     if (m_taken) throw std::logic_error("the metafile recording was taken");
 }
 
+// The window's marking (44 bytes) and the EOF record that follow the records.
+constexpr std::size_t kTailBytes = 44 + sizeof kEofRecord;
+
 std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
     checkNotTaken();
-    std::vector<std::uint8_t> out((placeable ? kPlaceableBytes : 0) + kHeaderBytes);
-    writeHead(placeable ? out.data() : nullptr, out.data() + out.size() - kHeaderBytes);
-    out.reserve(out.size() + recordBytes() + sizeof kEofRecord);
+    const std::size_t header = placeable ? kPlaceableBytes : 0;
+    std::vector<std::uint8_t> out(header + kHeaderBytes);
+    out.reserve(out.size() + recordBytes() + kTailBytes);
     out.insert(out.end(), m_file.begin() + kHeadBytes, m_file.end());
-    out.insert(out.end(), std::begin(kEofRecord), std::end(kEofRecord));
+    finish(out, placeable ? std::optional<std::size_t>(0) : std::nullopt, header);
     return out;
 }
 
 std::vector<std::uint8_t> WmfRecorder::takeBytes(bool placeable) {
     checkNotTaken();
-    writeHead(placeable ? m_file.data() : nullptr, m_file.data() + kPlaceableBytes);
-    m_file.insert(m_file.end(), std::begin(kEofRecord), std::end(kEofRecord));
+    m_file.reserve(m_file.size() + kTailBytes);
+    finish(m_file, placeable ? std::optional<std::size_t>(0) : std::nullopt, kPlaceableBytes);
     if (!placeable) m_file.erase(m_file.begin(), m_file.begin() + kPlaceableBytes);
     std::vector<std::uint8_t> out = std::move(m_file);
     m_taken = true;

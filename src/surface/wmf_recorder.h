@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,19 @@
 
 namespace karvo::surface {
 
+/// The advance of `text` (UTF-8) in twips, written in the recorded font `font`, as the
+/// program measures its metafile's texts.
+using TextAdvance = std::function<double(const FontSpec& font, std::string_view text)>;
+
+/// What a recording leaves out besides what 16 bits cannot hold.
+struct WmfClip {
+    /// Leave out what lies outside the window too (a selection's recording).
+    bool toWindow = false;
+    /// Measures the texts for the window's rule; without it a text's advance is taken as its
+    /// CP932 bytes times the font's average width.
+    TextAdvance advance;
+};
+
 /// Records the drawing calls as WMF records, in logical units (twips) of its window.
 ///
 /// Objects: each call creates its pens, brushes and fonts (CREATE record, then SELECTOBJECT),
@@ -21,14 +36,20 @@ namespace karvo::surface {
 /// objects selected (BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT); the first time a stock object is
 /// selected back, its definition is created in a slot that stays allocated to the end.
 ///
-/// Coordinates: a metafile holds 16-bit coordinates, so what lies outside -32768..32767 is
-/// clipped to that rectangle and never wraps. Geometry inside it is recorded exactly as given.
-/// Polyline segments and path legs are cut with Liang-Barsky, polygons with Sutherland-Hodgman,
-/// each cut point lying on the rectangle's edge with its other coordinate rounded to the nearest
-/// integer, halves to even. A polyline falls apart into one POLYLINE per visible run; a path
-/// leg wholly outside is left out, and the next visible leg starts with a MOVETO to where it
-/// enters; a polygon cut to fewer than 3 points, and text whose reference point lies outside,
-/// are not recorded. A call that records no geometry records no objects either.
+/// Clipping: one rule for everything, against one rectangle: the 16-bit range -32768..32767 a
+/// metafile can hold, or with WmfClip::toWindow the window (which lies inside that range).
+/// Geometry inside it is recorded exactly as given and never wraps. Polyline segments and path
+/// legs are cut with Liang-Barsky, polygons with Sutherland-Hodgman, each cut point lying on
+/// the rectangle's edge with its other coordinate rounded to the nearest integer, halves to
+/// even. A polyline falls apart into one POLYLINE per visible run; a path leg wholly outside is
+/// left out, and the next visible leg starts with a MOVETO to where it enters; a polygon cut to
+/// fewer than 3 distinct points is not recorded. A text is never cut: it is recorded whole
+/// when it reaches into the rectangle (see drawText), and left to the player's window to crop.
+/// A call that records no geometry records no objects either.
+///
+/// Window marking: the finished metafile ends with an invisible line (a null pen) from the
+/// window's origin to its far corner, so that a program that sizes a metafile by what it
+/// draws takes the whole window, also when nothing else is drawn.
 ///
 /// Counts: a POLYLINE holds at most 32767 points, so a longer run is recorded as several
 /// POLYLINEs sharing their end points; a longer polygon or text throws std::length_error. A
@@ -38,11 +59,12 @@ class WmfRecorder final : public DrawSurface {
     static constexpr int kTransparent = 1;  ///< background mode: text cells keep what is below
     static constexpr int kOpaque = 2;       ///< background mode: text cells are filled first
 
-    /// Starts the recording with `setWindow(origin, extent)`.
-    WmfRecorder(DevPoint origin, DevPoint extent);
+    /// Starts the recording with `setWindow(origin, extent)`, clipping as `clip` says.
+    explicit WmfRecorder(DevPoint origin, DevPoint extent, WmfClip clip = {});
 
     /// Records SETWINDOWORG and SETWINDOWEXT: the window's top-left corner and size in twips.
-    /// The last window set is the placeable header's rectangle.
+    /// The last window set is the placeable header's rectangle, the marked window and, with
+    /// WmfClip::toWindow, the rectangle the drawing is clipped to.
     void setWindow(DevPoint origin, DevPoint extent);
 
     /// Records SETBKMODE with kTransparent or kOpaque; other modes throw std::invalid_argument.
@@ -54,7 +76,12 @@ class WmfRecorder final : public DrawSurface {
     void selectFont(const FontSpec& font) override;
     /// Throws std::logic_error when no font made by selectFont is selected.
     void restoreFont() override;
-    /// Records TEXTOUT with the text in CP932; empty text records nothing.
+    /// Records TEXTOUT with the text in CP932 when the text reaches into the clipping
+    /// rectangle; empty text records nothing. Its reference point must fit in 16 bits. Against
+    /// the window, the text's box counts: the cells of its advance (WmfClip::advance) by the
+    /// font's cell height, turned by the escapement about the reference point, widened for the
+    /// receiver's own face: by half a cell height on every side and by a quarter of the advance
+    /// at its far end. A box that touches the window is kept.
     void drawText(DevPoint ref, std::string_view text) override;
 
     /// Always 0: a metafile cannot measure text. The drawers measure the metafile's text on
@@ -64,7 +91,8 @@ class WmfRecorder final : public DrawSurface {
     [[nodiscard]] double textHeight(std::string_view text) override;
 
     /// The finished metafile: with `placeable`, the 22-byte Aldus placeable header (the window
-    /// rectangle, 1440 units per inch) first; then the header, the records and the EOF record.
+    /// rectangle, 1440 units per inch) first; then the header, the records, the window's
+    /// marking and the EOF record.
     [[nodiscard]] std::vector<std::uint8_t> bytes(bool placeable) const;
 
     /// The finished metafile as bytes gives it, without a copy: the recording is handed over
@@ -89,8 +117,12 @@ class WmfRecorder final : public DrawSurface {
     int selectPen(const Pen& pen);
     int& selected(Kind kind) { return m_selected[static_cast<std::size_t>(kind)]; }
 
-    // The headers of `bytes`, at `placeable` (unless null) and at `header`.
-    void writeHead(std::uint8_t* placeable, std::uint8_t* header) const;
+    // Appends the window's marking and the EOF record to `file`, a copy of the recording or
+    // the recording itself, and writes its headers, at `placeable` (unless null) and at
+    // `header` (offsets into `file`).
+    void finish(std::vector<std::uint8_t>& file, std::optional<std::size_t> placeable,
+                std::size_t header) const;
+    [[nodiscard]] bool textReaches(DevPoint ref, std::string_view text, std::size_t bytes) const;
     // Bytes of the records recorded so far, prefixes included.
     [[nodiscard]] std::size_t recordBytes() const;
     // Throws std::logic_error once takeBytes has handed the recording over.
@@ -104,8 +136,10 @@ class WmfRecorder final : public DrawSurface {
     std::vector<bool> m_slotUsed;   // the object table; its size is mtNoObjects
     std::array<int, 3> m_selected{kStock, kStock, kStock};  // table slot per Kind
     std::vector<int> m_fontsBefore;  // what each selectFont replaced, innermost last
+    std::vector<FontSpec> m_fonts;   // the fonts selectFont made, innermost last
     DevPoint m_windowOrigin;
     DevPoint m_windowExtent;
+    WmfClip m_clip;
 };
 
 }  // namespace karvo::surface

@@ -216,6 +216,7 @@ class SvgPlayer {
                 m_body += "/>\n";
                 return;
             case WmfFunction::Polyline:
+                if (m_pen.style == kNullPenStyle) return;  // a line that shows nothing
                 m_body += "<polyline points=\"";
                 appendPoints(m_body, r);
                 m_body += "\" fill=\"none\"";
@@ -269,6 +270,11 @@ class SvgPlayer {
 
     void flushPath() {
         if (m_pathData.empty()) return;
+        // Lines of a null pen show nothing: the window's marking of the program's metafiles.
+        if (m_pathPen.style == kNullPenStyle) {
+            m_pathData.clear();
+            return;
+        }
         m_body += "<path d=\"";
         m_body += m_pathData;
         m_body += "\" fill=\"none\"";

@@ -31,7 +31,8 @@ std::string flatGraph(const std::string& offX, const std::string& offY) {
     return lines.text();
 }
 
-// The records of the metafile karvo-render writes for `slots`.
+// The records of the metafile karvo-render writes for `slots`, without the window's marking
+// (a null pen's line across the page) that ends every recording.
 std::vector<WmfRecord> record(const karvo::test::TempDir& dir,
                               const std::vector<std::string>& slots) {
     const fs::path out = dir.path() / "page.wmf";
@@ -41,7 +42,17 @@ std::vector<WmfRecord> record(const karvo::test::TempDir& dir,
     karvo::test::waitFor(run);
     EXPECT_EQ(run.status, 0) << karvo::test::readAll(run.err);
     const std::string b = karvo::test::readAll(out);
-    return karvo::surface::readWmf(std::vector<std::uint8_t>(b.begin(), b.end())).records;
+    auto records = karvo::surface::readWmf(std::vector<std::uint8_t>(b.begin(), b.end())).records;
+    const std::size_t n = records.size();
+    if (n < 5 || !records[n - 5].is(WmfFunction::CreatePenIndirect) ||
+        records[n - 5].pen().style != 5 || !records[n - 3].is(WmfFunction::MoveTo) ||
+        records[n - 3].point() != DevPoint{0, 0} || !records[n - 2].is(WmfFunction::LineTo) ||
+        records[n - 2].point() != DevPoint{11907, 16840}) {
+        ADD_FAILURE() << "the page's marking is missing";
+        return records;
+    }
+    records.erase(records.end() - 5, records.end() - 1);
+    return records;
 }
 
 bool isGeometry(const WmfRecord& r) {

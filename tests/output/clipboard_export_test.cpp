@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <string>
+#include <vector>
 
+#include "support/recording_surface.h"
+#include "surface/cp932.h"
 #include "surface/wmf_reader.h"
 
 namespace karvo::output {
@@ -138,7 +141,7 @@ TEST(WindowPicture, IsThePartOfThePageTheWindowShowsAtTheScreensResolution) {
     EXPECT_TRUE(windowPicture(page, {{20000, 0}, 1000, 1000}, kScreen).isNull());
 }
 
-TEST_F(MetafileExport, RecordsNothingOutsideTheSelection) {
+TEST_F(MetafileExport, RecordsTheSelectionAndEveryTextThatReachesIntoIt) {
     // Corners (60, 80) and (10, 20) mm: the window from (567, 1134), 2835 × 3402 twips. Slot A's
     // graph runs across its edges, so some of it is cut and some left out.
     const Metafile metafile = record({60, 80, 10, 20});
@@ -146,7 +149,8 @@ TEST_F(MetafileExport, RecordsNothingOutsideTheSelection) {
     const auto inside = [](surface::DevPoint p) {
         return 567 <= p.x && p.x <= 567 + 2835 && 1134 <= p.y && p.y <= 1134 + 3402;
     };
-    int drawn = 0, texts = 0;
+    int drawn = 0;
+    std::vector<std::string> texts;
     for (const surface::WmfRecord& r : file.records) {
         SCOPED_TRACE(r.function);
         using F = surface::WmfFunction;
@@ -158,14 +162,38 @@ TEST_F(MetafileExport, RecordsNothingOutsideTheSelection) {
             EXPECT_TRUE(inside(r.point())) << r.point().x << ", " << r.point().y;
             ++drawn;
         } else if (r.is(F::TextOut)) {
-            EXPECT_TRUE(inside(r.textPoint()));
-            ++texts;
+            texts.push_back(surface::fromCp932(r.text()));
         }
     }
     EXPECT_GT(drawn, 20);
+    // Whole, at their page twips: the texts inside, the top number "1.0" whose cells cross
+    // the window's top edge, and the comment rows under the graph, the first crossing its
+    // bottom edge (the second starts 6 twips below it, within the margin). The X numbers'
+    // maximum, the Y numbers and the Y label lie right of the window and are left out.
+    const std::vector<std::string> expected = {
+        "0",
+        "20",
+        "X 位置 (mm)",
+        "0.0",
+        "1.0",
+        "強度",
+        "図 1　ガウス分布の山。",
+        "Z は固定範囲 0～1、IPL = 3 で補間。",
+    };
+    EXPECT_EQ(texts, expected);
     // The whole page records more: the part outside the window is gone.
     const surface::WmfFile page = surface::readWmf(record({}).wmf);
     EXPECT_GT(page.records.size(), file.records.size());
+}
+
+TEST(ScreenTextAdvance, MeasuresInTheScreenFontOfTheRecordedOne) {
+    test::RecordingSurface measure;  // 1 pixel per character and pixel of font width
+    const surface::TextAdvance advance = screenTextAdvance(measure, {15, 12});
+    // 300 × 150 twips at 12 and 15 twips per pixel: a 25 × 10 pixel font; 4 characters of
+    // 10 pixels are 40 pixels, 600 twips.
+    EXPECT_EQ(advance({"ＭＳ Ｐ明朝", 300, 150, 900}, "ABCD"), 600.0);
+    const std::vector<test::Op> ops{test::FontOp{{"ＭＳ Ｐ明朝", 25, 10, 900}}, test::FontOp{}};
+    EXPECT_EQ(measure.ops, ops);
 }
 
 TEST_F(MetafileExport, WholePageWhenNothingIsSelected) {

@@ -45,9 +45,20 @@ TEST(WmfReader, ReadsHeadersAndRecords) {
                   8U);  // CREATEPENINDIRECT, POLYLINE of 2 points, TEXTOUT of 3 bytes
 
         const std::vector<WmfFunction> functions = {
-            WmfFunction::SetWindowOrg, WmfFunction::SetWindowExt, WmfFunction::CreatePenIndirect,
-            WmfFunction::SelectObject, WmfFunction::Polyline,     WmfFunction::CreatePenIndirect,
-            WmfFunction::SelectObject, WmfFunction::DeleteObject, WmfFunction::TextOut,
+            WmfFunction::SetWindowOrg,
+            WmfFunction::SetWindowExt,
+            WmfFunction::CreatePenIndirect,
+            WmfFunction::SelectObject,
+            WmfFunction::Polyline,
+            WmfFunction::CreatePenIndirect,
+            WmfFunction::SelectObject,
+            WmfFunction::DeleteObject,
+            WmfFunction::TextOut,
+            // The window's marking: a null pen and a line across the window.
+            WmfFunction::CreatePenIndirect,
+            WmfFunction::SelectObject,
+            WmfFunction::MoveTo,
+            WmfFunction::LineTo,
             WmfFunction::Eof,
         };
         ASSERT_EQ(file.records.size(), functions.size());
@@ -59,6 +70,8 @@ TEST(WmfReader, ReadsHeadersAndRecords) {
         EXPECT_EQ(file.records[4].points(), (std::vector<DevPoint>{{10, 20}, {-30, 40}}));
         EXPECT_EQ(file.records[8].text(), "abc");
         EXPECT_EQ(file.records[8].textPoint(), (DevPoint{5, 6}));
+        EXPECT_EQ(file.records[9].pen(), (WmfPen{5, 0, {0, 0, 0}}));
+        EXPECT_EQ(file.records[12].point(), (DevPoint{5769, 3035}));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_files.h"
@@ -54,11 +55,30 @@ std::string colorText(Rgb c) {
     return text;
 }
 
-// The records after the two window records, one readable line each.
+// The window's marking (the four records before EOF) of `file`: a null pen, its selection,
+// and a line across the window; as one readable line, or what is there instead.
+std::string marking(const WmfFile& file) {
+    const std::size_t n = file.records.size();
+    if (n < 7) return "too few records";
+    const WmfRecord& pen = file.records[n - 5];
+    const WmfRecord& select = file.records[n - 4];
+    const WmfRecord& from = file.records[n - 3];
+    const WmfRecord& to = file.records[n - 2];
+    if (!pen.is(WmfFunction::CreatePenIndirect) || pen.pen().style != 5 ||
+        !select.is(WmfFunction::SelectObject) || !from.is(WmfFunction::MoveTo) ||
+        !to.is(WmfFunction::LineTo))
+        return "no marking";
+    return "null pen in " + std::to_string(select.u16(0)) + ", " + pointText(from.point()) +
+           " to " + pointText(to.point());
+}
+
+// The records after the two window records and before the window's marking, one readable
+// line each.
 std::vector<std::string> trace(const WmfRecorder& recorder) {
     const WmfFile file = readWmf(recorder.bytes(false));
+    EXPECT_EQ(marking(file).rfind("null pen in ", 0), 0U) << marking(file);
     std::vector<std::string> out;
-    for (std::size_t k = 2; k + 1 < file.records.size(); ++k) {
+    for (std::size_t k = 2; k + 5 < file.records.size(); ++k) {
         const WmfRecord& r = file.records[k];
         std::string line;
         const auto points = [&] {
@@ -117,16 +137,23 @@ std::vector<std::string> geometry(const WmfRecorder& recorder) {
 
 WmfRecorder page() { return WmfRecorder({0, 0}, {100, 100}); }
 
-TEST(WmfRecorder, WritesPlaceableHeaderHeaderWindowAndEof) {
+TEST(WmfRecorder, WritesPlaceableHeaderHeaderWindowMarkingAndEof) {
     const WmfRecorder recorder({100, 200}, {5669, 2835});
     const std::vector<std::uint8_t> expected = hexBytes(
         // Placeable: key, hmf, bbox 100,200 .. 5769,3035, 1440 per inch, reserved, checksum
         // 0xCDD7 ^ 0x9AC6 ^ 100 ^ 200 ^ 5769 ^ 3035 ^ 1440.
         "D7 CD C6 9A 00 00 64 00 C8 00 89 16 DB 0B A0 05 00 00 00 00 4F 4F "
-        // Header: type 1, 9 WORDs, version 3.0, mtSize 9 + 5 + 5 + 3, no objects, largest 5.
-        "01 00 09 00 00 03 16 00 00 00 00 00 05 00 00 00 00 00 "
+        // Header: type 1, 9 WORDs, version 3.0, mtSize 9 + 5 + 5 + 8 + 4 + 5 + 5 + 3, one
+        // object (the marking's pen), largest record 8.
+        "01 00 09 00 00 03 2C 00 00 00 01 00 08 00 00 00 00 00 "
         "05 00 00 00 0B 02 C8 00 64 00 "  // SETWINDOWORG y, x
         "05 00 00 00 0C 02 13 0B 25 16 "  // SETWINDOWEXT y, x
+        // The window's marking: a null pen (style 5, width 0, black) in slot 0, selected, and
+        // a line from the window's origin to its far corner (y, x).
+        "08 00 00 00 FA 02 05 00 00 00 00 00 00 00 00 00 "
+        "04 00 00 00 2D 01 00 00 "
+        "05 00 00 00 14 02 C8 00 64 00 "
+        "05 00 00 00 13 02 DB 0B 89 16 "
         "03 00 00 00 00 00");
     EXPECT_EQ(recorder.bytes(true), expected);
     EXPECT_EQ(recorder.bytes(false),
@@ -164,7 +191,8 @@ TEST(WmfRecorder, RecordsEachCallAsAGdiMetafileDoes) {
     const std::string stockPen = "08 00 00 00 FA 02 00 00 00 00 00 00 00 00 00 00 ";
     const Case cases[] = {
         {"background mode", [](WmfRecorder& r) { r.setBkMode(WmfRecorder::kTransparent); },
-         "04 00 00 00 02 01 01 00", 0, 5},
+         // No object but the marking's pen, and no record larger than its 8 WORDs.
+         "04 00 00 00 02 01 01 00", 1, 8},
         {"polyline",
          [](WmfRecorder& r) {
              const DevPoint points[] = {{1, 2}, {-3, 4}};
@@ -232,8 +260,9 @@ TEST(WmfRecorder, RecordsEachCallAsAGdiMetafileDoes) {
         c.draw(recorder);
         const std::vector<std::uint8_t> wmf = recorder.bytes(false);
         const std::vector<std::uint8_t> records = hexBytes(c.records);
-        ASSERT_EQ(wmf.size(), 18 + 20 + records.size() + 6);
-        EXPECT_EQ(std::vector<std::uint8_t>(wmf.begin() + 38, wmf.end() - 6), records);
+        // Then the window's marking (44 bytes) and EOF.
+        ASSERT_EQ(wmf.size(), 18 + 20 + records.size() + 44 + 6);
+        EXPECT_EQ(std::vector<std::uint8_t>(wmf.begin() + 38, wmf.end() - 50), records);
         EXPECT_EQ(le(wmf, 6, 4), (wmf.size()) / 2) << "mtSize";
         EXPECT_EQ(le(wmf, 10, 2), c.noObjects) << "mtNoObjects";
         EXPECT_EQ(le(wmf, 12, 4), c.maxRecord) << "mtMaxRecord";
@@ -406,6 +435,205 @@ TEST(WmfRecorder, ClipsPathLegsAndLeavesOutLegsWhollyOutside) {
     }
 }
 
+// A selection's recording: clipped to the window from (1000, 1000) to (3000, 2500) twips.
+WmfRecorder selection(TextAdvance advance = {}) {
+    return WmfRecorder({1000, 1000}, {2000, 1500}, {true, std::move(advance)});
+}
+
+TEST(WmfWindowClip, CutsPolylinesWhereTheyLeaveAndEnterTheWindow) {
+    struct Case {
+        const char* what;
+        std::vector<DevPoint> points;
+        std::vector<std::string> geometry;
+    };
+    const Case cases[] = {
+        {"inside, on the corners",
+         {{1000, 1000}, {2000, 1800}, {3000, 2500}},
+         {"polyline 1000,1000 2000,1800 3000,2500"}},
+        {"out, in, out and in again",
+         {{500, 1500}, {1500, 1500}, {1500, 3000}, {2000, 2000}, {2500, 2000}},
+         {"polyline 1000,1500 1500,1500 1500,2500", "polyline 1750,2500 2000,2000 2500,2000"}},
+        {"across the whole window", {{0, 1200}, {4000, 1200}}, {"polyline 1000,1200 3000,1200"}},
+        {"outside", {{0, 0}, {500, 500}, {4000, 800}}, {}},
+        {"along the edge", {{1000, 0}, {1000, 4000}}, {"polyline 1000,1000 1000,2500"}},
+        // The crossing of y = 1000 lies at x = 1333.3.
+        {"cut point rounded", {{1000, 0}, {1600, 1800}}, {"polyline 1333,1000 1600,1800"}},
+        // Crossings of x = 3000 at y = 1000.5 and 1001.5: halves to even.
+        {"half rounded down to even",
+         {{2000, 1000}, {4000, 1001}},
+         {"polyline 2000,1000 3000,1000"}},
+        {"half rounded up to even", {{2000, 1001}, {4000, 1002}}, {"polyline 2000,1001 3000,1002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WmfRecorder recorder = selection();
+        recorder.polyline(c.points, kHairline);
+        EXPECT_EQ(geometry(recorder), c.geometry);
+    }
+}
+
+TEST(WmfWindowClip, ClipsPolygonsToTheWindow) {
+    struct Case {
+        const char* what;
+        std::vector<DevPoint> points;
+        std::vector<std::string> geometry;
+    };
+    const Case cases[] = {
+        {"inside as given",
+         {{1100, 1100}, {2900, 1100}, {2000, 2400}},
+         {"polygon 1100,1100 2900,1100 2000,2400"}},
+        {"over the top-left corner",
+         {{500, 500}, {2000, 500}, {2000, 2000}, {500, 2000}},
+         {"polygon 1000,1000 2000,1000 2000,2000 1000,2000"}},
+        {"covering the window",
+         {{0, 0}, {5000, 0}, {5000, 5000}, {0, 5000}},
+         {"polygon 1000,2500 1000,1000 3000,1000 3000,2500"}},
+        {"outside", {{0, 0}, {900, 0}, {900, 900}}, {}},
+        // Cut to the edge y = 1000 only: a line, no area.
+        {"touching the top edge from above", {{1500, 500}, {2500, 500}, {2000, 1000}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WmfRecorder recorder = selection();
+        recorder.fillPolygon(c.points, kWhite, 2);
+        EXPECT_EQ(geometry(recorder), c.geometry);
+    }
+}
+
+TEST(WmfWindowClip, PathsKeepTheirPensAndMoveWhereTheyComeBack) {
+    const Pen a{kBlack, 4}, b{kBlack, 9}, c{kBlack, 14};
+    const LineLeg legs[] = {{{2000, 3000}, a}, {{2500, 3000}, b}, {{2500, 2000}, c}};
+    WmfRecorder recorder = selection();
+    recorder.strokePath({2000, 2000}, legs);
+    // The leg of pen b lies wholly below the window and is left out.
+    const std::vector<std::string> expected = {
+        "pen w4 000000",    "select 0",       "moveto 2000,2000", "lineto 2000,2500",
+        "delete 0",         "pen w14 000000", "select 0",         "moveto 2500,2500",
+        "lineto 2500,2000", "pen w0 000000",  "select 1",         "delete 0",
+    };
+    EXPECT_EQ(trace(recorder), expected);
+}
+
+TEST(WmfWindowClip, KeepsEveryTextThatReachesIntoTheWindow) {
+    struct Case {
+        const char* what;
+        int escapement;
+        DevPoint ref;
+        bool kept;
+    };
+    // "ABCD" in a font of cell height 300 and width 150, measured 600 twips long. Its box
+    // runs from 150 before the reference point to 150 beyond 1.25 · 600 along the text, and
+    // from 150 above its cells' top to 150 below their bottom (450).
+    const Case cases[] = {
+        {"inside", 0, {1500, 1500}, true},
+        {"running over the right edge", 0, {2500, 1500}, true},
+        {"starting left of the window, running into it", 0, {500, 1500}, true},
+        {"ending 500 twips left of the window", 0, {-100, 1500}, false},
+        {"hanging from the bottom edge", 0, {1500, 2500}, true},
+        {"crossing the top edge", 0, {1500, 900}, true},
+        {"cells ending 140 twips above the window", 0, {1500, 560}, true},
+        {"cells ending 160 twips above the window", 0, {1500, 540}, false},
+        {"right of the window by less than the margin", 0, {3140, 1500}, true},
+        {"right of the window by more than the margin", 0, {3160, 1500}, false},
+        {"turned up, reaching in from below", 900, {1500, 2900}, true},
+        {"turned up, far below", 900, {1500, 3500}, false},
+        // Turned 45 degrees from below the bottom-left corner: up and to the right into it.
+        {"turned, into the corner", 450, {700, 2800}, true},
+        {"turned, away from the corner", 2250, {700, 2800}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<FontSpec, std::string>> measured;
+        WmfRecorder recorder = selection([&measured](const FontSpec& font, std::string_view text) {
+            measured.emplace_back(font, std::string(text));
+            return 600.0;
+        });
+        const FontSpec font{"ＭＳ Ｐ明朝", 300, 150, c.escapement};
+        recorder.selectFont(font);
+        recorder.drawText(c.ref, "ABCD");
+        recorder.restoreFont();
+        const std::vector<std::string> texts = geometry(recorder);
+        EXPECT_EQ(texts.size(), c.kept ? 1U : 0U);
+        // Measured only when the reference point itself lies outside, in the recorded font.
+        const bool refInside =
+            c.ref.x >= 1000 && c.ref.x <= 3000 && c.ref.y >= 1000 && c.ref.y <= 2500;
+        EXPECT_EQ(measured.size(), refInside ? 0U : 1U);
+        for (const auto& [f, text] : measured) {
+            EXPECT_EQ(f, font);
+            EXPECT_EQ(text, "ABCD");
+        }
+    }
+}
+
+TEST(WmfWindowClip, EstimatesATextWithoutAMeasureByItsBytes) {
+    // 4 bytes of a font 150 wide: 600 twips, as above; a double-byte character counts two.
+    struct Case {
+        const char* what;
+        DevPoint ref;
+        const char* text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"ASCII, reaching in", {500, 1500}, "ABCD", true},
+        {"ASCII, too short to reach", {-100, 1500}, "ABCD", false},
+        {"two kanji, four bytes, reaching in", {500, 1500}, "高さ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WmfRecorder recorder = selection();
+        recorder.selectFont({"ＭＳ 明朝", 300, 150, 0});
+        recorder.drawText(c.ref, c.text);
+        recorder.restoreFont();
+        EXPECT_EQ(geometry(recorder).size(), c.kept ? 1U : 0U);
+    }
+}
+
+TEST(WmfWindowClip, WholePageRecordingMeasuresNoText) {
+    int calls = 0;
+    WmfRecorder recorder({0, 0}, {11907, 16840},
+                         {false, [&calls](const FontSpec&, std::string_view) {
+                              ++calls;
+                              return 0.0;
+                          }});
+    recorder.selectFont({"ＭＳ 明朝", 300, 150, 0});
+    recorder.drawText({20000, 20000}, "beyond the page, inside 16 bits");
+    recorder.drawText({40000, 0}, "beyond 16 bits");
+    recorder.restoreFont();
+    EXPECT_EQ(geometry(recorder),
+              std::vector<std::string>{"text 20000,20000 beyond the page, inside 16 bits"});
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(WmfWindowClip, MarksTheWindowAfterEverythingElse) {
+    struct Case {
+        const char* what;
+        bool drawn;  // a line and a text, whose pen and font are deleted afterwards
+        bool placeable;
+        const char* marking;
+    };
+    const Case cases[] = {
+        {"nothing drawn", false, true, "null pen in 0, 1000,1000 to 3000,2500"},
+        {"after drawing", true, true, "null pen in 0, 1000,1000 to 3000,2500"},
+        {"without placeable header", true, false, "null pen in 0, 1000,1000 to 3000,2500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WmfRecorder recorder = selection();
+        if (c.drawn) {
+            const DevPoint line[] = {{1200, 1200}, {3000, 4000}};
+            recorder.polyline(line, Pen{kBlack, 11});
+            recorder.selectFont({"ＭＳ Ｐ明朝", 300, 150, 0});
+            recorder.drawText({1500, 1500}, "高さ");
+            recorder.restoreFont();
+        }
+        const WmfFile file = readWmf(recorder.takeBytes(c.placeable));
+        EXPECT_EQ(marking(file), c.marking);
+        EXPECT_EQ(file.placeable.has_value(), c.placeable);
+        EXPECT_GE(file.header.noObjects, 1);
+        EXPECT_GE(file.header.maxRecord, 8U);
+    }
+}
+
 TEST(WmfRecorder, RecordsNothingForACallWhollyOutside) {
     struct Case {
         const char* name;
@@ -445,7 +673,7 @@ TEST(WmfRecorder, RecordsNothingForACallWhollyOutside) {
         WmfRecorder recorder = page();
         c.draw(recorder);
         EXPECT_EQ(trace(recorder), std::vector<std::string>{});
-        EXPECT_EQ(le(recorder.bytes(false), 10, 2), 0) << "mtNoObjects";
+        EXPECT_EQ(le(recorder.bytes(false), 10, 2), 1) << "mtNoObjects: the marking's pen only";
     }
 }
 

@@ -86,6 +86,15 @@ TEST(WmfSvg, SizesThePictureByItsWindow) {
     }
 }
 
+TEST(WmfSvg, AnEmptyRecordingIsAnEmptyPictureOfItsWindow) {
+    // The window's marking, a line of a null pen, shows nothing and is left out.
+    const std::string svg = svgOf(WmfRecorder({567, 1134}, {2835, 3402}));
+    const std::vector<Element> all = elements(svg);
+    ASSERT_EQ(all.size(), 1U) << svg;
+    EXPECT_EQ(all[0].name, "svg");
+    EXPECT_EQ(all[0].attributes.at("viewBox"), "567 1134 2835 3402");
+}
+
 TEST(WmfSvg, DrawsOnePolylinePerPolylineRecord) {
     WmfRecorder recorder = a4();
     const DevPoint first[] = {{1000, 1000}, {5000, 2000}, {9000, 1000}};
