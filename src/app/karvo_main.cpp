@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "store/size_setting.h"
 #include "store/stock_files.h"
@@ -16,6 +18,12 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("karvo"));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("karvo"), QIcon(QStringLiteral(":/karvo.svg"))));
+    // The program speaks Japanese whatever the locale: so do the toolkit's own buttons and
+    // dialogs (message box details, the print dialog).
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitTexts);
     // The hidden help and canvas windows must not end the program; the main window does.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -25,8 +33,11 @@ int main(int argc, char** argv) {
     options.startFolder = QDir::currentPath();
     options.manualPlaces = karvo::ui::manualPlaces(QApplication::applicationDirPath());
     karvo::ui::Form1 form(stocks, size, options);
-    QObject::connect(&form, &karvo::ui::Form1::exitRequested, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    // The program ends at once: exit() leaves the event loop without asking the windows first,
+    // as quit() would (the canvas window answers a close by going back to the main window).
+    QObject::connect(
+        &form, &karvo::ui::Form1::exitRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     form.show();
     return QApplication::exec();
 }

@@ -94,7 +94,7 @@ VirtualCanvasWindow::VirtualCanvasWindow(const QImage& image) {
     setWindowTitle(QStringLiteral("Virtual Canvas"));
     m_picture = new PagePicture(image, this);
     m_picture->setObjectName(QStringLiteral("Picture1"));
-    resize(image.size());
+    setFixedSize(image.size());
 }
 
 void VirtualCanvasWindow::showProgress() {

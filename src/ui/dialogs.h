@@ -13,15 +13,22 @@ class Dialogs {
   public:
     virtual ~Dialogs() = default;
     /// A modal box with the exclamation icon and one OK button, `title` and `text` exactly as
-    /// given (an empty title included), over `parent` (none: over no window). Returns when the
-    /// user has closed it.
-    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    /// given (an empty title included), over `parent` (none: over no window); `details`, when
+    /// not empty, is shown on request below the text (the file the message is about). Returns
+    /// when the user has closed it.
+    virtual void warning(QWidget* parent, const QString& title, const QString& text,
+                         const QString& details = QString()) = 0;
 };
 
-/// The real boxes: QMessageBox::warning.
+/// The real boxes: a QMessageBox with the warning icon.
 class MessageBoxDialogs : public Dialogs {
   public:
-    void warning(QWidget* parent, const QString& title, const QString& text) override;
+    void warning(QWidget* parent, const QString& title, const QString& text,
+                 const QString& details = QString()) override;
 };
+
+/// The title a window system is given for `title`: an empty title is one space, since the
+/// toolkit shows the program's name in place of an empty one.
+[[nodiscard]] QString shownTitle(const QString& title);
 
 }  // namespace karvo::ui

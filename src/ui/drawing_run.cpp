@@ -33,13 +33,14 @@ void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSiz
         view.ViewH = size->ViewH;
         if (size->hidesHorizontalBar) canvas.setHorizontalBarHidden(true);
     }
-    // A widget's size is its client area; its position is that of its frame.
-    canvas.resize(scale.size(view.ViewW, view.ViewH));
+    // A widget's size is its client area; its position is that of its frame. The client is
+    // the canvas size and nothing else: the window manager is told not to resize it.
+    canvas.setFixedSize(scale.size(view.ViewW, view.ViewH));
     canvas.setView(view.ViewW, view.ViewH);
     canvas.move(scale.point(left, top));
     VirtualCanvasWindow& virtualWindow = canvas.virtualCanvasWindow();
     virtualWindow.move(canvas.pos());
-    virtualWindow.resize(canvas.page().virtualCanvas->image().size());
+    virtualWindow.setFixedSize(canvas.page().virtualCanvas->image().size());
 }
 
 std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingRequest& request,

@@ -115,6 +115,13 @@ TEST_F(DrawingRunTest, TheCanvasWindowHasTheClientSizeOfTheChosenSizeAtItsPlace)
         EXPECT_EQ(form.canvasWindow()->pos(), scale.point(1000, 500));
         EXPECT_EQ(form.canvasWindow()->virtualCanvasWindow().size(),
                   form.canvasWindow()->page().virtualCanvas->image().size());
+        // The window manager may not resize them: their smallest and largest size are the size.
+        for (const QWidget* w :
+             {static_cast<QWidget*>(form.canvasWindow()),
+              static_cast<QWidget*>(&form.canvasWindow()->virtualCanvasWindow())}) {
+            EXPECT_EQ(w->minimumSize(), w->size()) << w->objectName().toStdString();
+            EXPECT_EQ(w->maximumSize(), w->size()) << w->objectName().toStdString();
+        }
     }
 }
 

@@ -37,13 +37,15 @@ struct ShownBox {
     QString text;
     QWidget* parent = nullptr;
     bool parentVisible = false;
+    QString details;  ///< the box's details, empty when it has none
 };
 
 /// Records the boxes, in order, and returns at once as if OK had been clicked.
 class RecordingDialogs : public ui::Dialogs {
   public:
-    void warning(QWidget* parent, const QString& title, const QString& text) override {
-        boxes.push_back({title, text, parent, parent != nullptr && parent->isVisible()});
+    void warning(QWidget* parent, const QString& title, const QString& text,
+                 const QString& details = QString()) override {
+        boxes.push_back({title, text, parent, parent != nullptr && parent->isVisible(), details});
     }
     std::vector<ShownBox> boxes;
 };

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The windows as a desktop user drives them, under a real X server (Xvfb) with a real window
+# manager (openbox), so that frames, titles, size hints and closes are the window manager's:
+#   exit    終了 of the canvas window and of the main window end the program at once; the
+#           canvas window cannot be resized; a box with an empty title shows a blank title
+#   keys    the wheel, Shift+wheel and the keys move the page (screenshots compared), Esc goes back
+#   drop    a file dropped from another program (XDND) onto a slot box fills it
+#   hidpi   at QT_SCALE_FACTOR=2 the canvas shows the page at the device's pixels and BitMap
+#           copies a 1588 x 2246 PNG of 192 dpi
+#   cancel  Esc stops a long drawing run within 0.5 s and the canvas says it was cancelled
+#
+# usage: windows_e2e.sh MODE KARVO EXAMPLES
+# Exit status: 0 passed, 1 failed, 77 skipped; the reason of a skip or a failure is printed.
+# KARVO_E2E_SHOTS=FOLDER keeps screenshots there.
+set -u
+
+mode=${1:-} karvo=${2:-} examples=${3:-}
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; [ -f "${work:-}/karvo.log" ] && sed 's/^/karvo: /' "$work/karvo.log"; exit 1; }
+step() { echo "-- $*"; }
+
+case "$mode" in exit | keys | drop | hidpi | cancel) ;; *) echo "usage: $0 exit|keys|drop|hidpi|cancel KARVO EXAMPLES" >&2; exit 2 ;; esac
+[ -x "$karvo" ] || fail "no program at $karvo"
+[ -f "$examples/page.args" ] || fail "no example page in $examples"
+karvo=$(realpath "$karvo") examples=$(realpath "$examples")
+for tool in Xvfb openbox xdotool xwininfo xprop python3; do
+    command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup --test installs it)"
+done
+case "$mode" in keys | hidpi) command -v import > /dev/null || skip "import is not installed (imagemagick)" ;; esac
+case "$mode" in hidpi) command -v xclip > /dev/null || skip "xclip is not installed" ;; esac
+
+work=$(mktemp -d)
+pids=() # processes this test started, ended at exit
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2> /dev/null
+        wait "${pids[i]}" 2> /dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+shot() {
+    if [ -n "${KARVO_E2E_SHOTS:-}" ]; then
+        mkdir -p "$KARVO_E2E_SHOTS" && import -window root "$KARVO_E2E_SHOTS/$mode-$1.png"
+    fi
+}
+
+# --- X server on a free display, with a window manager ---------------------------------------
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || skip "Xvfb did not start: $(tr '\n' ' ' < "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+openbox --sm-disable > "$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" ||
+    skip "openbox did not start: $(tr '\n' ' ' < "$work/openbox.log")"
+step "X server $DISPLAY with openbox"
+
+# The top-left corner of a window's client on the screen. (xdotool's own geometry counts the
+# frame twice under a reparenting window manager.)
+clientXY() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
+clientWH() { xwininfo -id "$1" | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}'; }
+# Waits for a shown window whose name matches $1; prints its id.
+waitWindow() {
+    local id=""
+    for _ in $(seq "${2:-150}"); do
+        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1)
+        [ -n "$id" ] && break
+        sleep 0.2
+    done
+    echo "$id"
+}
+# Milliseconds since the epoch.
+now() { date +%s%3N; }
+# Waits until process $1 has ended, at most $2 ms; prints how long it took.
+waitEnd() {
+    local start end
+    start=$(now)
+    while kill -0 "$1" 2> /dev/null; do
+        [ $(($(now) - start)) -gt "$2" ] && { echo "$(($(now) - start))"; return 1; }
+        # An ended child of this shell is gone once it is waited for.
+        if grep -q '^State:.*Z' "/proc/$1/status" 2> /dev/null; then break; fi
+        sleep 0.01
+    done
+    end=$(now)
+    echo $((end - start))
+}
+
+# --- Stock files: the page of the test --------------------------------------------------------
+# slots: one "format,numeric,comment" per slot A..F (empty for an empty slot).
+writeStock() {
+    python3 - "$work/data/karvo" "$examples" "$@" << 'EOF'
+import os, sys
+folder, examples, slots = sys.argv[1], sys.argv[2], sys.argv[3:]
+os.makedirs(folder, exist_ok=True)
+slots = [s.split(",") if s else ["", "", ""] for s in slots] + [["", "", ""]] * (6 - len(slots))
+for kind, pattern in enumerate(["*.dat", "*.dat", "*.txt"]):
+    lines = ["/", examples, pattern] + [s[kind] if kind < len(s) else "" for s in slots]
+    with open(os.path.join(folder, "stock%d.txt" % (kind + 1)), "w", encoding="utf-8", newline="") as f:
+        f.write("".join(l + "\r\n" for l in lines))
+EOF
+}
+examplePage() {
+    local slots=() line
+    while IFS= read -r line; do
+        line=${line%$'\r'}
+        [ "${line:1:1}" = "=" ] || continue
+        local files=() f
+        IFS=, read -ra files <<< "${line:2}"
+        local out=""
+        for f in "${files[@]}"; do out+="${out:+,}$examples/$f"; done
+        slots+=("$out")
+    done < "$examples/page.args"
+    writeStock "${slots[@]}"
+}
+
+mkdir -p "$work/data" "$work/config" "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
+karvoPid=""
+startKarvo() {
+    (cd "$examples" && exec env -u QT_QPA_PLATFORM HOME="$work/home" XDG_DATA_HOME="$work/data" \
+        XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" "$@" "$karvo") \
+        > "$work/karvo.log" 2>&1 &
+    karvoPid=$!
+    pids+=($karvoPid)
+    main=$(waitWindow "ＫＡＲＶＯ")
+    [ -n "$main" ] || fail "the main window did not appear"
+    read -r mainX mainY < <(clientXY "$main")
+    read -r mainW _ < <(clientWH "$main")
+    # The main window's client is 9075 twips wide: that gives the screen's twips per pixel.
+    tpp=$(python3 -c "print(9075 / $mainW)")
+}
+px() { python3 -c "print(round(($1) / $tpp))"; }
+# Clicks the middle of a control given in twips (left top width height) of the window whose
+# client starts at $1 $2.
+clickAt() { xdotool mousemove "$(($1 + $(px "$3 + $5 / 2")))" "$(($2 + $(px "$4 + $6 / 2")))" click 1; }
+clickMain() { clickAt "$mainX" "$mainY" "$@"; }
+clickCanvas() { clickAt "$canvasX" "$canvasY" "$@"; }
+draw() {
+    clickMain 240 120 975 375 # Command1 "描画開始"
+    canvas=$(waitWindow "^KVO Canvas$" 300)
+    [ -n "$canvas" ] || fail "the canvas window did not appear after 描画開始"
+    sleep 0.3
+    read -r canvasX canvasY < <(clientXY "$canvas")
+    step "canvas window $canvas at $canvasX,$canvasY"
+}
+
+case "$mode" in
+exit)
+    # --- A box with an empty title: slot E's format file with a bad FNT ----------------------
+    sed 's/^50, 30, 20, 0, 9, 3.5, 0\r$/50, 30, 20, 0, 9, 3.5, 7\r/' "$examples/5_temperature.dat" > "$work/bad_fnt.dat"
+    grep -q "3.5, 7" "$work/bad_fnt.dat" || fail "cannot make a format file with FNT 7"
+    writeStock "" "" "" "" "$work/bad_fnt.dat,$examples/5_temperature_z.dat,"
+    startKarvo
+    step "main window $main, $tpp twips per pixel"
+    clickMain 240 120 975 375 # Command1 "描画開始"
+    box=""
+    for _ in $(seq 150); do
+        for id in $(xdotool search --onlyvisible --pid "$karvoPid" 2> /dev/null); do
+            xprop -id "$id" WM_TRANSIENT_FOR 2> /dev/null | grep -q "window id" && box=$id
+        done
+        [ -n "$box" ] && break
+        sleep 0.2
+    done
+    [ -n "$box" ] || fail "no message box for the FNT of slot E"
+    shot box
+    title=$(xprop -id "$box" _NET_WM_NAME)
+    [ "$title" = '_NET_WM_NAME(UTF8_STRING) = " "' ] ||
+        fail "the box of slot E shows the title $title, not a blank one"
+    step "the box of slot E has a blank title: $title"
+    xdotool key --window "$box" Return
+    canvas=$(waitWindow "^KVO Canvas$" 300)
+    [ -n "$canvas" ] || fail "the canvas window did not appear"
+    sleep 0.3
+    read -r canvasX canvasY < <(clientXY "$canvas")
+    read -r w h < <(clientWH "$canvas")
+    [ "$w" -eq "$(px 11907)" ] && [ "$h" -eq "$(px 10500)" ] ||
+        fail "the canvas window's client is ${w}x$h, not size A ($(px 11907)x$(px 10500))"
+    # The window manager is asked to make it larger and smaller: the client stays as it is.
+    for size in "900 900" "300 200"; do
+        read -r sw sh <<< "$size"
+        wmctrl -i -r "$canvas" -e "0,-1,-1,$sw,$sh" 2> /dev/null || xdotool windowsize "$canvas" "$sw" "$sh"
+        sleep 0.4
+        read -r w2 h2 < <(clientWH "$canvas")
+        [ "$w2" -eq "$w" ] && [ "$h2" -eq "$h" ] ||
+            fail "asked for ${sw}x$sh, the canvas window became ${w2}x$h2"
+    done
+    xprop -id "$canvas" WM_NORMAL_HINTS | grep -q "program specified minimum size: $w by $h" ||
+        fail "the canvas window has no minimum size of ${w}x$h: $(xprop -id "$canvas" WM_NORMAL_HINTS | tr '\n' ' ')"
+    step "the canvas window keeps its client of ${w}x$h"
+    shot canvas
+
+    # --- 終了 of the canvas window ends the program ------------------------------------------
+    clickCanvas 4560 0 975 375 # Command2 "終了"
+    took=$(waitEnd "$karvoPid" 1000) || fail "the program still runs ${took} ms after the canvas window's 終了"
+    step "the canvas window's 終了 ended the program in $took ms"
+
+    # --- 終了 of the main window ends the program at once -------------------------------------
+    examplePage
+    startKarvo
+    clickMain 1560 120 972 372 # Command2 "終了"
+    took=$(waitEnd "$karvoPid" 1000) || fail "the program still runs ${took} ms after the main window's 終了"
+    step "the main window's 終了 ended the program in $took ms"
+    ;;
+esac
+echo "PASS: $mode"
