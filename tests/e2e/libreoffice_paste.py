@@ -1,0 +1,108 @@
+# Pastes the clipboard into a new LibreOffice Draw document through LibreOffice's UNO API, and
+# checks what arrived: one graphic shape of the expected proportions and kind, and the texts that
+# LibreOffice's own SVG export of the document holds.
+#
+# usage: python3 libreoffice_paste.py PIPE OUT.svg KIND WIDTH HEIGHT [--text T]... [--no-text T]...
+#   PIPE    the name of the pipe soffice accepts on (--accept="pipe,name=PIPE;urp;")
+#   OUT.svg where LibreOffice's SVG export of the document is written
+#   KIND    vector or bitmap: what the pasted graphic must be
+#   WIDTH HEIGHT  the picture's size in any unit: the shape must have its proportions
+#   --text T      a text the exported SVG must hold (as Unicode characters)
+#   --no-text T   a text it must not hold
+# Exit status 0 passed, 1 failed (the reason printed), 3 LibreOffice could not be reached.
+import sys
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+from com.sun.star.connection import NoConnectException
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
+def fail(why):
+    print("FAIL: " + why)
+    sys.exit(1)
+
+
+def connect(pipe, seconds=60):
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        "com.sun.star.bridge.UnoUrlResolver", local)
+    end = time.monotonic() + seconds
+    while True:
+        try:
+            return resolver.resolve(
+                "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        except NoConnectException:
+            if time.monotonic() > end:
+                print("soffice does not answer on pipe %s" % pipe)
+                sys.exit(3)
+            time.sleep(0.5)
+
+
+def main(argv):
+    pipe, out, kind = argv[1], argv[2], argv[3]
+    width, height = float(argv[4]), float(argv[5])
+    texts, absent = [], []
+    rest = argv[6:]
+    while rest:
+        flag, value, rest = rest[0], rest[1], rest[2:]
+        (texts if flag == "--text" else absent).append(value)
+
+    context = connect(pipe)
+    smgr = context.ServiceManager
+    desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+    dispatcher = smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper", context)
+    doc = desktop.loadComponentFromURL("private:factory/sdraw", "_blank", 0,
+                                       (prop("Hidden", False),))
+    try:
+        page = doc.DrawPages.getByIndex(0)
+        frame = doc.CurrentController.Frame
+        dispatcher.executeDispatch(frame, ".uno:Paste", "", 0, ())
+        # The paste is synchronous on LibreOffice's side, but its shapes may reach the page a
+        # moment later under a busy machine.
+        for _ in range(50):
+            if page.Count > 0:
+                break
+            time.sleep(0.2)
+        if page.Count != 1:
+            fail("the paste made %d shapes, not one graphic" % page.Count)
+        shape = page.getByIndex(0)
+        if shape.ShapeType != "com.sun.star.drawing.GraphicObjectShape":
+            fail("the paste made a %s, not a graphic" % shape.ShapeType)
+        graphic = shape.Graphic
+        # com.sun.star.graphic.GraphicType: PIXEL 1, VECTOR 2.
+        got = {1: "bitmap", 2: "vector"}.get(graphic.GraphicType, str(graphic.GraphicType))
+        if got != kind:
+            fail("the pasted graphic is a %s (%s), not a %s" % (got, graphic.MimeType, kind))
+        size = shape.Size
+        if size.Width <= 0 or size.Height <= 0:
+            fail("the graphic has no size: %d x %d" % (size.Width, size.Height))
+        ratio, want = size.Width / size.Height, width / height
+        if abs(ratio / want - 1) > 0.01:
+            fail("the graphic is %d x %d (1/100 mm), proportions %.4f, the picture's are %.4f"
+                 % (size.Width, size.Height, ratio, want))
+        print("pasted a %s graphic (%s) of %d x %d hundredths of a millimetre"
+              % (got, graphic.MimeType, size.Width, size.Height))
+
+        doc.storeToURL(uno.systemPathToFileUrl(out), (prop("FilterName", "draw_svg_Export"),))
+        with open(out, encoding="utf-8") as f:
+            svg = f.read()
+        missing = [t for t in texts if t not in svg]
+        if missing:
+            fail("LibreOffice's SVG of the paste lacks %s" % ", ".join(repr(t) for t in missing))
+        found = [t for t in absent if t in svg]
+        if found:
+            fail("LibreOffice's SVG of the paste holds %s" % ", ".join(repr(t) for t in found))
+        print("LibreOffice's SVG holds the %d texts looked for" % len(texts))
+    finally:
+        doc.close(False)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
