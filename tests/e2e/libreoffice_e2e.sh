@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pastes the canvas window's exports into LibreOffice Draw, the receiver most users have, under
-# a real X server (Xvfb): the whole page through MetaFile and through BitMap. LibreOffice is driven through its UNO API (libreoffice_paste.py): each paste must give
+# a real X server (Xvfb): the whole page and a selection through MetaFile, the page through
+# BitMap. LibreOffice is driven through its UNO API (libreoffice_paste.py): each paste must give
 # one graphic of the picture's proportions, a vector one for MetaFile, and LibreOffice's SVG
 # export of the document must hold the page's Japanese texts.
 #
@@ -168,4 +169,22 @@ clickControl "$canvas" 2400 0 975 375 # Command4 "BitMap"
 offers image/png || fail "the clipboard offers no image/png after BitMap"
 paste bitmap bitmap 11907 16840
 
-echo "PASS: LibreOffice pastes the metafile and the bitmap"
+# --- MetaFile of a selection whose bottom edge cuts slot A's first comment row ---------------
+# The row "図 1　ガウス分布の山。" stands from 4384 to about 4540 twips; the band ends at 4450:
+# the row reaches into it and is kept (the receiver crops it), the next row lies below it.
+x1=$(px 600) y1=$(px 1500) x2=$(px 4000) y2=$(px 4450)
+xdotool mousemove $((cx + x1)) $((cy + y1)) mousedown 1
+for i in 1 2 3 4 5; do
+    xdotool mousemove $((cx + x1 + (x2 - x1) * i / 5)) $((cy + y1 + (y2 - y1) * i / 5))
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+clearClipboard
+clickControl "$canvas" 1320 0 975 375 # Command5 "MetaFile"
+offers 'application/x-openoffice-wmf;windows_formatname="Image WMF"' ||
+    fail "the clipboard offers no LibreOffice WMF after MetaFile with a selection"
+paste selection vector "$((x2 - x1))" "$((y2 - y1))" --text "図 1　ガウス分布の山。" \
+    --text "強度" --no-text "Z は固定範囲" --no-text "図 2"
+
+echo "PASS: LibreOffice pastes the page, the selection and the bitmap"
