@@ -12,12 +12,12 @@ void numericReader(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const TempFolder folder;
     const std::string text = numericText(waveGrid(n));
-    const std::string path = folder.write("num.dat", text);
+    const model::Source file = model::Source::file(folder.write("num.dat", text));
     model::NumericChecks checks;
     checks.ZND = 2;
     checks.autoRange = true;
     for (auto _ : state) {
-        const auto result = model::readNumericFile(path, checks);
+        const auto result = model::readNumeric(file, checks);
         if (result.stop != model::NumericStop::None) state.SkipWithError("the file did not read");
         benchmark::DoNotOptimize(result.data.ZGrid.data());
     }

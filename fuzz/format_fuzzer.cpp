@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRules(fromBytes, messages);
 
     const karvo::fuzz::MemFile file(bytes);
-    const FormatReadResult fromFile = karvo::model::readFormatFile(file.path(), {});
+    const FormatReadResult fromFile =
+        karvo::model::readFormat(karvo::model::Source::file(file.path()), {});
     require(sameResult(fromBytes, fromFile), "file and bytes read alike, silent or not");
     return 0;
 }

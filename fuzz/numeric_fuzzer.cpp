@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     const karvo::fuzz::MemFile file(text);
-    const NumericReadResult r = karvo::model::readNumericFile(file.path(), checks);
+    const NumericReadResult r =
+        karvo::model::readNumeric(karvo::model::Source::file(file.path()), checks);
     std::vector<float> heights;
     const NumericStop expected = expectedStop(text, checks, sizable, heights);
     require(r.stop == expected, "the stop follows the file's rules");

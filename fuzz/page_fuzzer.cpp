@@ -33,9 +33,13 @@ class CountingSink final : public karvo::render::MessageSink {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto parts = karvo::fuzz::splitParts(bytes, '\x1e', 3);
-    const karvo::fuzz::MemFile format(parts[0]), numeric(parts[1]), comment(parts[2]);
-    karvo::render::SlotFiles files{format.path(), parts[1].empty() ? std::string() : numeric.path(),
-                                   parts[2].empty() ? std::string() : comment.path()};
+    using karvo::model::Source;
+    // An empty part is an empty box.
+    const auto source = [](std::string_view part) {
+        return part.empty() ? Source() : Source::bytes(std::string(part));
+    };
+    const karvo::render::SlotFiles files{Source::bytes(std::string(parts[0])), source(parts[1]),
+                                         source(parts[2])};
     karvo::render::PageSlots slots;
     slots[0] = files;
     slots[3] = files;

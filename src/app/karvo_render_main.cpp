@@ -175,9 +175,9 @@ Options parseArguments(int argc, char** argv) {
             const auto fields = splitCommas(arg.substr(2));
             if (fields.size() > 3) usageError("a slot takes at most three files: " + arg);
             auto& files = o.slots[static_cast<std::size_t>(slot)];
-            files.format = fields[0];
-            if (fields.size() > 1) files.numeric = fields[1];
-            if (fields.size() > 2) files.comment = fields[2];
+            files.format = model::Source::file(fields[0]);
+            if (fields.size() > 1) files.numeric = model::Source::file(fields[1]);
+            if (fields.size() > 2) files.comment = model::Source::file(fields[2]);
         } else if (!arg.empty() && arg[0] == '-') {
             usageError("unknown option " + arg);
         } else {

@@ -205,7 +205,7 @@ FormatReadResult readFormatBytes(std::string_view bytes, const Report& report) {
     return FormatParser(splitLines(text), report).run();
 }
 
-FormatReadResult readFormatFile(const std::string& path, const Report& report) {
+FormatReadResult readFormat(const Source& source, const Report& report) {
     FileError error = FileError::None;
     const auto unreadable = [&] {
         FormatReadResult result;
@@ -213,7 +213,7 @@ FormatReadResult readFormatFile(const std::string& path, const Report& report) {
         if (report) report(result.fatal);
         return result;
     };
-    const auto bytes = readFileLines(path, kFormatLines, &error);
+    const auto bytes = source.readLines(kFormatLines, &error);
     if (!bytes) return unreadable();
     try {
         return readFormatBytes(*bytes, report);

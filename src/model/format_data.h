@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/source.h"
+
 namespace karvo::model {
 
 /// The values of one format data file, named by their keys. Lengths and offsets are page
@@ -59,10 +61,10 @@ struct FormatReadResult {
     std::string fatal;
 };
 
-/// Reads and checks the format data file at `path`; every failed check is reported (when
+/// Reads and checks the format data file `source`; every failed check is reported (when
 /// `report` is set) and replaced, and reading goes on. Only lines 1 to 20 are read from the
 /// file (their bytes decide its encoding); what follows line 20 is never read or held.
-[[nodiscard]] FormatReadResult readFormatFile(const std::string& path, const Report& report);
+[[nodiscard]] FormatReadResult readFormat(const Source& source, const Report& report);
 
 /// The same for the file's bytes already in memory.
 [[nodiscard]] FormatReadResult readFormatBytes(std::string_view bytes, const Report& report);

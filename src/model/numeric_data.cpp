@@ -1,13 +1,8 @@
 // Reading the numeric data file as a stream of numbers, a block at a time.
 #include "model/numeric_data.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -111,10 +106,7 @@ class TokenStream {
     // No number is longer than this; a longer token is not a number.
     static constexpr std::size_t kMaxToken = 4096;
 
-    explicit TokenStream(int fd) : m_fd(fd), m_buffer(kBlock + kMaxToken) {}
-    ~TokenStream() { ::close(m_fd); }
-    TokenStream(const TokenStream&) = delete;
-    TokenStream& operator=(const TokenStream&) = delete;
+    explicit TokenStream(ByteReader& reader) : m_reader(reader), m_buffer(kBlock + kMaxToken) {}
 
     enum class Status { Token, End, Error };
 
@@ -170,21 +162,18 @@ class TokenStream {
         if (keep > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_end - keep, keep);
         m_pos = 0;
         m_end = keep;
-        for (;;) {
-            const ssize_t n = ::read(m_fd, m_buffer.data() + m_end, kBlock);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                m_failed = true;
-                m_eof = true;
-                return false;
-            }
-            if (n == 0) m_eof = true;
-            m_end += static_cast<std::size_t>(n);
-            return n > 0;
+        const auto n = m_reader.read(m_buffer.data() + m_end, kBlock);
+        if (!n) {
+            m_failed = true;
+            m_eof = true;
+            return false;
         }
+        if (*n == 0) m_eof = true;
+        m_end += *n;
+        return *n > 0;
     }
 
-    int m_fd;
+    ByteReader& m_reader;
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
@@ -192,21 +181,9 @@ class TokenStream {
     bool m_failed = false;
 };
 
-int openRegular(const std::string& path, std::size_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    size = static_cast<std::size_t>(st.st_size);
-    return fd;
-}
-
 }  // namespace
 
-NumericReadResult readNumericFile(const std::string& path, const NumericChecks& checks) {
+NumericReadResult readNumeric(const Source& source, const NumericChecks& checks) {
     NumericReadResult result;
     GraphData& g = result.data;
     auto stop = [&](NumericStop s) {
@@ -214,10 +191,10 @@ NumericReadResult readNumericFile(const std::string& path, const NumericChecks& 
         return std::move(result);
     };
 
-    std::size_t fileSize = 0;
-    const int fd = openRegular(path, fileSize);
-    if (fd < 0) return stop(NumericStop::BadData);
-    TokenStream tokens(fd);
+    const std::unique_ptr<ByteReader> reader = source.open(nullptr);
+    if (!reader) return stop(NumericStop::BadData);
+    const std::size_t fileSize = reader->size();
+    TokenStream tokens(*reader);
     std::string_view token;
 
     std::optional<std::int16_t> counts[2];

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/source.h"
+
 namespace karvo::model {
 
 /// The height grid of one graph. Heights are stored for nodes 1..XN by 1..YN, the X index
@@ -48,9 +50,9 @@ struct NumericReadResult {
     NumericStop stop = NumericStop::None;
 };
 
-/// Reads the numeric data file at `path`. Memory follows what the file holds: a file that
-/// claims a grid far larger than its heights never allocates the claimed grid.
-[[nodiscard]] NumericReadResult readNumericFile(const std::string& path,
-                                                const NumericChecks& checks);
+/// Reads the numeric data file `source` (a file that cannot be opened is BadData). Memory
+/// follows what the file holds: a file that claims a grid far larger than its heights never
+/// allocates the claimed grid.
+[[nodiscard]] NumericReadResult readNumeric(const Source& source, const NumericChecks& checks);
 
 }  // namespace karvo::model

@@ -14,8 +14,6 @@ namespace karvo::model {
 
 namespace {
 
-constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
-
 // Counts line ends (CR LF, LF or CR) over the blocks of a file, a CR LF split between two
 // blocks included.
 class LineEnds {
@@ -52,11 +50,33 @@ class LineEnds {
     bool m_afterCr = false;
 };
 
-std::optional<std::string> readRegular(const std::string& path, std::size_t lines,
-                                       FileError* error) {
-    auto fail = [&](FileError e) -> std::optional<std::string> {
+class FileReader : public ByteReader {
+  public:
+    FileReader(int fd, std::size_t size) : m_fd(fd), m_size(size) {}
+    ~FileReader() override { ::close(m_fd); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    std::optional<std::size_t> read(char* to, std::size_t size) override {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, to, size);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR && errno != EAGAIN) return std::nullopt;
+        }
+    }
+    std::size_t size() const override { return m_size; }
+
+  private:
+    int m_fd;
+    std::size_t m_size;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteReader> openInputFile(const std::string& path, FileError* error) {
+    const auto fail = [&](FileError e) -> std::unique_ptr<ByteReader> {
         if (error) *error = e;
-        return std::nullopt;
+        return nullptr;
     };
     // O_NONBLOCK keeps a FIFO from blocking the open; such a path is refused right after.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -72,40 +92,43 @@ std::optional<std::string> readRegular(const std::string& path, std::size_t line
         ::close(fd);
         return fail(FileError::NotRegular);
     }
+    if (error) *error = FileError::None;
+    return std::make_unique<FileReader>(fd, static_cast<std::size_t>(st.st_size));
+}
+
+std::optional<std::string> readLinesFrom(ByteReader& reader, std::size_t lines, FileError* error) {
     std::string bytes;
     LineEnds ends(lines);
     try {
-        if (lines == kAllLines) bytes.reserve(static_cast<std::size_t>(st.st_size));
+        if (lines == kAllLines) bytes.reserve(reader.size());
         char buffer[1 << 16];
         while (!ends.done()) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN) continue;
-                ::close(fd);
-                return fail(FileError::Unreadable);
+            const auto n = reader.read(buffer, sizeof buffer);
+            if (!n) {
+                if (error) *error = FileError::Unreadable;
+                return std::nullopt;
             }
-            const std::string_view block(buffer, static_cast<std::size_t>(n));
+            if (*n == 0) break;
+            const std::string_view block(buffer, *n);
             bytes.append(block.substr(0, ends.take(block)));
         }
     } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return fail(FileError::Unreadable);
+        if (error) *error = FileError::Unreadable;
+        return std::nullopt;
     }
-    ::close(fd);
     if (error) *error = FileError::None;
     return bytes;
 }
 
-}  // namespace
-
 std::optional<std::string> readFileBytes(const std::string& path, FileError* error) {
-    return readRegular(path, kAllLines, error);
+    return readFileLines(path, kAllLines, error);
 }
 
 std::optional<std::string> readFileLines(const std::string& path, std::size_t lines,
                                          FileError* error) {
-    return readRegular(path, lines, error);
+    const auto reader = openInputFile(path, error);
+    if (!reader) return std::nullopt;
+    return readLinesFrom(*reader, lines, error);
 }
 
 std::string_view leadingLines(std::string_view bytes, std::size_t lines) {

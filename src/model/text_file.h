@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,31 @@ enum class FileError {
     NotRegular,  ///< a folder, a device or a pipe: never read (a device may never end)
     Unreadable,  ///< no permission, or a read error
 };
+
+/// Hands out the bytes of one input a block at a time.
+class ByteReader {
+  public:
+    virtual ~ByteReader() = default;
+    /// Reads up to `size` bytes into `to`: the count read, 0 at the end, none on a read error.
+    [[nodiscard]] virtual std::optional<std::size_t> read(char* to, std::size_t size) = 0;
+    /// The input's size in bytes when it was opened (a hint for buffers).
+    [[nodiscard]] virtual std::size_t size() const = 0;
+};
+
+/// The program's one way to open an input file: `path` (UTF-8) opened for reading only when
+/// it is a regular file. Folders, devices and pipes are refused before anything is read, so
+/// a path such as /dev/zero or a FIFO returns at once. None, with `error` set, when the file
+/// cannot be opened.
+[[nodiscard]] std::unique_ptr<ByteReader> openInputFile(const std::string& path, FileError* error);
+
+/// Reads what is left of `reader`, up to the end of its line `lines` (CR LF, LF or CR; the
+/// end itself included) or all of it when `lines` is kAllLines: the rest is never read, so
+/// memory follows the lines wanted. More than the memory left is Unreadable.
+[[nodiscard]] std::optional<std::string> readLinesFrom(ByteReader& reader, std::size_t lines,
+                                                       FileError* error);
+
+/// Every line of an input.
+inline constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
 
 /// Reads the whole regular file at `path` (UTF-8 path). Folders, devices and pipes are
 /// refused before anything is read, so a path such as /dev/zero returns at once. A file too

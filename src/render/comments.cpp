@@ -64,10 +64,10 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
 
 }  // namespace
 
-void Cmt(int slot, const std::string& path, const model::FormatData& f, const GraphGeometry& g,
+void Cmt(int slot, const model::Source& comment, const model::FormatData& f, const GraphGeometry& g,
          const Target& t, PageProgress& progress) {
     model::FileError error = model::FileError::None;
-    const auto bytes = model::readFileBytes(path, &error);
+    const auto bytes = comment.readLines(model::kAllLines, &error);
     if (!bytes) {
         report(slot, t, text::kCommentUnreadable);
         return;

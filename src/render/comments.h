@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/format_data.h"
+#include "model/source.h"
 #include "render/geometry.h"
 #include "render/page_progress.h"
 #include "render/target.h"
@@ -24,12 +25,12 @@ namespace karvo::render {
 template <class Width>
 std::vector<std::string> commentRows(std::string_view line, float limit, Width&& width);
 
-/// Cmt: writes the comment file at `path` under the graph, from FrameBottom down, and
+/// Cmt: writes the comment file `comment` under the graph, from FrameBottom down, and
 /// raises PageBottom. A file that cannot be read is reported on the screen target (under
 /// the slot's format title) and noted by the others; so is a block that ends early, with
 /// "データが不正です。…", when a size or a row does not fit the target (a font beyond the
 /// device's range, a metafile text of more than 32767 bytes). The page goes on.
-void Cmt(int slot, const std::string& path, const model::FormatData& f, const GraphGeometry& g,
+void Cmt(int slot, const model::Source& comment, const model::FormatData& f, const GraphGeometry& g,
          const Target& t, PageProgress& progress);
 
 namespace text {

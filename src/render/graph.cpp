@@ -63,8 +63,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
 
     // Check messages appear while the file is read; a fatal problem of the file is the last.
     const model::Report report = [&](std::string_view text) { voice.check(formatTitle, text); };
-    auto read =
-        model::readFormatFile(files.format, target.rules.reports ? report : model::Report());
+    auto read = model::readFormat(files.format, target.rules.reports ? report : model::Report());
     outcome.format = std::move(read.data);
     model::FormatData& f = outcome.format;
     GraphGeometry& g = outcome.geometry;
@@ -93,7 +92,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
             }
             return sized;
         };
-        const auto numeric = model::readNumericFile(files.numeric, checks);
+        const auto numeric = model::readNumeric(files.numeric, checks);
         if (numeric.stop != model::NumericStop::None) {
             const bool formatKind = numeric.stop == model::NumericStop::FlatRange;
             voice.stop(formatKind ? formatTitle : numericTitle, stopText(numeric.stop));

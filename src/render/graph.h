@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/format_data.h"
+#include "model/source.h"
 #include "render/geometry.h"
 #include "render/page_progress.h"
 #include "render/spline.h"
@@ -12,12 +13,20 @@
 
 namespace karvo::render {
 
-/// The files of one slot, as its three slot boxes hold them (empty: none).
+/// The files of one slot, as its three slot boxes name them (an empty source: the box is
+/// empty). The drawing run reads them through model's readers and never opens a path itself.
 struct SlotFiles {
-    std::string format;
-    std::string numeric;
-    std::string comment;
+    model::Source format;
+    model::Source numeric;
+    model::Source comment;
 };
+
+/// The files named by a slot's three boxes (an empty path: an empty box).
+[[nodiscard]] inline SlotFiles slotFiles(std::string format, std::string numeric,
+                                         std::string comment) {
+    return {model::Source::file(std::move(format)), model::Source::file(std::move(numeric)),
+            model::Source::file(std::move(comment))};
+}
 
 /// What a graph drawing leaves for the comment block of its slot.
 struct GraphOutcome {

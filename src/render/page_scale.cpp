@@ -47,15 +47,4 @@ MetaWindow MetaScl(const Selection& s) {
     return w;
 }
 
-std::optional<CanvasSize> canvasSizeForCaption(std::string_view caption) {
-    for (const auto& size : kCanvasSizes)
-        if (size.caption == caption) return size;
-    return std::nullopt;
-}
-
-surface::DevPoint pagePixels(TwipsPerPixel screen) {
-    return {devRound(static_cast<double>(PageW) / screen.x),
-            devRound(static_cast<double>(PageH) / screen.y)};
-}
-
 }  // namespace karvo::render

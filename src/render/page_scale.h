@@ -1,10 +1,6 @@
-// Page scaling of each target: the factors from the devices' twips per pixel, the canvas
-// sizes, and the metafile recorder's window from a selection.
+// Page scaling of each target: the factors from the devices' twips per pixel, and the
+// metafile recorder's window from a selection.
 #pragma once
-
-#include <array>
-#include <optional>
-#include <string_view>
 
 #include "render/target.h"
 #include "surface/draw_surface.h"
@@ -42,30 +38,5 @@ struct MetaWindow {
 /// MetaScl's window: origin from the smaller corner of each axis whose corners differ;
 /// extent from the corners, or the whole page when the selection has no area.
 [[nodiscard]] MetaWindow MetaScl(const Selection& selection);
-
-/// One of the seven canvas sizes: the canvas window's client area in twips.
-struct CanvasSize {
-    char letter;               ///< 'a' .. 'g'
-    std::string_view caption;  ///< the size button's caption
-    float ViewW;
-    float ViewH;
-    bool hidesHorizontalBar;
-};
-
-inline constexpr std::array<CanvasSize, 7> kCanvasSizes{{
-    {'a', "サイズ Ａ", 11907, 10500, true},
-    {'b', "サイズ Ｂ", 11500, 10000, false},
-    {'c', "サイズ Ｃ", 11000, 9500, false},
-    {'d', "サイズ Ｄ", 10500, 9000, false},
-    {'e', "サイズ Ｅ", 10000, 8500, false},
-    {'f', "サイズ Ｆ", 10000, 8000, false},
-    {'g', "サイズ Ｇ", 10000, 7500, false},
-}};
-
-/// The canvas size of a size button caption; none for a caption outside the seven.
-[[nodiscard]] std::optional<CanvasSize> canvasSizeForCaption(std::string_view caption);
-
-/// Pixel size of the page picture on a screen of the given twips per pixel.
-[[nodiscard]] surface::DevPoint pagePixels(TwipsPerPixel screen);
 
 }  // namespace karvo::render

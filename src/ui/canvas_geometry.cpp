@@ -32,7 +32,7 @@ int stepBar(int value, float r, double pointer, double start, double length,
 
 }  // namespace
 
-CanvasView canvasView(const render::CanvasSize& size) {
+CanvasView canvasView(const CanvasSize& size) {
     return CanvasView{size.ViewW, size.ViewH, render::PageW, render::PageH};
 }
 

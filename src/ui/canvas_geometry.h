@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/page_scale.h"
+#include "ui/canvas_sizes.h"
 
 namespace karvo::ui {
 
@@ -59,7 +60,7 @@ struct CanvasView {
 };
 
 /// The view of a canvas size (client size of the size's table row, the page's size).
-[[nodiscard]] CanvasView canvasView(const render::CanvasSize& size);
+[[nodiscard]] CanvasView canvasView(const CanvasSize& size);
 
 /// The values of the two bars.
 struct ScrollValues {

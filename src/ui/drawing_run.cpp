@@ -27,7 +27,7 @@ void BoxMessages::showPageCheck(QWidget* parent) {
 
 void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,
                        double left, double top, const TwipScale& scale) {
-    const auto size = render::canvasSizeForCaption(sizeCaption.toStdString());
+    const auto size = canvasSizeForCaption(sizeCaption.toStdString());
     if (size) {
         view.ViewW = size->ViewW;
         view.ViewH = size->ViewH;
@@ -61,8 +61,9 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
     BoxMessages messages(dialogs, &virtualWindow);
     const std::unique_ptr<store::StockWriter> stock = stocks.write(request.heads);
     canvas->drawPage(request.slots, tpp, &messages, [&](int index, const render::SlotFiles& files) {
-        stock->addSlot(QString::fromStdString(files.format), QString::fromStdString(files.numeric),
-                       QString::fromStdString(files.comment));
+        stock->addSlot(QString::fromStdString(files.format.path()),
+                       QString::fromStdString(files.numeric.path()),
+                       QString::fromStdString(files.comment.path()));
         // The mesh drawn so far shows while the next slot is drawn.
         if (index > 0) virtualWindow.repaint();
     });

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <string>
 
-#include "render/page_scale.h"
 #include "surface/qt_fonts.h"
+#include "ui/canvas_sizes.h"
 
 namespace karvo::ui {
 
@@ -198,9 +198,9 @@ render::PageSlots Form1::pageSlots() const {
     render::PageSlots slots;
     for (int slot = 1; slot <= 6; ++slot) {
         auto& files = slots[static_cast<std::size_t>(slot - 1)];
-        files.format = slotBox(10 + slot)->text().toStdString();
-        files.numeric = slotBox(20 + slot)->text().toStdString();
-        files.comment = slotBox(30 + slot)->text().toStdString();
+        files.format = model::Source::file(slotBox(10 + slot)->text().toStdString());
+        files.numeric = model::Source::file(slotBox(20 + slot)->text().toStdString());
+        files.comment = model::Source::file(slotBox(30 + slot)->text().toStdString());
     }
     return slots;
 }
@@ -212,11 +212,11 @@ void Form1::restoreSize() {
     // No stored value reads as "0", which is size A; anything else unknown keeps the caption.
     if (stored == QLatin1String("0")) {
         m_Command7->setText(
-            QString::fromUtf8(render::kCanvasSizes[0].caption.data(),
-                              static_cast<qsizetype>(render::kCanvasSizes[0].caption.size())));
+            QString::fromUtf8(kCanvasSizes[0].caption.data(),
+                              static_cast<qsizetype>(kCanvasSizes[0].caption.size())));
         return;
     }
-    for (const render::CanvasSize& s : render::kCanvasSizes)
+    for (const CanvasSize& s : kCanvasSizes)
         if (stored == QString(QLatin1Char(s.letter)))
             m_Command7->setText(
                 QString::fromUtf8(s.caption.data(), static_cast<qsizetype>(s.caption.size())));
@@ -249,10 +249,9 @@ void Form1::fileClicked(int kind, const QString& path) {
 
 void Form1::sizeClicked() {
     const std::string caption = m_Command7->text().toStdString();
-    for (std::size_t i = 0; i < render::kCanvasSizes.size(); ++i) {
-        if (render::kCanvasSizes[i].caption != caption) continue;
-        const render::CanvasSize& next =
-            render::kCanvasSizes[(i + 1) % render::kCanvasSizes.size()];
+    for (std::size_t i = 0; i < kCanvasSizes.size(); ++i) {
+        if (kCanvasSizes[i].caption != caption) continue;
+        const CanvasSize& next = kCanvasSizes[(i + 1) % kCanvasSizes.size()];
         m_Command7->setText(
             QString::fromUtf8(next.caption.data(), static_cast<qsizetype>(next.caption.size())));
         m_size.store(QString(QLatin1Char(next.letter)));

@@ -353,7 +353,8 @@ TEST(FormatData, PathsThatAreNotReadableFilesStop) {
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
         std::vector<std::string> messages;
-        const auto r = readFormatFile(path, [&](std::string_view t) { messages.emplace_back(t); });
+        const auto r =
+            readFormat(Source::file(path), [&](std::string_view t) { messages.emplace_back(t); });
         EXPECT_FALSE(r.ok);
         EXPECT_THAT(messages, testing::ElementsAre(std::string(text::kFormatUnreadable)));
     }
@@ -376,7 +377,7 @@ TEST(FormatData, ReadsCp932AndEveryLineEnd) {
         std::string ascii = *text;
         for (const char* label : {"X 軸", "Y 軸"})
             ascii.replace(ascii.find(label), std::string(label).size(), "X");
-        const auto r = readFormatFile(dir.write("cp932.dat", ascii), {});
+        const auto r = readFormat(Source::file(dir.write("cp932.dat", ascii)), {});
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.data.ZLabel, "高さ");
     }

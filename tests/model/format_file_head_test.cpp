@@ -57,7 +57,7 @@ TEST(FormatFileHead, AGiganticFileIsReadToLineTwentyOnly) {
     const auto head = readFileLines(path, 20, &error);
     ASSERT_TRUE(head.has_value());
     EXPECT_EQ(*head, lines);
-    const auto r = readFormatFile(path, {});
+    const auto r = readFormat(Source::file(path), {});
     EXPECT_TRUE(r.ok) << r.fatal;
     EXPECT_FLOAT_EQ(r.data.Lx, 60);
 }
@@ -66,7 +66,7 @@ TEST(FormatFileHead, BytesAfterLineTwentyDoNotChangeTheEncoding) {
     test::TempDir dir;
     // Valid UTF-8 to line 20, then a CP932 line that is not UTF-8.
     const std::string bytes = test::FormatLines().text() + "\x83\x81\x83\x82\r\n";
-    const auto fromFile = readFormatFile(dir.write("f.dat", bytes), {});
+    const auto fromFile = readFormat(Source::file(dir.write("f.dat", bytes)), {});
     const auto fromBytes = readFormatBytes(bytes, {});
     for (const auto* r : {&fromFile, &fromBytes}) {
         ASSERT_TRUE(r->ok) << r->fatal;

@@ -14,7 +14,7 @@ namespace {
 
 NumericReadResult readText(const test::TempDir& dir, std::string_view text,
                            NumericChecks checks = {}) {
-    return readNumericFile(dir.write("grid.dat", text), checks);
+    return readNumeric(Source::file(dir.write("grid.dat", text)), checks);
 }
 
 TEST(NumericData, LineStructureIsFree) {
@@ -111,7 +111,7 @@ TEST(NumericData, DevicesAndFoldersAreRefusedAtOnce) {
     for (const std::string& path :
          {std::string("/dev/zero"), dir.path().string(), (dir.path() / "gone.dat").string()}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(readNumericFile(path, {}).stop, NumericStop::BadData);
+        EXPECT_EQ(readNumeric(Source::file(path), {}).stop, NumericStop::BadData);
     }
 }
 

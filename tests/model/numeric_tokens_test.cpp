@@ -38,7 +38,7 @@ TEST(NumericTokens, LongNumbersReadTheSameWhereverTheyStand) {
     test::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = readNumericFile(dir.write("z.dat", c.text), {});
+        const auto r = readNumeric(Source::file(dir.write("z.dat", c.text)), {});
         EXPECT_EQ(r.stop, c.stop);
         if (c.stop == NumericStop::None) {
             EXPECT_FLOAT_EQ(r.data.z(2, 2), 4);

@@ -21,7 +21,7 @@ constexpr render::TwipsPerPixel kScreen{15, 15};
 render::PageSlots exampleSlotA() {
     const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
     render::PageSlots slots;
-    slots[0] = {dir + "1_hill.dat", dir + "1_hill_z.dat", dir + "1_hill.txt"};
+    slots[0] = render::slotFiles(dir + "1_hill.dat", dir + "1_hill_z.dat", dir + "1_hill.txt");
     return slots;
 }
 

@@ -11,7 +11,6 @@
 
 #include "model/messages.h"
 #include "output/page_jobs.h"
-#include "support/temp_files.h"
 #include "surface/qt_raster_surface.h"
 #include "surface/wmf_reader.h"
 
@@ -30,8 +29,8 @@ struct Sink : render::MessageSink {
     }
 };
 
-// The fuzz input's three files, written beside each other, in slots A and D.
-render::PageSlots slotsOf(const test::TempDir& dir, const char* name) {
+// The fuzz input's three files in slots A and D.
+render::PageSlots slotsOf(const char* name) {
     std::ifstream in(std::string(KARVO_TEST_DATA) + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -43,8 +42,8 @@ render::PageSlots slotsOf(const test::TempDir& dir, const char* name) {
         rest = at == std::string::npos ? std::string() : rest.substr(at + 1);
     }
     parts.push_back(rest);
-    const render::SlotFiles files{dir.write("f.dat", parts[0]), dir.write("n.dat", parts[1]),
-                                  dir.write("c.txt", parts[2])};
+    const render::SlotFiles files{model::Source::bytes(parts[0]), model::Source::bytes(parts[1]),
+                                  model::Source::bytes(parts[2])};
     render::PageSlots slots;
     slots[0] = files;
     slots[3] = files;
@@ -84,8 +83,7 @@ TEST(FuzzFindings, PagesThatEndedTheProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        test::TempDir dir;
-        const render::PageSlots slots = slotsOf(dir, c.file);
+        const render::PageSlots slots = slotsOf(c.file);
 
         Sink screen;
         ScreenPage page = makeScreenPage(kScreen);

@@ -23,7 +23,8 @@ render::PageSlots examplePage() {
     render::PageSlots slots;
     for (int i = 0; i < 6; ++i) {
         const std::string base = dir + names[i];
-        slots[static_cast<std::size_t>(i)] = {base + ".dat", base + "_z.dat", base + ".txt"};
+        slots[static_cast<std::size_t>(i)] =
+            render::slotFiles(base + ".dat", base + "_z.dat", base + ".txt");
     }
     return slots;
 }

@@ -58,7 +58,6 @@ TEST(CommentRows, BreakByWidthAndAfterEachLf) {
 // A graph with a flat base (FXD = FYD = 0), Lx 60 and Ly 40: the wrap limit is 200 mm; the
 // frame bottom is at 100 mm and O at x = 50.
 struct CommentFixture {
-    test::TempDir dir;
     model::FormatData f;
     GraphGeometry g;
     RecordingSurface page, screen;
@@ -85,7 +84,7 @@ struct CommentFixture {
     }
 
     std::vector<TextOp> draw(std::string_view text) {
-        Cmt(2, dir.write("c.txt", text), f, g, t, progress);
+        Cmt(2, model::Source::bytes(std::string(text)), f, g, t, progress);
         return page.all<TextOp>();
     }
 };
@@ -151,25 +150,25 @@ TEST(Comments, EmptyFileWritesNothingAndLeavesTheMark) {
 
 TEST(Comments, UnreadableFileIsReportedAndThePageGoesOn) {
     CommentFixture screen(kScreenRules);
-    Cmt(2, (screen.dir.path() / "vanished.txt").string(), screen.f, screen.g, screen.t,
-        screen.progress);
+    const test::TempDir dir;
+    Cmt(2, model::Source::file((dir.path() / "vanished.txt").string()), screen.f, screen.g,
+        screen.t, screen.progress);
     ASSERT_EQ(screen.messages.shown.size(), 1u);
     EXPECT_EQ(screen.messages.shown[0].title, " 2nd Format Data Error");
     EXPECT_EQ(screen.messages.shown[0].text, text::kCommentUnreadable);
     EXPECT_TRUE(screen.page.ops.empty());
 
     CommentFixture printer(kPrinterRules);
-    Cmt(2, "/dev/zero", printer.f, printer.g, printer.t, printer.progress);
+    Cmt(2, model::Source::file("/dev/zero"), printer.f, printer.g, printer.t, printer.progress);
     EXPECT_TRUE(printer.messages.shown.empty());
     EXPECT_EQ(printer.messages.notes.size(), 1u);
 }
 
 TEST(Comments, SizeZeroIgnoresTheCommentFile) {
-    test::TempDir dir;
     test::FormatLines lines;  // CmtSize 0
     PageSlots slots;
-    slots[0].format = dir.write("f.dat", lines.text());
-    slots[0].comment = dir.write("c.txt", "never drawn");
+    slots[0].format = model::Source::bytes(lines.text());
+    slots[0].comment = model::Source::bytes("never drawn");
     RecordingSurface page;
     drawPage(slots, screenTarget({15, 15}, page, nullptr));
     for (const auto& text : page.all<TextOp>()) EXPECT_NE(text.text, "never drawn");

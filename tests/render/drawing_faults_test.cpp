@@ -119,14 +119,13 @@ TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
     for (const Case& c : cases) {
         for (const auto& [targetName, rules] : targets) {
             SCOPED_TRACE(std::string(c.name) + ", target " + targetName);
-            test::TempDir dir;
             test::FormatLines lines;
             lines.line1 = c.line1;
             lines.line2 = "0, 0, 1, 0, 1";
             lines.line6 = c.line6;
             PageSlots slots;
-            slots[0].format = dir.write("f.dat", lines.text());
-            slots[0].comment = dir.write("c.txt", c.comment);
+            slots[0].format = model::Source::bytes(lines.text());
+            slots[0].comment = model::Source::bytes(c.comment);
             LimitedSurface page;
             page.maxFont = c.maxFont;
             page.maxText = c.maxText;
@@ -160,14 +159,13 @@ TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
 }
 
 TEST(DrawingFaults, SlotsAfterAFaultAreDrawn) {
-    test::TempDir dir;
     test::FormatLines bad;
     bad.line1 = "30, 20, 30, 5e25, 5, 1, 0";
     test::FormatLines good;
     PageSlots slots;
-    slots[0].format = dir.write("a.dat", bad.text());
-    slots[0].comment = dir.write("a.txt", "abc");
-    slots[1].format = dir.write("b.dat", good.text());
+    slots[0].format = model::Source::bytes(bad.text());
+    slots[0].comment = model::Source::bytes("abc");
+    slots[1].format = model::Source::bytes(good.text());
     RecordingSurface page;
     Notes notes;
     Target t = screenTarget({15, 15}, page, nullptr, &notes);

@@ -94,13 +94,6 @@ TEST(PageScale, MetafileWindowFromTheSelection) {
     }
 }
 
-TEST(PageScale, CanvasSizesByCaption) {
-    EXPECT_EQ(canvasSizeForCaption("サイズ Ｇ")->ViewH, 7500);
-    EXPECT_TRUE(canvasSizeForCaption("サイズ Ａ")->hidesHorizontalBar);
-    EXPECT_FALSE(canvasSizeForCaption("サイズ A").has_value());  // ASCII letter
-    EXPECT_EQ(pagePixels({15, 15}), (surface::DevPoint{794, 1123}));
-}
-
 TEST(DeviceRounding, HalvesGoToEven) {
     EXPECT_EQ(devRound(10.25f * 4.0f), 41);
     EXPECT_EQ(devRound(10.125f * 4.0f), 40);

@@ -31,12 +31,12 @@ struct Page {
     Messages messages;
 
     // A flat-based box (FXD = FYD = 0) of height lz, OffY 5: its frame reaches y + 5 + lz.
-    std::string box(const std::string& name, float lz, const std::string& extra = "") {
+    static model::Source box(float lz, const std::string& extra = "") {
         test::FormatLines lines;
         lines.line1 = "30, 20, " + std::to_string(lz) + ", 0, 5, 0, 0";
         lines.line2 = "0, 0, 1, 0, 1";
         if (!extra.empty()) lines.line2 = extra;
-        return dir.write(name, lines.text());
+        return model::Source::bytes(lines.text());
     }
 
     PageResult run(const TargetRules& rules = kScreenRules) {
@@ -78,8 +78,8 @@ TEST(PageRun, RowRulesPlaceTheSlots) {
         Page page;
         for (int i = 0; i < 6; ++i)
             if (c.heights[static_cast<std::size_t>(i)] > 0)
-                page.slots[static_cast<std::size_t>(i)].format = page.box(
-                    "f" + std::to_string(i) + ".dat", c.heights[static_cast<std::size_t>(i)]);
+                page.slots[static_cast<std::size_t>(i)].format =
+                    page.box(c.heights[static_cast<std::size_t>(i)]);
         page.run();
         EXPECT_EQ(page.frameTops(), c.tops);
         EXPECT_TRUE(page.messages.shown.empty());
@@ -88,7 +88,7 @@ TEST(PageRun, RowRulesPlaceTheSlots) {
 
 TEST(PageRun, FrameGoesDownTheZAxisThenAlongTheBase) {
     Page page;
-    page.slots[0].format = page.box("a.dat", 40, "30, 30, 2, 0, 1");
+    page.slots[0].format = page.box(40, "30, 30, 2, 0, 1");
     RecordingSurface screen;
     const Target t = metafileTarget({15, 15}, page.surface, screen);
     const auto result = drawPage(page.slots, t);
@@ -122,7 +122,7 @@ TEST(PageRun, PageCheckAfterTheLastSlot) {
     for (const Case& c : {Case{264, false}, Case{265, true}}) {
         SCOPED_TRACE(c.lz);
         Page page;
-        page.slots[0].format = page.box("a.dat", c.lz);
+        page.slots[0].format = page.box(c.lz);
         const auto result = page.run();
         EXPECT_EQ(result.overflow, c.overflow);
         if (c.overflow) {
@@ -186,8 +186,8 @@ TEST(PageRun, StopsShowTheirMessagesUnderTheSlotTitles) {
         lines.line2 = c.line2;
         lines.line5 = c.format2;
         const auto idx = static_cast<std::size_t>(c.slot - 1);
-        page.slots[idx].format = page.dir.write("f.dat", lines.text());
-        page.slots[idx].numeric = page.dir.write("n.dat", c.numeric);
+        page.slots[idx].format = model::Source::bytes(lines.text());
+        page.slots[idx].numeric = model::Source::bytes(c.numeric);
         page.run();
         ASSERT_EQ(page.messages.shown.size(), 1u);
         EXPECT_EQ(page.messages.shown[0], c.message);
@@ -208,9 +208,9 @@ TEST(PageRun, StoppedGraphBeforeItsFrameLeavesTheRowAtZero) {
     // Slot A stops before its frame and B is empty: PageBottom is still 0 when A's row rule
     // runs, so C starts at the top edge of the page.
     Page page;
-    page.slots[0].format = page.box("a.dat", 40);
-    page.slots[0].numeric = page.dir.write("bad.dat", "1 1");
-    page.slots[2].format = page.box("c.dat", 30);
+    page.slots[0].format = page.box(40);
+    page.slots[0].numeric = model::Source::bytes("1 1");
+    page.slots[2].format = page.box(30);
     page.run();
     EXPECT_EQ(page.frameTops(), (Tops{{25, 5}}));
 }
@@ -220,11 +220,11 @@ TEST(PageRun, MessagesComeInFileOrderSlotBySlot) {
     test::FormatLines a;
     a.line1 = "30, 20, 40, 0, 5, 0, 2";  // FNT
     a.line2 = "0, 95, 0, 0, 1";          // FYD, LWD
-    page.slots[0].format = page.dir.write("a.dat", a.text());
+    page.slots[0].format = model::Source::bytes(a.text());
     test::FormatLines f;
     f.line2 = "0, 0, 1, -1, 1";  // IPL
-    page.slots[5].format = page.dir.write("f.dat", f.text());
-    page.slots[1].format = (page.dir.path() / "missing.dat").string();
+    page.slots[5].format = model::Source::bytes(f.text());
+    page.slots[1].format = model::Source::file((page.dir.path() / "missing.dat").string());
     page.run();
     const std::vector<model::Message> expected{
         {" 1st Format Data Error", std::string(model::text::kFnt)},
@@ -238,7 +238,7 @@ TEST(PageRun, MessagesComeInFileOrderSlotBySlot) {
 
 TEST(PageRun, EmptyNumericBoxDrawsTheFrameAlone) {
     Page page;
-    page.slots[0].format = page.box("a.dat", 40);
+    page.slots[0].format = page.box(40);
     page.run();
     EXPECT_EQ(page.surface.all<PathOp>().size(), 1u);
     EXPECT_TRUE(page.surface.all<test::PolylineOp>().empty());

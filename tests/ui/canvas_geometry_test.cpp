@@ -10,10 +10,16 @@ namespace karvo::ui {
 namespace {
 
 CanvasView viewOf(char letter) {
-    for (const auto& size : render::kCanvasSizes)
+    for (const auto& size : kCanvasSizes)
         if (size.letter == letter) return canvasView(size);
     ADD_FAILURE() << "no canvas size " << letter;
     return {};
+}
+
+TEST(CanvasSizes, CanvasSizesByCaption) {
+    EXPECT_EQ(canvasSizeForCaption("サイズ Ｇ")->ViewH, 7500);
+    EXPECT_TRUE(canvasSizeForCaption("サイズ Ａ")->hidesHorizontalBar);
+    EXPECT_FALSE(canvasSizeForCaption("サイズ A").has_value());  // ASCII letter
 }
 
 // The page point under a window point (client twips) with the bars at `values`.

@@ -28,7 +28,7 @@ using test::child;
 render::PageSlots exampleSlotA() {
     const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
     render::PageSlots slots;
-    slots[0] = {dir + "1_hill.dat", dir + "1_hill_z.dat", dir + "1_hill.txt"};
+    slots[0] = render::slotFiles(dir + "1_hill.dat", dir + "1_hill_z.dat", dir + "1_hill.txt");
     return slots;
 }
 
@@ -297,12 +297,11 @@ TEST_F(CanvasWindowTest, PrinterThatCannotStartIsToldAndTheButtonKeepsItsCaption
 }
 
 TEST_F(CanvasWindowTest, PrintButtonIsHiddenWhenThePageRunsOver) {
-    test::TempDir dir;
     test::FormatLines tall;
     tall.line1 = "30, 20, 265, 0, 5, 0, 0";  // the frame reaches 15 + 265 = 280 mm
     tall.line2 = "0, 0, 1, 0, 1";
     render::PageSlots slots;
-    slots[0].format = dir.write("tall.dat", tall.text());
+    slots[0].format = model::Source::bytes(tall.text());
     window().drawPage(slots, m_scale.twipsPerPixel(), nullptr);
     EXPECT_TRUE(window().page().result.overflow);
     EXPECT_FALSE(button("Command1")->isVisible());

@@ -168,10 +168,10 @@ TEST_F(Form1Test, AClickedFileGoesIntoTheSelectedBoxOfItsKindOnly) {
     }
     EXPECT_TRUE(form.slotBox(31)->text().isEmpty());
     const render::PageSlots slots = form.pageSlots();
-    EXPECT_EQ(slots[1].format, (m_start / "a.dat").string());
-    EXPECT_EQ(slots[2].numeric, (m_start / "B.DAT").string());
-    EXPECT_EQ(slots[4].format, (m_start / "n_z.dat").string());
-    EXPECT_EQ(slots[5].comment, (m_start / "note.txt").string());
+    EXPECT_EQ(slots[1].format.path(), (m_start / "a.dat").string());
+    EXPECT_EQ(slots[2].numeric.path(), (m_start / "B.DAT").string());
+    EXPECT_EQ(slots[4].format.path(), (m_start / "n_z.dat").string());
+    EXPECT_EQ(slots[5].comment.path(), (m_start / "note.txt").string());
 }
 
 TEST_F(Form1Test, AFileOfAnotherFolderTakesThatFolder) {
