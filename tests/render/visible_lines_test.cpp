@@ -1,0 +1,265 @@
+// The floating horizon: exact visible runs of small hand-worked curves, front to back.
+#include "render/visible_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace karvo::render {
+namespace {
+
+using surface::DevPoint;
+using Points = std::vector<DevPoint>;
+using Runs = std::vector<Points>;
+
+Runs add(Horizon& h, const Points& curve) {
+    RunList list;
+    EXPECT_TRUE(h.add(curve, list));
+    Runs out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto run = list.run(i);
+        out.emplace_back(run.begin(), run.end());
+    }
+    return out;
+}
+
+// Device y grows downwards: a smaller y is higher on the page.
+struct Case {
+    const char* name;
+    std::vector<Points> front;  // added first, nearest first
+    Points curve;               // the curve whose runs are checked
+    Runs runs;
+};
+
+TEST(Horizon, RunsOfCurvesBehindOthers) {
+    const Case cases[] = {
+        {"alone, all seen", {}, {{0, 5}, {4, 1}, {9, 7}}, {{{0, 5}, {4, 1}, {9, 7}}}},
+        {"crossing at a vertex of the grid",
+         {{{0, 10}, {10, 10}}},
+         {{0, 5}, {10, 15}},
+         {{{0, 5}, {5, 10}}}},
+        {"the same crossing, the curve running right to left",
+         {{{0, 10}, {10, 10}}},
+         {{10, 15}, {0, 5}},
+         {{{5, 10}, {0, 5}}}},
+        {"crossing between device units, the end rounded",
+         {{{0, 0}, {3, 3}}},
+         {{0, 2}, {3, 0}},
+         {{{1, 1}, {3, 0}}}},
+        {"crossing on a half, rounded to even",
+         {{{0, 0}, {10, 10}}},
+         {{0, 5}, {10, -5}},
+         {{{2, 2}, {10, -5}}}},
+        {"wholly below: hidden", {{{0, 0}, {10, 0}}}, {{0, 3}, {5, 1}, {10, 4}}, {}},
+        {"touching from below at one point: hidden",
+         {{{0, 0}, {5, 10}, {10, 0}}},
+         {{0, 10}, {10, 10}},
+         {}},
+        {"touching from above at one point: one run",
+         {{{0, 10}, {5, 0}, {10, 10}}},
+         {{0, 0}, {10, 0}},
+         {{{0, 0}, {10, 0}}}},
+        {"coincident: hidden", {{{0, 4}, {6, 8}, {10, 2}}}, {{0, 4}, {6, 8}, {10, 2}}, {}},
+        {"coincident on the left, above on the right",
+         {{{0, 10}, {10, 10}}},
+         {{0, 10}, {5, 10}, {10, 5}},
+         {{{5, 10}, {10, 5}}}},
+        {"beyond the curves in front on both sides",
+         {{{4, 10}, {6, 10}}},
+         {{0, 20}, {10, 20}},
+         {{{0, 20}, {4, 20}}, {{6, 20}, {10, 20}}}},
+        {"in a gap between two curves in front",
+         {{{0, 0}, {3, 0}}, {{7, 0}, {10, 0}}},
+         {{0, 5}, {10, 5}},
+         {{{3, 5}, {7, 5}}}},
+        {"a spike through the curve in front",
+         {{{0, 10}, {10, 10}}},
+         {{0, 20}, {4, 20}, {5, 0}, {6, 20}, {10, 20}},
+         {{{4, 10}, {5, 0}, {6, 10}}}},
+        {"passing under a wall in front, split only at a point",
+         {{{0, 10}, {5, 10}, {5, 2}, {10, 2}}},
+         {{0, 6}, {10, 6}},
+         {{{0, 6}, {5, 6}}}},
+        {"a wall rising out from behind",
+         {{{0, 10}, {10, 10}}},
+         {{0, 12}, {5, 12}, {5, 4}, {10, 4}},
+         {{{5, 10}, {5, 4}, {10, 4}}}},
+        {"a wall falling behind",
+         {{{0, 10}, {10, 10}}},
+         {{0, 4}, {5, 4}, {5, 12}, {10, 12}},
+         {{{0, 4}, {5, 4}, {5, 10}}}},
+        {"a wall above a wall at the same column",
+         {{{5, 0}, {5, 10}}},
+         {{5, -5}, {5, 5}},
+         {{{5, -5}, {5, 0}}}},
+        {"a wall under a wall at the same column: hidden",
+         {{{5, 0}, {5, 10}}},
+         {{5, 2}, {5, 8}},
+         {}},
+        {"a sloping curve through a lone wall's column: one run",
+         {{{5, 0}, {5, 10}}},
+         {{0, 5}, {10, 5}},
+         {{{0, 5}, {10, 5}}}},
+        {"through the breakpoint of two curves in front, touching it",
+         {{{0, 0}, {3, 3}}, {{0, 2}, {3, 0}}},
+         {{-2, 2}, {6, 0}},
+         {{{-2, 2}, {0, 2}}, {{3, 1}, {6, 0}}}},
+        {"far apart crossing, exact at 32 bits",
+         {{{0, 0}, {2000000000, 2}}},
+         {{0, -1}, {2000000000, 3}},
+         {{{0, -1}, {1000000000, 1}}}},
+        {"through a breakpoint that a float cannot tell apart",
+         {{{0, 0}, {2000000000, 1}}, {{0, 1}, {2000000000, 0}}},
+         {{999999998, 1}, {1000000002, 0}},
+         {{{1000000000, 0}, {1000000002, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Horizon h;
+        for (const Points& f : c.front) add(h, f);
+        EXPECT_EQ(add(h, c.curve), c.runs);
+    }
+}
+
+TEST(Horizon, CurvesBehindSeeTheOutlineOfAllInFront) {
+    Horizon h;
+    EXPECT_TRUE(h.empty());
+    EXPECT_EQ(add(h, {{0, 10}, {10, 10}}), (Runs{{{0, 10}, {10, 10}}}));
+    EXPECT_FALSE(h.empty());
+    // Raises the outline over x = 2..8 to a peak at 5.
+    EXPECT_EQ(add(h, {{2, 10}, {5, 4}, {8, 10}}), (Runs{{{2, 10}, {5, 4}, {8, 10}}}));
+    // Seen only where it clears the peak's flanks, which pass y = 6 at x = 4 and 6.
+    EXPECT_EQ(add(h, {{0, 6}, {10, 6}}), (Runs{{{0, 6}, {4, 6}}, {{6, 6}, {10, 6}}}));
+    std::int64_t top = 0;
+    ASSERT_TRUE(h.topOver(0, 10, top));
+    EXPECT_EQ(top, 4);
+    ASSERT_TRUE(h.topOver(9, 12, top));
+    EXPECT_EQ(top, 6);
+    EXPECT_FALSE(h.topOver(11, 20, top));
+}
+
+TEST(Horizon, CurveWhoseXTurnsBackIsRefused) {
+    Horizon h;
+    RunList runs;
+    EXPECT_FALSE(h.add(std::vector<DevPoint>{{0, 0}, {5, 1}, {3, 2}}, runs));
+    EXPECT_EQ(runs.size(), 0u);
+    EXPECT_TRUE(h.empty());
+}
+
+TEST(Horizon, RepeatedPointsAndSinglePoints) {
+    Horizon h;
+    // Repeats change nothing; a curve of one point is seen as a dot.
+    EXPECT_EQ(add(h, {{0, 5}, {0, 5}, {4, 5}, {4, 5}}), (Runs{{{0, 5}, {4, 5}}}));
+    EXPECT_EQ(add(h, {{2, 1}, {2, 1}}), (Runs{{{2, 1}, {2, 1}}}));
+    EXPECT_EQ(add(h, {{2, 3}}), (Runs{}));
+    EXPECT_EQ(add(h, {{2, 0}}), (Runs{{{2, 0}, {2, 0}}}));
+}
+
+TEST(Horizon, CoverFollowsTheOutlineDownToTheBase) {
+    Horizon h;
+    add(h, {{0, 10}, {5, 4}, {10, 10}});
+    add(h, {{20, 8}, {30, 8}});
+    add(h, {{40, 2}, {40, 9}});
+    std::vector<std::vector<DevPoint>> cover;
+    h.coverOver(0, 50, 100, cover);
+    const std::vector<std::vector<DevPoint>> expected = {
+        {{0, 100}, {0, 10}, {5, 4}, {5, 4}, {10, 10}, {10, 100}},
+        {{20, 100}, {20, 8}, {30, 8}, {30, 100}},
+        {{40, 100}, {40, 2}},
+    };
+    EXPECT_EQ(cover, expected);
+    cover.clear();
+    h.coverOver(22, 24, 100, cover);
+    EXPECT_EQ(cover,
+              (std::vector<std::vector<DevPoint>>{{{22, 100}, {22, 8}, {24, 8}, {24, 100}}}));
+}
+
+TEST(DropNearlyStraight, KeepsWhatBendsByMoreThanAQuarterUnit) {
+    struct Straight {
+        const char* name;
+        Points in, out;
+    };
+    const Straight cases[] = {
+        {"on the way", {{0, 0}, {1, 0}, {2, 0}, {3, 1}}, {{0, 0}, {2, 0}, {3, 1}}},
+        {"a turn back is kept", {{0, 0}, {5, 0}, {2, 0}}, {{0, 0}, {5, 0}, {2, 0}}},
+        {"a gentle slope of many steps",
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 2}},
+         {{0, 0}, {3, 0}, {4, 1}, {7, 1}, {8, 2}}},
+        {"two points", {{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}},
+    };
+    for (const Straight& c : cases) {
+        SCOPED_TRACE(c.name);
+        Points out;
+        dropNearlyStraight(c.in, out);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+}  // namespace
+}  // namespace karvo::render
+
+namespace karvo::render {
+namespace {
+
+// Many random stacks of small curves, each checked against the plain definition at sample
+// columns between device units: a point clearly above every curve in front lies in a run, a
+// point clearly below none does (run ends are rounded, so half a unit is left free there).
+TEST(Horizon, RandomCurvesAgreeWithTheDefinition) {
+    std::uint32_t seed = 12345;
+    const auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    const auto heightAt = [](const Points& c, double x, double& y) {
+        for (std::size_t k = 0; k + 1 < c.size(); ++k) {
+            const DevPoint a = c[k], b = c[k + 1];
+            if (a.x == b.x || x < std::min(a.x, b.x) || x > std::max(a.x, b.x)) continue;
+            y = a.y + (b.y - a.y) * (x - a.x) / static_cast<double>(b.x - a.x);
+            return true;
+        }
+        return false;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        Horizon h;
+        std::vector<Points> front;
+        for (int curve = 0; curve < 6; ++curve) {
+            Points c;
+            int x = next(10);
+            const int n = 2 + next(6);
+            for (int i = 0; i < n; ++i) {
+                c.push_back({x, next(20)});
+                x += 1 + next(5);
+            }
+            if (next(2) == 0) std::reverse(c.begin(), c.end());
+            const Runs runs = add(h, c);
+            for (double sx = -1.25; sx < 40; sx += 0.25) {
+                double y = 0;
+                if (!heightAt(c, sx, y)) continue;
+                double top = 1e9;
+                for (const Points& f : front) {
+                    double fy = 0;
+                    if (heightAt(f, sx, fy)) top = std::min(top, fy);
+                }
+                bool inRun = false, nearRun = false;
+                for (const Points& r : runs) {
+                    const double lo = std::min(r.front().x, r.back().x);
+                    const double hi = std::max(r.front().x, r.back().x);
+                    inRun = inRun || (sx > lo + 0.5 && sx < hi - 0.5);
+                    nearRun = nearRun || (sx >= lo - 0.5 && sx <= hi + 0.5);
+                }
+                SCOPED_TRACE(testing::Message()
+                             << "trial " << trial << " curve " << curve << " x " << sx);
+                if (y < top - 1e-6) {
+                    EXPECT_TRUE(nearRun);
+                }
+                if (y > top + 1e-6) {
+                    EXPECT_FALSE(inRun);
+                }
+            }
+            front.push_back(c);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace karvo::render
