@@ -52,6 +52,11 @@ Draws one A4 page of up to six graphs, as KARVO's drawing run does, without wind
             metafile target: the two corners of the selected rectangle in page
             millimetres, as dragged on the canvas window; a rectangle without area, or
             none, records the whole page.
+  --lines painted|visible
+            how the meshes are drawn: painted (the default) hides each farther line under
+            the white polygon of the nearer one, as the program draws; visible draws only
+            the pieces of the lines that are seen, which looks the same and makes vector
+            pages (PDF, WMF, SVG) far smaller.
   --screen-dpi N    the screen's resolution, 24 to 600 (default 96)
   --printer-dpi N   the printer's resolution, 24 to 2400 (default 600)
   -h, --help        this text
@@ -75,6 +80,7 @@ struct Options {
     render::Selection selection;
     int screenDpi = 96;
     int printerDpi = 600;
+    render::LineMode lines = render::LineMode::Painted;
     std::string output;
     render::PageSlots slots;
 };
@@ -162,6 +168,14 @@ Options parseArguments(int argc, char** argv) {
                 o.target = TargetKind::Metafile;
             else
                 usageError("--target is screen, printer or metafile, not " + t);
+        } else if (arg == "--lines") {
+            const std::string l = value();
+            if (l == "painted")
+                o.lines = render::LineMode::Painted;
+            else if (l == "visible")
+                o.lines = render::LineMode::Visible;
+            else
+                usageError("--lines is painted or visible, not " + l);
         } else if (arg == "--selection") {
             o.selection = parseSelection(value());
         } else if (arg == "--screen-dpi") {
@@ -239,6 +253,7 @@ int run(int argc, char** argv) {
     page.screen = render::twipsPerPixelForDpi(options.screenDpi, options.screenDpi);
     page.printerDpi = options.printerDpi;
     page.selection = options.selection;
+    page.lines = options.lines;
 
     // The renderer never opens a window, whatever platform the environment names (a desktop
     // session sets one; xcb without a display or an unknown name would end the run), and

@@ -42,7 +42,7 @@ QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
     if (!o.printerPicture) {
         if (o.picture != nullptr) return *o.picture;
         auto page = makeScreenPage(o.screen);
-        drawScreenPage(page, slots, o.screen, messages);
+        drawScreenPage(page, slots, o.screen, messages, {}, o.lines);
         return page.picture->image().copy();
     }
     if (o.printerDpi < 1 || o.printerDpi > 1200)
@@ -52,7 +52,7 @@ QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
                                   o.printerDpi);
     // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
     const auto screenPicture = makeScreenPicture(o.screen);
-    printPage(page, slots, o.screen, printer, *screenPicture, messages);
+    printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines);
     return page.image().copy();
 }
 
@@ -133,7 +133,7 @@ void writePdf(model::FileReplacement& file, const render::PageSlots& slots,
     auto page = surface::QtPrinterSurface::toPdf(pdf.name(), o.printerDpi, &error);
     if (!page) notWritten(error.toStdString());
     const auto screenPicture = makeScreenPicture(screen);
-    printPage(*page, slots, screen, printer, *screenPicture, messages);
+    printPage(*page, slots, screen, printer, *screenPicture, messages, o.lines);
     if (!page->finish(&error)) notWritten(error.toStdString());
     page.reset();
     if (!pdfIsWhole(pdf)) notWritten("the PDF could not be written whole");
@@ -150,16 +150,18 @@ void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
                    const PageFileOptions& o, render::MessageSink* messages) {
     // Metafile text is measured on a screen picture, the virtual canvas of the windows.
     const auto measure = makeScreenPicture(o.screen);
-    const Metafile metafile = recordMetafile(slots, o.selection, o.screen, *measure, messages);
+    const Metafile metafile =
+        recordMetafile(slots, o.selection, o.screen, *measure, messages, o.lines);
     if (o.kind == PageFileKind::Wmf) {
         writeOrEnd(file, metafile.wmf.data(), metafile.wmf.size());
         return;
     }
     // The SVG goes to the file as it is played: a large page's document is several times the
     // size of its metafile.
-    surface::writeSvg(metafile.wmf, [&](std::string_view piece) {
-        writeOrEnd(file, piece.data(), piece.size());
-    });
+    surface::writeSvg(
+        metafile.wmf, [&](std::string_view piece) { writeOrEnd(file, piece.data(), piece.size()); },
+        o.lines == render::LineMode::Visible ? surface::SvgLines::Compact
+                                             : surface::SvgLines::AsRecorded);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ struct PageFileOptions {
     /// Wmf and Svg: the selected rectangle in page millimetres; one without area records the
     /// whole page.
     render::Selection selection;
+    /// How the meshes are drawn: painted, as the program draws, or only their visible
+    /// lines (an SVG then writes them as paths of relative steps).
+    render::LineMode lines = render::LineMode::Painted;
     /// Png of the screen target: the page picture already drawn (the canvas window's), written
     /// as it is. When null, the screen's drawing run draws it, with its messages.
     const QImage* picture = nullptr;

@@ -22,17 +22,21 @@ ScreenPage makeScreenPage(render::TwipsPerPixel screen) {
 }
 
 void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
-                    render::MessageSink* messages, const render::BeforeSlot& beforeSlot) {
-    const render::Target t =
+                    render::MessageSink* messages, const render::BeforeSlot& beforeSlot,
+                    render::LineMode lines) {
+    render::Target t =
         render::screenTarget(screen, *page.picture, page.virtualCanvas.get(), messages);
+    t.lines = lines;
     page.result = render::drawPage(slots, t, beforeSlot);
 }
 
 render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
                              render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
-                             surface::DrawSurface& screenPicture, render::MessageSink* messages) {
-    return render::drawPage(
-        slots, render::printerTarget(screen, printerTpp, printer, screenPicture, messages));
+                             surface::DrawSurface& screenPicture, render::MessageSink* messages,
+                             render::LineMode lines) {
+    render::Target t = render::printerTarget(screen, printerTpp, printer, screenPicture, messages);
+    t.lines = lines;
+    return render::drawPage(slots, t);
 }
 
 surface::TextAdvance screenTextAdvance(surface::DrawSurface& measure,
@@ -51,7 +55,7 @@ surface::TextAdvance screenTextAdvance(surface::DrawSurface& measure,
 
 Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
                         render::TwipsPerPixel screen, surface::DrawSurface& measure,
-                        render::MessageSink* messages) {
+                        render::MessageSink* messages, render::LineMode lines) {
     Metafile out;
     out.window = render::MetaScl(selection);
     // With a selected rectangle nothing outside it is recorded but the texts that reach into
@@ -65,7 +69,8 @@ Metafile recordMetafile(const render::PageSlots& slots, const render::Selection&
                                   std::move(clip));
     // Text is written transparently, as on the screen's page picture.
     recorder.setBkMode(surface::WmfRecorder::kTransparent);
-    const render::Target t = render::metafileTarget(screen, recorder, measure, messages);
+    render::Target t = render::metafileTarget(screen, recorder, measure, messages);
+    t.lines = lines;
     out.result = render::drawPage(slots, t);
     out.wmf = recorder.takeBytes(true);
     return out;

@@ -30,8 +30,10 @@ struct ScreenPage {
 
 /// The drawing run on the screen target: every check is shown through `messages`.
 /// `beforeSlot` is called for each slot A..F before it is drawn (the stock files).
+/// `lines` chooses how the meshes are drawn (painted, the program's own drawing, by default).
 void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
-                    render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {});
+                    render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {},
+                    render::LineMode lines = render::LineMode::Painted);
 
 /// The print run on `printer` (any surface in printer pixels), whose resolution gives
 /// `printerTpp` twips per pixel. Printer fonts are fitted to their width on
@@ -40,7 +42,8 @@ void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::Tw
 render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
                              render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
                              surface::DrawSurface& screenPicture,
-                             render::MessageSink* messages = nullptr);
+                             render::MessageSink* messages = nullptr,
+                             render::LineMode lines = render::LineMode::Painted);
 
 /// A finished metafile recording.
 struct Metafile {
@@ -63,7 +66,8 @@ struct Metafile {
 [[nodiscard]] Metafile recordMetafile(const render::PageSlots& slots,
                                       const render::Selection& selection,
                                       render::TwipsPerPixel screen, surface::DrawSurface& measure,
-                                      render::MessageSink* messages = nullptr);
+                                      render::MessageSink* messages = nullptr,
+                                      render::LineMode lines = render::LineMode::Painted);
 
 /// The suggested size of a metafile picture in hundredths of a millimetre: an extent in
 /// twips × 2540 ÷ 1440, rounded to the nearest integer.

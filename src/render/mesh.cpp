@@ -1,9 +1,14 @@
 // Mesh lines with hidden-line removal by the painter's method.
 #include "render/mesh.h"
 
+#include <algorithm>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "render/arithmetic.h"
+#include "render/page_ink.h"
+#include "render/visible_lines.h"
 
 namespace karvo::render {
 
@@ -36,11 +41,11 @@ LineStyle lineStyle(const MeshContext& ctx, float zscale) {
     return st;
 }
 
-// Resamples the line whose samples are in SplVal and draws it from start S by step delta.
-void drawLine(MeshContext& ctx, const LineStyle& st, std::int16_t dir, float sx0, float sy0,
-              float dx, float dy) {
+// Resamples the line whose samples are in SplVal into PolyPts(1..E), from start S by step
+// delta, with the two closing points on the baseline; returns E.
+int linePoints(MeshContext& ctx, const LineStyle& st, std::int16_t dir, float sx0, float sy0,
+               float dx, float dy) {
     SplineScratch& s = ctx.scratch;
-    const Target& t = ctx.target;
     Spln(s, dir);
     const int n = dir == 1 ? s.xn() : s.yn();
     const int e = splineLength(n, s.ipl());
@@ -55,23 +60,30 @@ void drawLine(MeshContext& ctx, const LineStyle& st, std::int16_t dir, float sx0
     }
     pts[0] = {pts[1].x, st.base};
     pts[e + 1] = {devRound(px * st.fx), st.base};
+    return e;
+}
 
+// The screen hides in the colour its picture has now, read before every line.
+surface::Rgb hidingColor(const Target& t, surface::DrawSurface& surface) {
+    return t.rules.hideInBackground ? surface.backgroundColor() : surface::kWhite;
+}
+
+// Hides what lies below the line in PolyPts, then draws it.
+void drawLine(MeshContext& ctx, const LineStyle& st, int e) {
+    const Target& t = ctx.target;
+    const surface::DevPoint* pts = ctx.scratch.polyPts();
     const std::span<const surface::DevPoint> polygon(pts, static_cast<std::size_t>(e) + 2);
     const std::span<const surface::DevPoint> curve(pts + 1, static_cast<std::size_t>(e));
     for (surface::DrawSurface* surface : {&t.page, t.meshMirror}) {
         if (!surface) continue;
-        // The screen hides in the colour its picture has now, read before every line.
-        const surface::Rgb hide =
-            t.rules.hideInBackground ? surface->backgroundColor() : surface::kWhite;
-        surface->fillPolygon(polygon, hide, st.outline);
+        surface->fillPolygon(polygon, hidingColor(t, *surface), st.outline);
         surface->polyline(curve, st.line);
     }
 }
 
-}  // namespace
-
-void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
-             std::int16_t dir) {
+// The samples of X line j (grid row YN + 1 - j, from ix = XN down) into SplVal, and the
+// line's points; returns E.
+int xLinePoints(MeshContext& ctx, const LineStyle& st, int j, std::int16_t dir) {
     const auto& g = ctx.geometry;
     const auto& grid = ctx.grid;
     const int xn = grid.XN, yn = grid.YN;
@@ -79,18 +91,14 @@ void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t la
     const auto steps = static_cast<float>(mul16(xn - 1, ctx.scratch.ipl() + 1));
     const float dx = -(g.XEndX - g.OrgX) / steps;
     const float dy = -(g.XEndY - g.OrgY) / steps;
-    if (first > last) return;
-    const LineStyle style = lineStyle(ctx, zscale);
-    for (int j = first; j <= last; ++j) {
-        const int iy = yn + 1 - j;
-        for (int i = 1; i <= xn; ++i) ctx.scratch.val(i, 0) = grid.z(xn + 1 - i, iy);
-        const float r = static_cast<float>(j - 1) / static_cast<float>(yn - 1);
-        drawLine(ctx, style, dir, g.FarX - r * bax, g.FarY - r * bay, dx, dy);
-    }
+    const int iy = yn + 1 - j;
+    for (int i = 1; i <= xn; ++i) ctx.scratch.val(i, 0) = grid.z(xn + 1 - i, iy);
+    const float r = static_cast<float>(j - 1) / static_cast<float>(yn - 1);
+    return linePoints(ctx, st, dir, g.FarX - r * bax, g.FarY - r * bay, dx, dy);
 }
 
-void YLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
-             std::int16_t dir) {
+// The same for Y line ix.
+int yLinePoints(MeshContext& ctx, const LineStyle& st, int ix, std::int16_t dir) {
     const auto& g = ctx.geometry;
     const auto& grid = ctx.grid;
     const int xn = grid.XN, yn = grid.YN;
@@ -98,13 +106,140 @@ void YLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t la
     const auto steps = static_cast<float>(mul16(yn - 1, ctx.scratch.ipl() + 1));
     const float dx = (g.FarX - g.XEndX) / steps;
     const float dy = (g.FarY - g.XEndY) / steps;
+    for (int i = 1; i <= yn; ++i) ctx.scratch.val(i, 0) = grid.z(ix, i);
+    const float r = static_cast<float>(ix - 1) / static_cast<float>(xn - 1);
+    return linePoints(ctx, st, dir, g.OrgX + r * aox, g.OrgY + r * aoy, dx, dy);
+}
+
+// One call of the drawing order: lines first..last of one family.
+struct LineCall {
+    bool xLines;
+    int first, last;
+};
+
+// The three calls of the drawing order for LDR (none for another value).
+int drawingOrder(const MeshContext& ctx, LineCall (&calls)[3]) {
+    const int xn = ctx.grid.XN, yn = ctx.grid.YN;
+    switch (ctx.format.LDR) {
+        case 1:
+        case -1:
+            calls[0] = {false, 1, 1};
+            calls[1] = {true, 1, yn};
+            calls[2] = {false, xn, xn};
+            return 3;
+        case 2:
+        case -2:
+            calls[0] = {true, 1, 1};
+            calls[1] = {false, 1, xn};
+            calls[2] = {true, yn, yn};
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+// The visible runs of the whole mesh, front to back: false when the mesh cannot be drawn so
+// (a curve whose x turns back, or one that reaches the baseline, where its polygon no longer
+// lies below it), and the painted drawing must serve.
+bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunList& runs) {
+    LineCall calls[3];
+    const int count = drawingOrder(ctx, calls);
+    RunList curveRuns;
+    std::vector<surface::DevPoint> compact;
+    for (int c = count - 1; c >= 0; --c) {
+        const LineCall& call = calls[c];
+        for (int line = call.last; line >= call.first; --line) {
+            const int e =
+                call.xLines ? xLinePoints(ctx, st, line, 1) : yLinePoints(ctx, st, line, 2);
+            const surface::DevPoint* pts = ctx.scratch.polyPts() + 1;
+            for (int p = 0; p < e; ++p)
+                if (pts[p].y >= st.base) return false;
+            curveRuns.clear();
+            if (!horizon.add({pts, static_cast<std::size_t>(e)}, curveRuns)) return false;
+            for (std::size_t r = 0; r < curveRuns.size(); ++r) {
+                dropNearlyStraight(curveRuns.run(r), compact);
+                runs.starts.push_back(runs.points.size());
+                runs.points.insert(runs.points.end(), compact.begin(), compact.end());
+            }
+        }
+    }
+    return true;
+}
+
+// White where the mesh's hiding polygons would have covered earlier drawing on the page.
+void coverEarlierInk(MeshContext& ctx, const LineStyle& st, const Horizon& horizon) {
+    const Target& t = ctx.target;
+    if (t.ink == nullptr || horizon.empty()) return;
+    std::int64_t top = 0;
+    constexpr std::int64_t kWide = std::int64_t{1} << 40;
+    if (!horizon.topOver(-kWide, kWide, top)) return;
+    // The hiding polygons' outlines reach half their width beyond the region.
+    const std::int64_t margin = st.outline / 2 + 1;
+    std::vector<std::pair<std::int64_t, std::int64_t>> columns;
+    for (const InkBox& box : t.ink->boxes()) {
+        if (box.bottom + margin < top || box.top - margin > st.base) continue;
+        std::int64_t boxTop = 0;
+        if (!horizon.topOver(box.left - margin, box.right + margin, boxTop)) continue;
+        if (boxTop > box.bottom + margin) continue;
+        columns.emplace_back(box.left - margin, box.right + margin);
+    }
+    if (columns.empty()) return;
+    std::sort(columns.begin(), columns.end());
+    std::vector<std::vector<surface::DevPoint>> polygons;
+    std::pair<std::int64_t, std::int64_t> span = columns[0];
+    const auto cover = [&] { horizon.coverOver(span.first, span.second, st.base, polygons); };
+    for (const auto& c : columns) {
+        if (c.first > span.second + 1) {
+            cover();
+            span = c;
+        } else {
+            span.second = std::max(span.second, c.second);
+        }
+    }
+    cover();
+    for (surface::DrawSurface* surface : {&t.page, t.meshMirror}) {
+        if (!surface) continue;
+        for (const auto& polygon : polygons)
+            surface->fillPolygon(polygon, hidingColor(t, *surface), st.outline);
+    }
+}
+
+// The mesh with its visible lines only; false, with nothing drawn, when it must be painted.
+bool drawVisible(MeshContext& ctx, float zscale) {
+    const LineStyle st = lineStyle(ctx, zscale);
+    Horizon horizon;
+    RunList runs;
+    try {
+        if (!visibleRuns(ctx, st, horizon, runs)) return false;
+    } catch (const DrawFault&) {
+        // The painted drawing draws up to the faulty line and stops there.
+        return false;
+    }
+    coverEarlierInk(ctx, st, horizon);
+    const Target& t = ctx.target;
+    for (surface::DrawSurface* surface : {&t.page, t.meshMirror}) {
+        if (!surface) continue;
+        for (std::size_t r = 0; r < runs.size(); ++r) surface->polyline(runs.run(r), st.line);
+    }
+    return true;
+}
+
+}  // namespace
+
+void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
+             std::int16_t dir) {
+    (void)mul16(ctx.grid.XN - 1, ctx.scratch.ipl() + 1);
     if (first > last) return;
     const LineStyle style = lineStyle(ctx, zscale);
-    for (int ix = first; ix <= last; ++ix) {
-        for (int i = 1; i <= yn; ++i) ctx.scratch.val(i, 0) = grid.z(ix, i);
-        const float r = static_cast<float>(ix - 1) / static_cast<float>(xn - 1);
-        drawLine(ctx, style, dir, g.OrgX + r * aox, g.OrgY + r * aoy, dx, dy);
-    }
+    for (int j = first; j <= last; ++j) drawLine(ctx, style, xLinePoints(ctx, style, j, dir));
+}
+
+void YLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
+             std::int16_t dir) {
+    (void)mul16(ctx.grid.YN - 1, ctx.scratch.ipl() + 1);
+    if (first > last) return;
+    const LineStyle style = lineStyle(ctx, zscale);
+    for (int ix = first; ix <= last; ++ix) drawLine(ctx, style, yLinePoints(ctx, style, ix, dir));
 }
 
 void LinDrw(MeshContext& ctx) {
@@ -114,6 +249,7 @@ void LinDrw(MeshContext& ctx) {
         f.ZMN = ctx.grid.ZDataMin;
     }
     const float zscale = f.Lz / (f.ZMX - f.ZMN);
+    if (ctx.target.lines == LineMode::Visible && drawVisible(ctx, zscale)) return;
     const std::int16_t xn = ctx.grid.XN, yn = ctx.grid.YN;
     switch (f.LDR) {
         case 1:

@@ -1,12 +1,29 @@
 // The drawing run over the six slots.
 #include "render/page_run.h"
 
+#include <optional>
+
 #include "model/messages.h"
 #include "render/comments.h"
+#include "render/page_ink.h"
 
 namespace karvo::render {
 
-PageResult drawPage(const PageSlots& slots, const Target& target, const BeforeSlot& beforeSlot) {
+PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
+                    const BeforeSlot& beforeSlot) {
+    // With visible lines, the page keeps the boxes of its ink for the covers the meshes owe.
+    std::optional<PageInk> ink;
+    if (pageTarget.lines == LineMode::Visible) ink.emplace(pageTarget.page);
+    const Target target = ink ? Target{.rules = pageTarget.rules,
+                                       .factors = pageTarget.factors,
+                                       .page = *ink,
+                                       .meshMirror = pageTarget.meshMirror,
+                                       .screen = pageTarget.screen,
+                                       .screenFactors = pageTarget.screenFactors,
+                                       .messages = pageTarget.messages,
+                                       .lines = pageTarget.lines,
+                                       .ink = &*ink}
+                              : pageTarget;
     PageResult result;
     PageProgress& p = result.progress;
     p.RowY = 10;

@@ -102,6 +102,14 @@ struct TwipsPerPixel {
     float y = 15;
 };
 
+/// How the mesh is drawn.
+enum class LineMode {
+    Painted,  ///< each curve hides what lies below it with a polygon, then is drawn
+    Visible,  ///< only the runs of each curve that the painted drawing leaves seen are drawn
+};
+
+class PageInk;
+
 /// One run's target: rules, factors and surfaces. Made by screenTarget, printerTarget or
 /// metafileTarget, which fill every field; the surfaces belong to the caller and outlive it.
 struct Target {
@@ -115,6 +123,10 @@ struct Target {
     surface::DrawSurface& screen;
     Factors screenFactors;  ///< pixels per millimetre of `screen`
     MessageSink* messages = nullptr;
+    LineMode lines = LineMode::Painted;
+    /// Visible lines: the page's ink so far (set by the drawing run), for the white cover
+    /// that a graph's mesh still owes the earlier drawing below it.
+    PageInk* ink = nullptr;
 };
 
 /// The screen target on a screen with `screen` twips per pixel: everything on the page

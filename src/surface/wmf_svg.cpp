@@ -152,7 +152,8 @@ using Object = std::variant<WmfPen, WmfBrush, WmfFont>;
 
 class SvgPlayer {
   public:
-    SvgPlayer(std::size_t tableSize, const SvgWriter& write) : m_table(tableSize), m_write(write) {}
+    SvgPlayer(std::size_t tableSize, const SvgWriter& write, SvgLines lines)
+        : m_table(tableSize), m_write(write), m_lines(lines) {}
 
     /// Writes the document's head for the window `origin`, `extent` (twips).
     void begin(DevPoint origin, DevPoint extent) {
@@ -175,6 +176,7 @@ class SvgPlayer {
     /// Ends the document and writes what is left of it.
     void end() {
         flushPath();
+        flushSteps();
         m_body += "</svg>\n";
         m_write(m_body);
         m_body.clear();
@@ -183,6 +185,9 @@ class SvgPlayer {
   private:
     void playRecord(const WmfRecord& r) {
         if (!r.is(WmfFunction::MoveTo) && !r.is(WmfFunction::LineTo)) flushPath();
+        // Only what draws ends a path of steps: pens come and go between its POLYLINEs.
+        if (r.is(WmfFunction::Polygon) || r.is(WmfFunction::TextOut) || r.is(WmfFunction::LineTo))
+            flushSteps();
         switch (static_cast<WmfFunction>(r.function)) {
             case WmfFunction::Eof:
             case WmfFunction::SetBkMode:
@@ -217,6 +222,7 @@ class SvgPlayer {
                 return;
             case WmfFunction::Polyline:
                 if (m_pen.style == kNullPenStyle) return;  // a line that shows nothing
+                if (m_lines == SvgLines::Compact) return steps(r);
                 m_body += "<polyline points=\"";
                 appendPoints(m_body, r);
                 m_body += "\" fill=\"none\"";
@@ -268,6 +274,52 @@ class SvgPlayer {
         m_current = m_pathEnd = to;
     }
 
+    // A POLYLINE as steps of a path shared with the POLYLINEs before it of the same pen.
+    void steps(const WmfRecord& r) {
+        const std::size_t n = r.u16(0);
+        if (r.params.size() != 1 + 2 * n)
+            throw WmfError("point count does not match the record size");
+        if (n == 0) return;
+        if (!m_stepsData.empty() && !(m_stepsPen == m_pen)) flushSteps();
+        const auto at = [&](std::size_t k) {
+            return DevPoint{static_cast<std::int16_t>(r.params[1 + 2 * k]),
+                            static_cast<std::int16_t>(r.params[2 + 2 * k])};
+        };
+        const auto pair = [this](char command, int x, int y) {
+            if (command != 0) m_stepsData += command;
+            appendInt(m_stepsData, x);
+            // A minus sign parts two numbers by itself.
+            if (y >= 0) m_stepsData += ' ';
+            appendInt(m_stepsData, y);
+        };
+        DevPoint p = at(0);
+        if (m_stepsData.empty()) {
+            m_stepsPen = m_pen;
+            pair('M', p.x, p.y);
+        } else {
+            pair('m', p.x - m_stepsEnd.x, p.y - m_stepsEnd.y);
+        }
+        for (std::size_t k = 1; k < n; ++k) {
+            const DevPoint q = at(k);
+            m_stepsData += k == 1 ? 'l' : ' ';
+            if (k > 1 && q.x - p.x < 0) m_stepsData.pop_back();
+            pair(0, q.x - p.x, q.y - p.y);
+            p = q;
+        }
+        m_stepsEnd = p;
+        if (m_stepsData.size() >= kPieceBytes) flushSteps();
+    }
+
+    void flushSteps() {
+        if (m_stepsData.empty()) return;
+        m_body += "<path d=\"";
+        m_body += m_stepsData;
+        m_body += "\" fill=\"none\"";
+        appendStroke(m_body, m_stepsPen);
+        m_body += "/>\n";
+        m_stepsData.clear();
+    }
+
     void flushPath() {
         if (m_pathData.empty()) return;
         // Lines of a null pen show nothing: the window's marking of the program's metafiles.
@@ -313,11 +365,15 @@ class SvgPlayer {
     std::string m_pathData;
     WmfPen m_pathPen;
     DevPoint m_pathEnd;
+    SvgLines m_lines;
+    std::string m_stepsData;
+    WmfPen m_stepsPen;
+    DevPoint m_stepsEnd;
 };
 
 }  // namespace
 
-void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write) {
+void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write, SvgLines lines) {
     // The whole file is checked, and its window found, before the first piece is written.
     std::optional<DevPoint> origin;
     std::optional<DevPoint> extent;
@@ -327,7 +383,7 @@ void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write) {
     });
     if (!extent || extent->x <= 0 || extent->y <= 0)
         throw WmfError("the metafile sets no window of positive extent");
-    SvgPlayer player(head.header.noObjects, write);
+    SvgPlayer player(head.header.noObjects, write, lines);
     player.begin(origin.value_or(DevPoint{}), *extent);
     scanWmf(wmf, [&](const WmfRecord& r) { player.play(r); });
     player.end();

@@ -39,10 +39,21 @@ namespace karvo::surface {
 /// Receives the SVG document piece by piece, in order.
 using SvgWriter = std::function<void(std::string_view piece)>;
 
+/// How the lines of a metafile are written.
+enum class SvgLines {
+    /// Each POLYLINE a <polyline> of absolute points.
+    AsRecorded,
+    /// POLYLINEs in a row with one pen are one <path>: each a move to its first point, then
+    /// its steps relative to the point before ("M x y l dx dy ..." and "m dx dy l ..." for the
+    /// next one). For a page of visible lines, whose curves fall into many short runs.
+    Compact,
+};
+
 /// The SVG of wmfToSvg, handed to `write` in pieces of about a megabyte as it is played, so
 /// that a page of millions of points needs no room for all of its document. Nothing is
 /// written when the metafile is not whole or sets no window; a record that cannot be played
 /// throws WmfError after the pieces before it. What `write` throws ends the playing.
-void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write);
+void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write,
+              SvgLines lines = SvgLines::AsRecorded);
 
 }  // namespace karvo::surface
