@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/page_ink.h"
 #include "support/recording_surface.h"
 #include "support/targets.h"
 
@@ -192,6 +193,82 @@ TEST(Mesh, MetafilePenWidthOverflowIsAFault) {
     box.f.LWD = 7000;  // 7000 · 5 is beyond 16 bits
     RecordingSurface page;
     EXPECT_THROW(box.draw(target(kMetafileRules, page)), DrawFault);
+}
+
+// A near row standing 9 mm high in front of a far row 1 mm high, on a flat base: the near X
+// line and the right Y line hide every other line.
+struct WallBox : FlatBox {
+    WallBox() : FlatBox(3, 2, 0, 1) {
+        grid.ZGrid = {9, 9, 9, 1, 1, 1};  // row iy = 1 (near) 9, row iy = 2 (far) 1
+    }
+};
+
+TEST(Mesh, VisibleLinesDrawOnlyWhatThePaintedMeshLeavesSeen) {
+    WallBox box;
+    RecordingSurface page, mirror;
+    Target t = target(kScreenRules, page, &mirror);
+    t.lines = LineMode::Visible;
+    box.draw(t);
+    // Front to back: the Y line at ix = XN, then the near X line; the far X line and the left
+    // Y line lie wholly behind them. No polygon is filled.
+    const std::vector<test::Op> expected = {
+        PolylineOp{curve({{55, 9}, {75, 1}}), {surface::kBlack, 1}},
+        PolylineOp{curve({{55, 9}, {25, 9}}), {surface::kBlack, 1}},
+    };
+    EXPECT_EQ(page.ops, expected);
+    EXPECT_EQ(mirror.ops, expected);
+
+    // The painted mesh ends showing the same: those two lines are the only ones drawn last
+    // over their stretch.
+    RecordingSurface painted;
+    box.draw(target(kScreenRules, painted));
+    EXPECT_EQ(painted.all<PolygonOp>().size(), 4u);
+    EXPECT_EQ(painted.all<PolylineOp>().size(), 4u);
+}
+
+TEST(Mesh, VisibleLinesCoverEarlierInkBelowTheMeshOnly) {
+    WallBox box;
+    RecordingSurface page;
+    PageInk ink(page);
+    // Earlier drawing: one line under the mesh, one beside it, one above it.
+    const surface::Pen pen{surface::kBlack, 1};
+    ink.polyline(std::vector<DevPoint>{{150, 80}, {170, 80}}, pen);
+    ink.polyline(std::vector<DevPoint>{{400, 80}, {420, 80}}, pen);
+    ink.polyline(std::vector<DevPoint>{{150, 20}, {170, 20}}, pen);
+    Target t = test::targetOf(kScreenRules, ink, page);
+    t.factors.devPerMmX = t.factors.devPerMmY = 4;
+    t.lines = LineMode::Visible;
+    t.ink = &ink;
+    MeshContext ctx{box.f, box.grid, box.g, box.scratch, t};
+    LinDrw(ctx);
+    const auto polygons = page.all<PolygonOp>();
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0].color, surface::kWhite);
+    // Under the near X line (y = 64) down to the baseline, over the columns of the line below
+    // and a margin, before the lines are drawn.
+    const int base = (25 + 200) * 4;
+    const auto& cover = polygons[0].points;
+    EXPECT_EQ(cover.front(), (DevPoint{cover.front().x, base}));
+    EXPECT_EQ(cover.back(), (DevPoint{cover.back().x, base}));
+    EXPECT_LE(cover.front().x, 147);
+    EXPECT_GE(cover.back().x, 173);
+    EXPECT_LT(cover.back().x, 200);
+    for (std::size_t i = 1; i + 1 < cover.size(); ++i) EXPECT_EQ(cover[i].y, 64);
+    ASSERT_EQ(page.ops.size(), 3u + 1u + 2u);
+    EXPECT_TRUE(std::holds_alternative<PolygonOp>(page.ops[3]));
+}
+
+TEST(Mesh, VisibleLinesFallBackToPaintingWhereTheyCannotServe) {
+    // A value so far below ZMN that its line reaches the baseline 200 mm below the box: the
+    // hiding polygon is no longer below its line, so the mesh is painted.
+    WallBox box;
+    box.grid.ZGrid[1] = -300;
+    RecordingSurface page, painted;
+    Target t = target(kScreenRules, page);
+    t.lines = LineMode::Visible;
+    box.draw(t);
+    box.draw(target(kScreenRules, painted));
+    EXPECT_EQ(page.ops, painted.ops);
 }
 
 }  // namespace
