@@ -79,6 +79,31 @@ ScrollValues autoScroll(const CanvasView& view, ScrollValues values, float x, fl
     return next;
 }
 
+namespace {
+
+// One step of a bar towards its start (`towardsEnd` false) or its end.
+int stepTowards(int value, bool towardsEnd, const ScrollBarLayout& bar) {
+    if (towardsEnd)
+        return std::min(bar.maximum, value + std::min(bar.smallStep, bar.maximum - value));
+    return std::max(bar.minimum, value - std::min(bar.smallStep, value - bar.minimum));
+}
+
+}  // namespace
+
+ScrollValues edgeScroll(const CanvasView& view, ScrollValues values, ScrollValues scrolled, float x,
+                        float y) {
+    const WindowPoint p = pointerInWindow(view, values, x, y);
+    ScrollValues next = scrolled;
+    // A page that fits the client on an axis has nothing to scroll there (size A sideways).
+    if (view.PageH > view.ViewH && scrolled.vertical == values.vertical &&
+        (p.y < 0 || p.y > view.ViewH))
+        next.vertical = stepTowards(values.vertical, p.y > view.ViewH, kVScroll1);
+    if (view.PageW > view.ViewW && scrolled.horizontal == values.horizontal &&
+        (p.x < 0 || p.x > view.ViewW))
+        next.horizontal = stepTowards(values.horizontal, p.x > view.ViewW, kHScroll1);
+    return next;
+}
+
 PixelRect bandPixels(const BandRect& rect, const render::Factors& factors) {
     const int x1 = render::devRound(rect.x1 * factors.devPerMmX);
     const int y1 = render::devRound(rect.y1 * factors.devPerMmY);

@@ -98,6 +98,14 @@ struct WindowPoint {
 [[nodiscard]] ScrollValues autoScroll(const CanvasView& view, ScrollValues values, float x,
                                       float y);
 
+/// Scrolling of a band dragged past the visible edge of the page: for each axis the pointer
+/// (picture point (x, y)) has left the client area ViewW × ViewH on, one step towards that side
+/// (the bar's small step, stopping at the bar's end), from `values`. An axis that
+/// auto-scroll over a bar has already moved (`scrolled` differs from `values` there), and an
+/// axis on which the page fits the client, are left as they are.
+[[nodiscard]] ScrollValues edgeScroll(const CanvasView& view, ScrollValues values,
+                                      ScrollValues scrolled, float x, float y);
+
 /// Mouse buttons as the picture's handlers receive them.
 inline constexpr int kLeftButton = 1;
 inline constexpr int kRightButton = 2;

@@ -1,6 +1,7 @@
 // The canvas window and the virtual canvas window.
 #include "ui/canvas_window.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QWheelEvent>
 
 #include "surface/qt_fonts.h"
 #include "ui/live_canvas.h"
@@ -46,6 +49,7 @@ class CanvasPicture : public PagePicture {
     void mouseReleaseEvent(QMouseEvent* event) override {
         m_window.Picture1_MouseUp(buttonFlags(event->button()), mmX(event), mmY(event));
     }
+    void wheelEvent(QWheelEvent* event) override { m_window.scrollByWheel(*event); }
 
   private:
     [[nodiscard]] float mmX(const QMouseEvent* event) const {
@@ -59,11 +63,19 @@ class CanvasPicture : public PagePicture {
     render::Factors m_pixelsPerMm;
 };
 
+// The scroll bars' thumbs.
+const QColor kThumbColor(0x9c, 0x9c, 0x9c);
+
 QFont windowFont() { return QFont(surface::resolvedFamily("ＭＳ Ｐゴシック"), 9); }
 
 QScrollBar* makeBar(const ScrollBarLayout& layout, Qt::Orientation orientation, QWidget* parent,
                     const TwipScale& scale) {
     auto* bar = new QScrollBar(orientation, parent);
+    // The toolkit draws the thumb nearly white on light grey; a darker thumb stands out
+    // against the groove and the window.
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Button, kThumbColor);
+    bar->setPalette(palette);
     bar->setObjectName(
         QString::fromUtf8(layout.name.data(), static_cast<qsizetype>(layout.name.size())));
     bar->setRange(layout.minimum, layout.maximum);
@@ -146,6 +158,64 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
     // movement of the thumb.
     connect(m_VScroll1, &QScrollBar::valueChanged, this, &CanvasWindow::DoVScroll);
     connect(m_HScroll1, &QScrollBar::valueChanged, this, &CanvasWindow::DoHScroll);
+    addKeys();
+}
+
+void CanvasWindow::addKeys() {
+    // Window shortcuts come before the focused button, which would move the focus on the
+    // arrow keys.
+    auto key = [this](QKeySequence sequence, auto action) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    auto bar = [this](QScrollBar* b, QAbstractSlider::SliderAction action) {
+        return [b, action] { b->triggerAction(action); };
+    };
+    key(Qt::Key_PageUp, bar(m_VScroll1, QAbstractSlider::SliderPageStepSub));
+    key(Qt::Key_PageDown, bar(m_VScroll1, QAbstractSlider::SliderPageStepAdd));
+    key(Qt::Key_Home, bar(m_VScroll1, QAbstractSlider::SliderToMinimum));
+    key(Qt::Key_End, bar(m_VScroll1, QAbstractSlider::SliderToMaximum));
+    key(Qt::Key_Up, bar(m_VScroll1, QAbstractSlider::SliderSingleStepSub));
+    key(Qt::Key_Down, bar(m_VScroll1, QAbstractSlider::SliderSingleStepAdd));
+    key(Qt::Key_Left, bar(m_HScroll1, QAbstractSlider::SliderSingleStepSub));
+    key(Qt::Key_Right, bar(m_HScroll1, QAbstractSlider::SliderSingleStepAdd));
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+        // Only while the print button is offered: a page that runs over is not printed.
+        if (!m_Command1->isHidden()) Command1_Click();
+    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_C), &CanvasWindow::Command5_Click);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &CanvasWindow::Command4_Click);
+    key(Qt::Key_Escape, &CanvasWindow::Command3_Click);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Q), &CanvasWindow::Command2_Click);
+
+    m_Command1->setToolTip(QString::fromUtf8(kPrintTip));
+    m_Command5->setToolTip(QString::fromUtf8(kMetafileTip));
+    m_Command4->setToolTip(QString::fromUtf8(kBitmapTip));
+    m_Command3->setToolTip(QString::fromUtf8(kBackTip));
+    m_Command2->setToolTip(QString::fromUtf8(kExitTip));
+}
+
+void CanvasWindow::wheelEvent(QWheelEvent* event) { scrollByWheel(*event); }
+
+void CanvasWindow::scrollByWheel(QWheelEvent& wheel) {
+    QWheelEvent* event = &wheel;
+    // The wheel over the page (or anywhere in the window but the bars, which take their own)
+    // scrolls as the bars' wheel does: the lines of one notch, each a small step. Shift turns
+    // the vertical wheel sideways; a horizontal wheel scrolls sideways.
+    QPoint delta = event->angleDelta();
+    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0) delta = {delta.y(), 0};
+    m_wheelRest += delta;
+    constexpr int kNotch = 120;
+    const int lines = QApplication::wheelScrollLines();
+    const int notchesY = m_wheelRest.y() / kNotch;
+    const int notchesX = m_wheelRest.x() / kNotch;
+    m_wheelRest -= QPoint(notchesX * kNotch, notchesY * kNotch);
+    // A turn away from the user (positive) shows what lies above or to the left.
+    if (notchesY != 0)
+        m_VScroll1->setValue(m_VScroll1->value() - notchesY * lines * m_VScroll1->singleStep());
+    if (notchesX != 0)
+        m_HScroll1->setValue(m_HScroll1->value() - notchesX * lines * m_HScroll1->singleStep());
+    event->accept();
 }
 
 CanvasWindow::~CanvasWindow() = default;
@@ -226,7 +296,9 @@ void CanvasWindow::Picture1_MouseMove(int button, float x, float y) {
     invert(strokes);
     // Both bars are judged from where they stood before either of them moves.
     const ScrollValues before = scrollValues();
-    const ScrollValues after = autoScroll(m_view, before, x, y);
+    const ScrollValues over = autoScroll(m_view, before, x, y);
+    // Past the visible edge of the page the page scrolls towards the pointer as well.
+    const ScrollValues after = edgeScroll(m_view, before, over, x, y);
     if (after.vertical != before.vertical) m_VScroll1->setValue(after.vertical);
     if (after.horizontal != before.horizontal) m_HScroll1->setValue(after.horizontal);
     m_Picture1->repaint();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QPrinter>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,7 @@
 
 class QPushButton;
 class QScrollBar;
+class QWheelEvent;
 
 namespace karvo::ui {
 
@@ -119,6 +121,10 @@ class CanvasWindow : public QWidget {
     void Picture1_MouseMove(int button, float x, float y);
     void Picture1_MouseUp(int button, float x, float y);
 
+    /// The wheel over the page or the window (not over a bar): scrolls as the bars' own wheel
+    /// does, sideways with Shift or a horizontal wheel.
+    void scrollByWheel(QWheelEvent& event);
+
     /// Print: the page on the printer. No printer, or one that cannot print, is told in a
     /// message box; without a printer nothing else changes.
     void Command1_Click();
@@ -138,8 +144,10 @@ class CanvasWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
+    void addKeys();
     void invert(const std::vector<BandRect>& rects);
     void eraseBand();
     // The part of the page picture that `metafile` shows, without the band.
@@ -157,6 +165,7 @@ class CanvasWindow : public QWidget {
     CanvasView m_view;
     RubberBand m_band;
     output::MetaPict m_MetaPict;
+    QPoint m_wheelRest;  // wheel turns not yet scrolled, in eighths of a degree
 
     QWidget* m_Picture1 = nullptr;
     QPushButton* m_Command1 = nullptr;
@@ -171,5 +180,13 @@ class CanvasWindow : public QWidget {
 /// Captions of the canvas window's buttons while and after working.
 inline constexpr auto kWorkingCaption = "計算中";
 inline constexpr auto kReprintCaption = "再印刷";
+
+/// Tooltips of the canvas window's buttons, with their keys.
+inline constexpr auto kPrintTip =
+    "既定のプリンタで印刷します（Ctrl+P）。\nプリンタや部数を選んで印刷するときは Ctrl+Shift+P。";
+inline constexpr auto kMetafileTip = "メタファイルをクリップボードにコピーします（Ctrl+C）。";
+inline constexpr auto kBitmapTip = "ビットマップをクリップボードにコピーします（Ctrl+Shift+C）。";
+inline constexpr auto kBackTip = "メイン画面に戻ります（Esc）。";
+inline constexpr auto kExitTip = "プログラムを終了します（Ctrl+Q）。";
 
 }  // namespace karvo::ui

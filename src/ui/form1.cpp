@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <string>
 
 #include "surface/qt_fonts.h"
@@ -169,6 +170,15 @@ void Form1::buildLayout() {
     const QFont small = face("ＭＳ ゴシック", 8.25, false);
     m_Command4->setFont(small);
     m_Command5->setFont(small);
+
+    // Keys, shown in the tooltips. Return in a file list assigns the file (FileBrowser).
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &Form1::helpClicked);
+    auto* exit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(exit, &QShortcut::activated, this, &Form1::exitRequested);
+    m_Command2->setToolTip(QString::fromUtf8(kExitTip));
+    m_Command3->setToolTip(QString::fromUtf8(kHelpTip));
+    for (FileBrowser* b : m_browsers) b->fileList()->setToolTip(QString::fromUtf8(kFileListTip));
 
     connect(m_Command1, &QPushButton::clicked, this, &Form1::drawClicked);
     connect(m_Command2, &QPushButton::clicked, this, &Form1::exitRequested);

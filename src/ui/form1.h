@@ -119,4 +119,9 @@ class Form1 : public QWidget {
 /// The window caption of the main window.
 inline constexpr auto kForm1Caption = "ＫＡＲＶＯ １．０４";
 
+/// Tooltips of the main window, with their keys (kExitTip is the canvas window's too).
+inline constexpr auto kHelpTip = "使い方を表示します（F1）。";
+inline constexpr auto kFileListTip =
+    "クリックするか Return キーを押すと、選んである枠にこのファイルが入ります。";
+
 }  // namespace karvo::ui

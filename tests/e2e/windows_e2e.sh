@@ -209,5 +209,67 @@ exit)
     took=$(waitEnd "$karvoPid" 1000) || fail "the program still runs ${took} ms after the main window's 終了"
     step "the main window's 終了 ended the program in $took ms"
     ;;
+keys)
+    examplePage
+    startKarvo
+    clickMain 4200 120 975 375 # Command7: size Ｂ, which scrolls both ways
+    draw
+    read -r w h < <(clientWH "$canvas")
+    [ "$w" -eq "$(px 11500)" ] && [ "$h" -eq "$(px 10000)" ] || fail "the canvas window is ${w}x$h, not size B"
+    # The client as the screen shows it, as a grey picture.
+    grab() { import -window "$canvas" -depth 8 "gray:$work/$1.gray" 2> /dev/null || fail "cannot take a screenshot"; }
+    # Whether the page moved by the picture offset of the bars' values $2 $3 (vertical,
+    # horizontal) from the first screenshot: the page part below the buttons and right of the
+    # vertical bar must match the first one shifted, and not match it unshifted.
+    expectShift() {
+        python3 - "$work/first.gray" "$work/$1.gray" "$w" "$h" "$tpp" "$2" "$3" 11500 10000 << 'EOF2' || fail "after $1 the page is not where bars of $2, $3 put it"
+import sys
+a, b = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+w, h, tpp, v, hv = int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6]), int(sys.argv[7])
+viewW, viewH = float(sys.argv[8]), float(sys.argv[9])
+# DoVScroll / DoHScroll: the picture's top and left in twips (ViewW x ViewH of size B), to pixels.
+top = round(-(16840 - viewH) * v / 100 / tpp)
+left = round(-(11907 - viewW) * hv / 100 / tpp)
+def match(dx, dy):
+    same = total = 0
+    for y in range(40, h - 10, 3):
+        for x in range(30, w - 10, 3):
+            sx, sy = x - dx, y - dy          # where this point stood in the first picture
+            if 40 <= sy < h and 30 <= sx < w:
+                total += 1
+                same += a[sy * w + sx] == b[y * w + x]
+    return same / max(total, 1)
+shifted, unshifted = match(left, top), match(0, 0)
+print("   offset %d, %d px: %.3f match shifted, %.3f unshifted" % (left, top, shifted, unshifted))
+ok = shifted > 0.99 and (top == 0 and left == 0 or unshifted < 0.97)
+sys.exit(0 if ok else 1)
+EOF2
+    }
+    grab first
+    shot first
+    overPage() { xdotool mousemove "$((canvasX + w / 2))" "$((canvasY + h / 2))"; }
+    overPage
+    xdotool click 5 && sleep 0.3 && grab wheel
+    step "wheel down one notch"; expectShift wheel 6 0
+    xdotool keydown shift click 5 keyup shift && sleep 0.3 && grab shiftwheel
+    step "Shift+wheel down one notch"; expectShift shiftwheel 6 15
+    xdotool key Next && sleep 0.3 && grab pagedown
+    step "PageDown"; expectShift pagedown 26 15
+    xdotool key Down Down Right && sleep 0.3 && grab arrows
+    step "Down, Down, Right"; expectShift arrows 30 20
+    xdotool key End && sleep 0.3 && grab end
+    step "End"; expectShift end 100 20
+    shot end
+    xdotool key Home Left Left Left Left && sleep 0.3 && grab home
+    step "Home, Left x4"; expectShift home 0 0
+    xdotool key Escape
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 || break
+        sleep 0.1
+    done
+    xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "Esc did not close the canvas window"
+    [ -n "$(waitWindow "ＫＡＲＶＯ" 50)" ] || fail "Esc did not bring the main window back"
+    step "Esc went back to the main window"
+    ;;
 esac
 echo "PASS: $mode"

@@ -155,6 +155,39 @@ TEST(CanvasAutoScroll, LastStretchBeforeEitherEndGoesOneUnitPerMove) {
     EXPECT_EQ(heldMoves(g, {0, 3}, {5800, 100}, 4, false), (std::vector<int>{2, 1, 0, 0}));
 }
 
+TEST(CanvasEdgeScroll, BandDraggedPastTheVisibleEdgeScrollsTowardsIt) {
+    struct Case {
+        const char* what;
+        char size;
+        ScrollValues before;
+        WindowPoint pointer;  // client twips
+        ScrollValues after;
+    };
+    // Size G: client 10000 × 7500 twips.
+    const Case cases[] = {
+        {"below the client", 'g', {50, 50}, {3000, 7600}, {52, 50}},
+        {"above the client", 'g', {50, 50}, {3000, -100}, {48, 50}},
+        {"right of the client", 'g', {50, 50}, {10100, 3000}, {50, 55}},
+        {"left of the client", 'g', {50, 50}, {-100, 3000}, {50, 45}},
+        {"past a corner, both bars", 'g', {50, 50}, {10100, 7600}, {52, 55}},
+        {"last stretch, one unit", 'g', {99, 97}, {10100, 7600}, {100, 100}},
+        {"at the ends, nothing", 'g', {100, 0}, {-100, 7600}, {100, 0}},
+        {"inside the client, nothing", 'g', {50, 50}, {5000, 5000}, {50, 50}},
+        {"on the edge itself, nothing", 'g', {50, 50}, {10000, 7500}, {50, 50}},
+        {"size A never sideways", 'a', {10, 10}, {12000, 3000}, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CanvasView view = viewOf(c.size);
+        const PagePoint at = pagePointAt(view, c.before, c.pointer.x, c.pointer.y);
+        EXPECT_EQ(edgeScroll(view, c.before, c.before, at.x, at.y), c.after);
+    }
+    // An axis auto-scroll over a bar has moved keeps that move.
+    const CanvasView g = viewOf('g');
+    const PagePoint at = pagePointAt(g, {50, 50}, 10100, 7600);
+    EXPECT_EQ(edgeScroll(g, {50, 50}, {48, 50}, at.x, at.y), (ScrollValues{48, 55}));
+}
+
 TEST(CanvasAutoScroll, HiddenBarOfSizeANeverMovesThePicture) {
     const CanvasView a = viewOf('a');
     ScrollValues v{0, 0};

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <string>
 
 #include "support/temp_files.h"
@@ -322,6 +323,117 @@ TEST_F(CanvasWindowTest, BackErasesTheBandAndAsksForTheMainWindow) {
     EXPECT_EQ(back.count(), 2);
     QTest::mouseClick(button("Command2"), Qt::LeftButton);
     EXPECT_EQ(exit.count(), 1);
+}
+
+TEST_F(CanvasWindowTest, KeysScrollThePage) {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    // The back button has the focus, as after a drawing run: the arrow keys still scroll.
+    button("Command3")->setFocus();
+    struct Case {
+        const char* what;
+        int key;
+        ScrollValues after;  // from 50, 50
+    };
+    const Case cases[] = {
+        {"PageDown", Qt::Key_PageDown, {70, 50}}, {"PageUp", Qt::Key_PageUp, {30, 50}},
+        {"Home", Qt::Key_Home, {0, 50}},          {"End", Qt::Key_End, {100, 50}},
+        {"Down", Qt::Key_Down, {52, 50}},         {"Up", Qt::Key_Up, {48, 50}},
+        {"Right", Qt::Key_Right, {50, 55}},       {"Left", Qt::Key_Left, {50, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar("VScroll1")->setValue(50);
+        bar("HScroll1")->setValue(50);
+        QTest::keyClick(button("Command3"), static_cast<Qt::Key>(c.key));
+        EXPECT_EQ(bar("VScroll1")->value(), c.after.vertical);
+        EXPECT_EQ(bar("HScroll1")->value(), c.after.horizontal);
+        EXPECT_EQ(picture1()->pos(),
+                  QPoint(m_scale.x(pictureLeft(window().view(), c.after.horizontal)),
+                         m_scale.y(pictureTop(window().view(), c.after.vertical))));
+        EXPECT_TRUE(button("Command3")->hasFocus());
+    }
+}
+
+TEST_F(CanvasWindowTest, WheelOverThePageScrollsItShiftSideways) {
+    struct Case {
+        const char* what;
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        ScrollValues after;  // from 50, 50; three lines a notch
+    };
+    const Case cases[] = {
+        {"one notch towards the user", {0, -120}, Qt::NoModifier, {56, 50}},
+        {"one notch away", {0, 120}, Qt::NoModifier, {44, 50}},
+        {"Shift turns it sideways", {0, -120}, Qt::ShiftModifier, {50, 65}},
+        {"a horizontal wheel", {120, 0}, Qt::NoModifier, {50, 35}},
+        {"half a notch does nothing yet", {0, -60}, Qt::NoModifier, {50, 50}},
+    };
+    QApplication::setWheelScrollLines(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar("VScroll1")->setValue(50);
+        bar("HScroll1")->setValue(50);
+        const QPointF at(300, 300);
+        QWheelEvent wheel(at, picture1()->mapToGlobal(at), QPoint(), c.angle, Qt::NoButton,
+                          c.modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picture1(), &wheel);
+        EXPECT_EQ(bar("VScroll1")->value(), c.after.vertical);
+        EXPECT_EQ(bar("HScroll1")->value(), c.after.horizontal);
+    }
+    // The half notch left over makes a whole one with the next half.
+    QWheelEvent half(QPointF(300, 300), picture1()->mapToGlobal(QPointF(300, 300)), QPoint(),
+                     QPoint(0, -60), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picture1(), &half);
+    EXPECT_EQ(bar("VScroll1")->value(), 56);
+}
+
+TEST_F(CanvasWindowTest, KeysRunTheButtonsAndTheTooltipsSayWhich) {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QSignalSpy back(&window(), &CanvasWindow::backRequested);
+    QSignalSpy exit(&window(), &CanvasWindow::exitRequested);
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    EXPECT_EQ(back.count(), 1);
+    QTest::keyClick(&window(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(exit.count(), 1);
+
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(clipboard->image().isNull()) << "Ctrl+Shift+C copies the bitmap";
+    clipboard->clear();
+    QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(clipboard->mimeData(), nullptr);
+    EXPECT_TRUE(clipboard->mimeData()->hasFormat("image/x-wmf")) << "Ctrl+C copies the metafile";
+
+    // Ctrl+P prints on the default printer, as the print button does.
+    int printers = 0;
+    window().setPrinters([&printers](QString* whyNot) -> std::unique_ptr<QPrinter> {
+        ++printers;
+        *whyNot = QStringLiteral("none");
+        return nullptr;
+    });
+    QTest::keyClick(&window(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printers, 1);
+
+    struct Case {
+        const char* name;
+        QString tip;
+    };
+    const Case cases[] = {
+        {"Command1",
+         "既定のプリンタで印刷します（Ctrl+P）。\nプリンタや部数を選んで印刷するときは "
+         "Ctrl+Shift+P。"},
+        {"Command5", "メタファイルをクリップボードにコピーします（Ctrl+C）。"},
+        {"Command4", "ビットマップをクリップボードにコピーします（Ctrl+Shift+C）。"},
+        {"Command3", "メイン画面に戻ります（Esc）。"},
+        {"Command2", "プログラムを終了します（Ctrl+Q）。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(button(c.name)->toolTip(), c.tip);
+    }
 }
 
 TEST_F(CanvasWindowTest, VirtualCanvasHoldsTheMeshOnly) {

@@ -272,6 +272,23 @@ TEST_F(Form1Test, EndsTheProgramByItsButtonAndByItsFrame) {
     EXPECT_EQ(exit.count(), 2);
 }
 
+TEST_F(Form1Test, F1OpensTheHelpWindowCtrlQEndsTheTooltipsSaySo) {
+    Form1& form = start();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QSignalSpy exit(&form, &Form1::exitRequested);
+    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(exit.count(), 1);
+    EXPECT_EQ(child<QPushButton>(form, "Command2")->toolTip(),
+              "プログラムを終了します（Ctrl+Q）。");
+    EXPECT_EQ(child<QPushButton>(form, "Command3")->toolTip(), "使い方を表示します（F1）。");
+    EXPECT_EQ(form.browser(2).fileList()->toolTip(),
+              "クリックするか Return キーを押すと、選んである枠にこのファイルが入ります。");
+    QTest::keyClick(&form, Qt::Key_F1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.helpWindow().isVisible());
+}
+
 // Start-up from stock files written by hand, as an earlier run or an older program left them.
 class Form1RestoreTest : public test::MainWindowTest {
   protected:
