@@ -287,6 +287,9 @@ void putWord(std::uint8_t*& b, std::uint16_t w) {
 // The EOF record that ends every metafile.
 constexpr std::uint8_t kEofRecord[] = {3, 0, 0, 0, 0, 0};
 
+// The window's marking (four records, 44 bytes) and the EOF record that follow the records.
+constexpr std::size_t kTailBytes = 44 + sizeof kEofRecord;
+
 // Appends a record of `function` with room for `paramWords` parameters to `file`; returns
 // where the parameters go.
 std::uint8_t* appendRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord,
@@ -584,9 +587,6 @@ std::size_t WmfRecorder::recordBytes() const { return m_file.size() - kHeadBytes
 void WmfRecorder::checkNotTaken() const {
     if (m_taken) throw std::logic_error("the metafile recording was taken");
 }
-
-// The window's marking (44 bytes) and the EOF record that follow the records.
-constexpr std::size_t kTailBytes = 44 + sizeof kEofRecord;
 
 std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
     checkNotTaken();
