@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,20 +56,29 @@ struct LibwmfPicture {
     std::vector<std::string> texts;
 };
 
+// The value of the attribute `name` in the first element `tag` of `svg`; 0 when missing.
+double attribute(const std::string& svg, const std::string& tag, const std::string& name) {
+    const std::size_t element = svg.find("<" + tag + " ");
+    if (element == std::string::npos) return 0;
+    const std::size_t at = svg.find(" " + name + "=\"", element);
+    if (at == std::string::npos || at > svg.find('>', element)) return 0;
+    return std::atof(svg.c_str() + at + name.size() + 3);
+}
+
 LibwmfPicture parseLibwmfSvg(const std::string& svg) {
     LibwmfPicture out;
-    std::smatch m;
-    if (std::regex_search(svg, m, std::regex(R"re(<svg width="([0-9.]+)" height="([0-9.]+)")re"))) {
-        out.width = std::stod(m[1]);
-        out.height = std::stod(m[2]);
-    }
-    const std::regex text(R"re(<text[^>]*>([^<]*)</text>)re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
-         ++it) {
-        std::string t = karvo::surface::fromCp932((*it)[1].str());
+    out.width = attribute(svg, "svg", "width");
+    out.height = attribute(svg, "svg", "height");
+    // <text ...>CONTENT</text>: CP932 trail bytes are 0x40 and above, never '<' or '>'.
+    for (std::size_t at = svg.find("<text "); at != std::string::npos;
+         at = svg.find("<text ", at + 1)) {
+        const std::size_t begin = svg.find('>', at) + 1;
+        const std::size_t end = svg.find("</text>", begin);
+        if (begin == 0 || end == std::string::npos) break;
+        std::string t = karvo::surface::fromCp932(svg.substr(begin, end - begin));
         for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
-            for (std::size_t at; (at = t.find(entity)) != std::string::npos;)
-                t.replace(at, std::string(entity).size(), c);
+            for (std::size_t e; (e = t.find(entity)) != std::string::npos;)
+                t.replace(e, std::string(entity).size(), c);
         out.texts.push_back(t);
     }
     return out;
