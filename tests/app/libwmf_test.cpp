@@ -1,6 +1,7 @@
 // Every kind of metafile karvo-render writes, read by an independent reader, libwmf's wmf2svg:
 // whole pages, selections, empty pictures and a graph cut at the 16-bit edge. libwmf takes
-// each one, sizes it as its window, and reads the texts the program's own reader finds.
+// each one, sizes it as its window, and reads the texts the program's own reader finds; every
+// font record says SHIFTJIS_CHARSET.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,9 +155,14 @@ TEST(Libwmf, ReadsEveryKindOfMetafileTheProgramWrites) {
         const double extY = file.placeable->bottom - file.placeable->top;
 
         int drawn = 0;  // lines, polygons and texts, the marking's line not counted
-        for (const auto& r : file.records)
+        for (const auto& r : file.records) {
             drawn += r.is(WmfFunction::Polyline) || r.is(WmfFunction::Polygon) ||
                      r.is(WmfFunction::LineTo) || r.is(WmfFunction::TextOut);
+            // Every font says SHIFTJIS_CHARSET: its face name and texts are CP932.
+            if (r.is(WmfFunction::CreateFontIndirect)) {
+                EXPECT_EQ(r.font().charset, 128);
+            }
+        }
         EXPECT_EQ(drawn == 1, c.empty) << drawn << " drawing records";
 
         const fs::path svgPath = dir.path() / "libwmf.svg";
