@@ -151,6 +151,8 @@ FileBrowser::FileBrowser(QWidget& window, const Setup& setup, DriveFolders& fold
     : QObject(&window), m_folders(folders), m_defaultPattern(setup.defaultPattern) {
     const QString n = QString::number(setup.number);
     m_patternBox = new QLineEdit(&window);
+    // A file dropped here is for the main window (the armed slot box), not the pattern.
+    m_patternBox->setAcceptDrops(false);
     m_patternBox->setObjectName(QStringLiteral("Text") + n);
     m_fileList = new QListWidget(&window);
     m_fileList->setObjectName(QStringLiteral("File") + n);

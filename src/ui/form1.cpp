@@ -4,12 +4,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUrl>
 #include <string>
 
 #include "surface/qt_fonts.h"
@@ -19,11 +23,21 @@ namespace karvo::ui {
 
 namespace {
 
-// A slot box: a click empties it and makes it the box that waits for a file.
+// The local file of a drop: the first URL when it names a file on this machine.
+QString droppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
+    return QDir::cleanPath(urls.first().toLocalFile());
+}
+
+// A slot box: a click empties it and makes it the box that waits for a file; a file dropped
+// on it fills it. Its tooltip is the whole path, which the box may be too narrow to show.
 class SlotBox : public QLineEdit {
   public:
-    SlotBox(QWidget* parent, std::function<void()> clicked)
-        : QLineEdit(parent), m_clicked(std::move(clicked)) {
+    SlotBox(QWidget* parent, std::function<void()> clicked,
+            std::function<void(const QString&)> dropped)
+        : QLineEdit(parent), m_clicked(std::move(clicked)), m_dropped(std::move(dropped)) {
         connect(this, &QLineEdit::textChanged, this,
                 [this](const QString& text) { setToolTip(text); });
     }
@@ -33,9 +47,25 @@ class SlotBox : public QLineEdit {
         QLineEdit::mousePressEvent(event);
         m_clicked();
     }
+    // Only files are taken, never dragged text.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (droppedFile(event->mimeData()).isEmpty()) return event->ignore();
+        event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (droppedFile(event->mimeData()).isEmpty()) return event->ignore();
+        event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        const QString path = droppedFile(event->mimeData());
+        if (path.isEmpty()) return event->ignore();
+        event->acceptProposedAction();
+        m_dropped(path);
+    }
 
   private:
     std::function<void()> m_clicked;
+    std::function<void(const QString&)> m_dropped;
 };
 
 struct BrowserLayout {
@@ -62,6 +92,8 @@ Form1::Form1(const store::StockFiles& stocks, store::SizeSetting& size, Form1Opt
     if (m_options.startFolder.isEmpty()) m_options.startFolder = QDir::currentPath();
     m_folders = std::make_unique<DriveFolders>(m_options.driveRoots);
     setObjectName(QStringLiteral("Form1"));
+    // A file dropped anywhere on the window fills the armed slot box.
+    setAcceptDrops(true);
     buildLayout();
 
     // Start-up: the windows' places, the caption, the small buttons, the size, the selection.
@@ -119,7 +151,9 @@ void Form1::buildLayout() {
     for (int kind = 1; kind <= 3; ++kind) {
         for (int slot = 1; slot <= 6; ++slot) {
             const int number = kind * 10 + slot;
-            auto* box = new SlotBox(this, [this, number] { slotBoxClicked(number); });
+            auto* box = new SlotBox(
+                this, [this, number] { slotBoxClicked(number); },
+                [this, number](const QString& path) { fileDropped(number, path); });
             box->setObjectName(QStringLiteral("Text%1").arg(number));
             const int top = firstTop[kind - 1] + 240 * (slot - 1);
             // The boxes of slots E and F are a little smaller.
@@ -248,13 +282,50 @@ void Form1::restoreSelection() {
 
 void Form1::slotBoxClicked(int number) {
     slotBox(number)->clear();
-    m_SelectedBox = static_cast<std::int16_t>(number);
+    selectBox(number);
 }
 
 void Form1::fileClicked(int kind, const QString& path) {
     if (m_SelectedBox / 10 != kind) return;
     slotBox(m_SelectedBox)->setText(path);
-    m_SelectedBox = 0;
+    selectBox(0);
+}
+
+void Form1::fileDropped(int number, const QString& path) {
+    slotBox(number)->setText(path);
+    if (m_SelectedBox == number) selectBox(0);
+}
+
+void Form1::selectBox(int number) {
+    // The armed box is marked: another background and a hint where the file comes from.
+    if (QLineEdit* old = slotBox(m_SelectedBox)) {
+        old->setPalette(QPalette());
+        old->setPlaceholderText(QString());
+    }
+    m_SelectedBox = static_cast<std::int16_t>(number);
+    if (QLineEdit* armed = slotBox(number)) {
+        QPalette palette = armed->palette();
+        palette.setColor(QPalette::Base, kArmedBoxColor);
+        armed->setPalette(palette);
+        armed->setPlaceholderText(QString::fromUtf8(kArmedBoxHint));
+    }
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_SelectedBox == 0 || droppedFile(event->mimeData()).isEmpty()) return event->ignore();
+    event->acceptProposedAction();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_SelectedBox == 0 || droppedFile(event->mimeData()).isEmpty()) return event->ignore();
+    event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QString path = droppedFile(event->mimeData());
+    if (m_SelectedBox == 0 || path.isEmpty()) return event->ignore();
+    event->acceptProposedAction();
+    fileDropped(m_SelectedBox, path);
 }
 
 void Form1::sizeClicked() {

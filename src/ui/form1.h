@@ -3,6 +3,7 @@
 // help window and end the program.
 #pragma once
 
+#include <QColor>
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@
 #include "ui/form4.h"
 #include "ui/twips.h"
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -80,6 +84,9 @@ class Form1 : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void buildLayout();
@@ -87,6 +94,8 @@ class Form1 : public QWidget {
     void restoreSelection();
     void slotBoxClicked(int number);
     void fileClicked(int kind, const QString& path);
+    void fileDropped(int number, const QString& path);
+    void selectBox(int number);
     void sizeClicked();
     void helpClicked();
     void drawClicked();
@@ -118,6 +127,10 @@ class Form1 : public QWidget {
 
 /// The window caption of the main window.
 inline constexpr auto kForm1Caption = "ＫＡＲＶＯ １．０４";
+
+/// The armed slot box's background and hint.
+inline const QColor kArmedBoxColor{0xff, 0xf4, 0xb8};
+inline constexpr auto kArmedBoxHint = "ファイル一覧から選ぶか、ここへドロップして下さい";
 
 /// Tooltips of the main window, with their keys (kExitTip is the canvas window's too).
 inline constexpr auto kHelpTip = "使い方を表示します（F1）。";

@@ -9,12 +9,13 @@
 #           copies a 1588 x 2246 PNG of 192 dpi
 #   cancel  Esc stops a long drawing run within 0.5 s and the canvas says it was cancelled
 #
-# usage: windows_e2e.sh MODE KARVO EXAMPLES
+# usage: windows_e2e.sh MODE KARVO EXAMPLES [DRAG_SOURCE]
+#   DRAG_SOURCE  the small drag source program (drop)
 # Exit status: 0 passed, 1 failed, 77 skipped; the reason of a skip or a failure is printed.
 # KARVO_E2E_SHOTS=FOLDER keeps screenshots there.
 set -u
 
-mode=${1:-} karvo=${2:-} examples=${3:-}
+mode=${1:-} karvo=${2:-} examples=${3:-} dragSource=${4:-}
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; [ -f "${work:-}/karvo.log" ] && sed 's/^/karvo: /' "$work/karvo.log"; exit 1; }
 step() { echo "-- $*"; }
@@ -27,6 +28,9 @@ for tool in Xvfb openbox xdotool xwininfo xprop python3; do
     command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup --test installs it)"
 done
 case "$mode" in keys | hidpi) command -v import > /dev/null || skip "import is not installed (imagemagick)" ;; esac
+if [ "$mode" = drop ]; then
+    [ -x "$dragSource" ] || fail "no drag source program at '$dragSource'"
+fi
 case "$mode" in hidpi) command -v xclip > /dev/null || skip "xclip is not installed" ;; esac
 
 work=$(mktemp -d)
@@ -270,6 +274,51 @@ EOF2
     xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "Esc did not close the canvas window"
     [ -n "$(waitWindow "ＫＡＲＶＯ" 50)" ] || fail "Esc did not bring the main window back"
     step "Esc went back to the main window"
+    ;;
+drop)
+    examplePage
+    startKarvo
+    # Drags the files $3... from the drag source onto the screen point $1 $2.
+    dragTo() {
+        local toX=$1 toY=$2
+        shift 2
+        XDG_RUNTIME_DIR="$work/runtime" "$dragSource" "$@" > "$work/source.log" 2>&1 &
+        local sourcePid=$!
+        pids+=($sourcePid)
+        local source
+        source=$(waitWindow "^karvo drag source$")
+        [ -n "$source" ] || fail "the drag source did not appear"
+        local sx sy
+        read -r sx sy < <(clientXY "$source")
+        xdotool mousemove $((sx + 100)) $((sy + 60)) mousedown 1
+        local i
+        for i in $(seq 1 12); do
+            xdotool mousemove $((sx + 100 + (toX - sx - 100) * i / 12)) $((sy + 60 + (toY - sy - 60) * i / 12))
+            sleep 0.05
+        done
+        sleep 0.3
+        xdotool mouseup 1
+        for _ in $(seq 50); do grep -q "drop" "$work/source.log" && break; sleep 0.1; done
+        kill "$sourcePid" 2> /dev/null
+        wait "$sourcePid" 2> /dev/null
+        sed 's/^/   source: /' "$work/source.log"
+    }
+    # Text22, the numeric box of slot B: the dropped file goes there whatever box is armed.
+    clickMain 120 5040 3855 270 # Text31 armed (a comment box)
+    dragTo "$((mainX + $(px "120 + 3855 / 2")))" "$((mainY + $(px "3240 + 135")))" "$examples/1_hill_z.dat"
+    grep -q "drop copied" "$work/source.log" || fail "the slot box Text22 refused the file"
+    # The armed box Text31 takes a file dropped on the window beside the boxes (the label).
+    dragTo "$((mainX + $(px "120 + 900")))" "$((mainY + $(px "4800 + 120")))" "$examples/2_saddle.txt"
+    grep -q "drop copied" "$work/source.log" || fail "the main window refused the file for the armed box"
+    shot dropped
+    # The drawing run writes the boxes to the stock files: what the drops put there.
+    draw
+    line() { sed -n "$2p" "$work/data/karvo/$1" | tr -d '\r'; }
+    [ "$(line stock2.txt 5)" = "$examples/1_hill_z.dat" ] ||
+        fail "Text22 holds '$(line stock2.txt 5)', not the dropped $examples/1_hill_z.dat"
+    [ "$(line stock3.txt 4)" = "$examples/2_saddle.txt" ] ||
+        fail "Text31 holds '$(line stock3.txt 4)', not the dropped $examples/2_saddle.txt"
+    step "the dropped files are in Text22 and the armed Text31"
     ;;
 esac
 echo "PASS: $mode"

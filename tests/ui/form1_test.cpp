@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
+#include <memory>
+#include <vector>
 
 #include "render/page_scale.h"
 #include "surface/qt_fonts.h"
@@ -287,6 +293,81 @@ TEST_F(Form1Test, F1OpensTheHelpWindowCtrlQEndsTheTooltipsSaySo) {
     QTest::keyClick(&form, Qt::Key_F1);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.helpWindow().isVisible());
+}
+
+// A drop of `data` at the middle of `target`; whether the target took it.
+bool drop(QWidget* target, const QMimeData& data) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted();
+}
+
+QMimeData* files(const QList<QUrl>& urls) {
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+TEST_F(Form1Test, AFileDroppedOnASlotBoxFillsItWhateverIsArmed) {
+    Form1& form = start();
+    const QString path = q(m_start / "n_z.dat");
+    struct Case {
+        const char* what;
+        std::unique_ptr<QMimeData> data;
+        bool taken;
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"a local file", std::unique_ptr<QMimeData>(files({QUrl::fromLocalFile(path)})), true});
+    cases.push_back({"a web address",
+                     std::unique_ptr<QMimeData>(files({QUrl("https://example.org/a.dat")})),
+                     false});
+    auto text = std::make_unique<QMimeData>();
+    text->setText(path);
+    cases.push_back({"dragged text", std::move(text), false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.slotBox(23)->setText("before");
+        QTest::mouseClick(form.slotBox(11), Qt::LeftButton);  // another box is armed
+        EXPECT_EQ(drop(form.slotBox(23), *c.data), c.taken);
+        EXPECT_EQ(form.slotBox(23)->text(), c.taken ? path : QString("before"));
+        EXPECT_EQ(form.selectedBox(), 11) << "the armed box stays armed";
+    }
+    // A drop on the armed box itself ends the selection.
+    const std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(path)}));
+    EXPECT_TRUE(drop(form.slotBox(11), *data));
+    EXPECT_EQ(form.slotBox(11)->text(), path);
+    EXPECT_EQ(form.selectedBox(), 0);
+    EXPECT_EQ(form.slotBox(11)->toolTip(), path) << "the tooltip shows the whole path";
+}
+
+TEST_F(Form1Test, AFileDroppedOnTheWindowFillsTheArmedBoxWhichIsMarked) {
+    Form1& form = start();
+    const QString path = q(m_start / "note.txt");
+    const std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(path)}));
+    EXPECT_FALSE(drop(&form, *data)) << "no box is armed";
+    const QColor plain = form.slotBox(34)->palette().color(QPalette::Base);
+
+    QTest::mouseClick(form.slotBox(34), Qt::LeftButton);
+    EXPECT_EQ(form.slotBox(34)->palette().color(QPalette::Base), QColor(0xff, 0xf4, 0xb8));
+    EXPECT_EQ(form.slotBox(34)->placeholderText(),
+              "ファイル一覧から選ぶか、ここへドロップして下さい");
+    EXPECT_EQ(form.slotBox(33)->palette().color(QPalette::Base), plain);
+    // Arming another box moves the mark.
+    QTest::mouseClick(form.slotBox(35), Qt::LeftButton);
+    EXPECT_EQ(form.slotBox(34)->palette().color(QPalette::Base), plain);
+    EXPECT_TRUE(form.slotBox(34)->placeholderText().isEmpty());
+
+    EXPECT_TRUE(drop(&form, *data));
+    EXPECT_EQ(form.slotBox(35)->text(), path);
+    EXPECT_EQ(form.selectedBox(), 0);
+    EXPECT_EQ(form.slotBox(35)->palette().color(QPalette::Base), plain);
+    // The pattern boxes leave a dropped file to the window.
+    EXPECT_FALSE(form.browser(1).patternBox()->acceptDrops());
 }
 
 // Start-up from stock files written by hand, as an earlier run or an older program left them.
