@@ -6,12 +6,16 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "model/file_replacement.h"
 #include "store/size_setting.h"
 #include "store/stock_files.h"
 #include "ui/form1.h"
 #include "ui/form4.h"
 
 int main(int argc, char** argv) {
+    // Ended by a signal while a file of its own is being written, the program takes that
+    // file's unfinished copy with it.
+    karvo::model::removeUnfinishedFilesOnSignals();
     QApplication app(argc, argv);
     // Names the user's folder of the stock files: ~/.local/share/karvo.
     QApplication::setApplicationName(QStringLiteral("karvo"));

@@ -227,9 +227,17 @@ bool FileReplacement::write(const void* data, std::size_t size) {
     return ok();
 }
 
+bool FileReplacement::flush() {
+    if (m_done || m_fd < 0 || !flushBuffer()) return false;
+    // On the disk before it takes the old file's place: a crash after the rename must not
+    // leave an empty file behind.
+    if (!m_direct && ::fsync(m_fd) != 0) fail("", errno);
+    return ok();
+}
+
 bool FileReplacement::commit() {
     if (m_done) return ok();
-    if (!ok() || m_fd < 0 || !flushBuffer()) {
+    if (!ok() || !flush()) {
         cancel();
         return false;
     }
@@ -239,10 +247,7 @@ bool FileReplacement::commit() {
         m_fd = -1;
         return ok();
     }
-    // On the disk before it takes the old file's place: a crash after the rename must not
-    // leave an empty file behind.
-    if (::fsync(m_fd) != 0) fail("", errno);
-    if (ok() && ::close(m_fd) != 0) fail("", errno);
+    if (::close(m_fd) != 0) fail("", errno);
     if (!ok()) {
         cancel();
         return false;

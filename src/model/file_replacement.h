@@ -51,6 +51,10 @@ class FileReplacement {
     /// The path given.
     [[nodiscard]] const std::string& path() const { return m_path; }
 
+    /// The new file beside the target, for a writer that opens files by their names only;
+    /// empty when the output is written straight into.
+    [[nodiscard]] const std::string& newFilePath() const { return m_temp; }
+
     /// True when the output is written straight into (standard output, a FIFO, a device):
     /// nothing is renamed then, and a failure may leave part of the content written.
     [[nodiscard]] bool direct() const { return m_direct; }
@@ -58,6 +62,11 @@ class FileReplacement {
     /// Appends `size` bytes. False (and error() set) when they could not be written.
     bool write(const void* data, std::size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+
+    /// Writes out what is buffered and puts the new file's content on the disk, without
+    /// renaming it yet: for files that replace theirs together or not at all. False, with
+    /// error() set, when that fails.
+    bool flush();
 
     /// Writes out what is buffered, puts the file's content on the disk and renames the new
     /// file over the target. False, with error() set and the target untouched, when any step

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <string>
 
+#include "model/file_replacement.h"
 #include "model/text_file.h"
 
 namespace karvo::store {
@@ -19,14 +20,19 @@ QString fileName(int number) { return QStringLiteral("stock%1.txt").arg(number);
 
 StockWriter::StockWriter(const QString& folder,
                          const std::array<BrowserHead, kStockFileCount>& heads) {
-    if (!QDir().mkpath(folder)) {
-        fail(QStringLiteral("フォルダ %1 を作れません。").arg(QDir::toNativeSeparators(folder)));
+    // The folder and the files are the user's alone; a link or anything else planted at a
+    // file's name is replaced, never followed.
+    const std::string why = model::makePrivateFolder(QDir::cleanPath(folder).toStdString());
+    if (!why.empty()) {
+        fail(QStringLiteral("フォルダを作れません: %1").arg(QString::fromStdString(why)));
         return;
     }
     for (int i = 0; i < kStockFileCount; ++i) {
-        auto file = std::make_unique<QSaveFile>(QDir(folder).filePath(fileName(i + 1)));
-        if (!file->open(QIODevice::WriteOnly)) {
-            fail(QStringLiteral("%1: %2").arg(file->fileName(), file->errorString()));
+        const QString path = QDir(folder).filePath(fileName(i + 1));
+        auto file = std::make_unique<model::FileReplacement>(
+            path.toStdString(), model::LinkRule::ReplaceOwn, model::FileAccess::Private);
+        if (!file->ok()) {
+            fail(QStringLiteral("%1: %2").arg(path, QString::fromStdString(file->error())));
             continue;
         }
         m_files[static_cast<std::size_t>(i)] = std::move(file);
@@ -40,7 +46,7 @@ StockWriter::~StockWriter() {
     // Never finished: the files in place stay as they were.
     if (!m_finished)
         for (auto& f : m_files)
-            if (f) f->cancelWriting();
+            if (f) f->cancel();
 }
 
 void StockWriter::addSlot(const QString& format, const QString& numeric, const QString& comment) {
@@ -51,18 +57,22 @@ void StockWriter::addSlot(const QString& format, const QString& numeric, const Q
 }
 
 void StockWriter::writeLine(int file, const QString& value) {
-    QSaveFile* f = m_files[static_cast<std::size_t>(file)].get();
+    model::FileReplacement* f = m_files[static_cast<std::size_t>(file)].get();
     if (!f) return;
     // A line holds one value: a value with a line break of its own (possible in a Linux file
     // name) would shift every following line, so it is kept out as an empty line.
     const bool oneLine = !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
     const QByteArray bytes = (oneLine ? value : QString()).toUtf8() + "\r\n";
-    if (f->write(bytes) != bytes.size())
-        fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
+    if (!f->write(bytes.constData(), static_cast<std::size_t>(bytes.size()))) failed(*f);
 }
 
 void StockWriter::fail(const QString& why) {
     if (!m_error) m_error = why;
+}
+
+void StockWriter::failed(const model::FileReplacement& file) {
+    fail(QStringLiteral("%1: %2").arg(QString::fromStdString(file.path()),
+                                      QString::fromStdString(file.error())));
 }
 
 std::optional<QString> StockWriter::finish() {
@@ -72,16 +82,13 @@ std::optional<QString> StockWriter::finish() {
         // another run's numeric file. So all three are written out first, and put in place
         // only when each was written whole; otherwise the previous three stay.
         for (auto& f : m_files)
-            if (f && !f->flush())
-                fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
+            if (f && !f->flush()) failed(*f);
         for (auto& f : m_files) {
             if (!f) continue;
-            if (m_error) {
-                f->cancelWriting();
-                f->commit();  // discards the file written beside
-            } else if (!f->commit()) {
-                fail(QStringLiteral("%1: %2").arg(f->fileName(), f->errorString()));
-            }
+            if (m_error)
+                f->cancel();
+            else if (!f->commit())
+                failed(*f);
         }
     }
     return m_error;

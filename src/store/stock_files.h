@@ -2,12 +2,13 @@
 // files of the three file browsers, written by every drawing run and read at start-up.
 #pragma once
 
-#include <QSaveFile>
 #include <QString>
 #include <array>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "model/file_replacement.h"
 
 namespace karvo::store {
 
@@ -32,6 +33,8 @@ inline constexpr int kStockFileCount = 3;
 
 /// Writes the three stock files of one drawing run. Each file is written beside its final
 /// name and renamed over it by finish(), so a failed run leaves the last good files in place.
+/// The folder is made private to the user (0700), the files are the user's alone (0600), and
+/// a link or any other file planted at their names is replaced, never followed.
 /// Failures are remembered, never thrown: the drawing goes on whatever happens here.
 class StockWriter {
   public:
@@ -55,8 +58,9 @@ class StockWriter {
   private:
     void writeLine(int file, const QString& value);
     void fail(const QString& why);
+    void failed(const model::FileReplacement& file);
 
-    std::array<std::unique_ptr<QSaveFile>, kStockFileCount> m_files;
+    std::array<std::unique_ptr<model::FileReplacement>, kStockFileCount> m_files;
     std::optional<QString> m_error;
     bool m_finished = false;
 };
