@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace karvo::store {
 
@@ -22,9 +23,11 @@ class SizeSetting {
     /// The stored string as it is, or "0" when nothing is stored.
     [[nodiscard]] QString read() const;
 
-    /// Stores `letter` ("a" to "g") and writes it out at once. False when the store could not
-    /// be written.
-    bool store(const QString& letter);
+    /// Stores `letter` ("a" to "g") and writes it out at once: into a new file beside the
+    /// settings file (0600, its folder made 0700 when missing), which then replaces it, so a
+    /// link at its name is replaced, never followed. None when written; else why not, and the
+    /// file stays as it was.
+    [[nodiscard]] std::optional<QString> store(const QString& letter);
 
   private:
     std::unique_ptr<QSettings> m_settings;

@@ -335,7 +335,11 @@ void Form1::sizeClicked() {
         const CanvasSize& next = kCanvasSizes[(i + 1) % kCanvasSizes.size()];
         m_Command7->setText(
             QString::fromUtf8(next.caption.data(), static_cast<qsizetype>(next.caption.size())));
-        m_size.store(QString(QLatin1Char(next.letter)));
+        // Told as a stock file that cannot be written is: the size changes all the same.
+        if (const auto error = m_size.store(QString(QLatin1Char(next.letter))))
+            dialogs().warning(
+                this, QString::fromUtf8(kSettingErrorTitle),
+                QString::fromUtf8(kSettingErrorText) + QStringLiteral("\n\n") + *error);
         return;
     }
 }

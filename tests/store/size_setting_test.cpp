@@ -22,14 +22,14 @@ TEST(SizeSetting, AStoredLetterIsOnDiskAtOnce) {
     test::TempDir dir;
     const QString file = QString::fromStdString((dir.path() / "tqrkvo.conf").string());
     SizeSetting writer(file);
-    ASSERT_TRUE(writer.store(QStringLiteral("c")));
+    ASSERT_EQ(writer.store(QStringLiteral("c")), std::nullopt);
     // A second reader of the same file, as the next start of the program is.
     EXPECT_EQ(SizeSetting(file).read(), QStringLiteral("c"));
     std::ifstream in(dir.path() / "tqrkvo.conf");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("[cnvs]\nfrmsize=c\n"), std::string::npos) << text.str();
-    ASSERT_TRUE(writer.store(QStringLiteral("a")));
+    ASSERT_EQ(writer.store(QStringLiteral("a")), std::nullopt);
     EXPECT_EQ(SizeSetting(file).read(), QStringLiteral("a"));
 }
 

@@ -232,7 +232,10 @@ TEST_F(Form1Test, StartUpShowsTheStoredSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
         std::filesystem::remove(m_settingsFile);
-        if (c.stored) store::SizeSetting(q(m_settingsFile)).store(QString::fromUtf8(c.stored));
+        if (c.stored) {
+            ASSERT_EQ(store::SizeSetting(q(m_settingsFile)).store(QString::fromUtf8(c.stored)),
+                      std::nullopt);
+        }
         const Form1& form = restart();
         EXPECT_EQ(child<QPushButton>(form, "Command7")->text(), QString::fromUtf8(c.caption));
     }
