@@ -1,0 +1,345 @@
+// karvo-render's output file: written whole or not at all (a full disk, a signal in the middle
+// of the run), links kept, FIFOs and standard output, the permissions of a new page, and the
+// same offscreen drawing whatever platform the environment names.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "render_process.h"
+#include "support/temp_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using karvo::test::readAll;
+using karvo::test::TempDir;
+
+const char* const kKinds[] = {"png", "pdf", "wmf", "svg"};
+
+struct RenderRun {
+    int status = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+std::string temporaryName() {
+    char name[] = "/tmp/karvo-output-files-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd >= 0) ::close(fd);
+    return name;
+}
+
+// Runs karvo-render in the examples folder with `args` (quoted for the shell) after the shell
+// words `before` (an environment, a umask).
+RenderRun render(const std::string& args, const std::string& before = "") {
+    const std::string out = temporaryName(), err = temporaryName();
+    const std::string cmd = "cd '" KARVO_SOURCE_DIR "/examples' && " + before + " '" +
+                            KARVO_RENDER_EXE "' " + args + " >'" + out + "' 2>'" + err + "'";
+    RenderRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readAll(out);
+    r.err = readAll(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+// The six slots of the example page, quoted for the shell.
+std::string exampleSlots() {
+    std::ifstream in(KARVO_SOURCE_DIR "/examples/page.args");
+    std::string line, args;
+    while (std::getline(in, line))
+        if (!line.empty()) args += "'" + line + "' ";
+    return args;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename());
+    return names;
+}
+
+// The example page drawn once per kind, into a plain new file: what every other way of
+// writing it must give.
+class OutputFiles : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        s_reference = new TempDir;
+        for (const char* kind : kKinds) {
+            const fs::path p = s_reference->path() / (std::string("page.") + kind);
+            const RenderRun r = render("-o " + quoted(p) + " " + exampleSlots());
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_reference;
+        s_reference = nullptr;
+    }
+    static std::string reference(const std::string& kind) {
+        return readAll(s_reference->path() / ("page." + kind));
+    }
+    // The PDF holds its time of writing: it is compared by what makes it whole.
+    static void expectPage(const std::string& kind, const std::string& bytes) {
+        if (kind == "pdf") {
+            EXPECT_TRUE(bytes.starts_with("%PDF-1.4")) << bytes.substr(0, 20);
+            EXPECT_TRUE(bytes.ends_with("%%EOF\n"));
+            EXPECT_NEAR(static_cast<double>(bytes.size()),
+                        static_cast<double>(reference(kind).size()), 64.0);
+        } else {
+            EXPECT_TRUE(bytes == reference(kind)) << kind << ": " << bytes.size() << " bytes";
+        }
+    }
+
+    TempDir m_dir;
+    static TempDir* s_reference;
+};
+TempDir* OutputFiles::s_reference = nullptr;
+
+TEST_F(OutputFiles, ALinkStaysALinkAndItsTargetGetsThePage) {
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        fs::create_directories(m_dir.path() / kind / "pages");
+        const fs::path target = m_dir.path() / kind / "pages" / (std::string("p.") + kind);
+        std::ofstream(target) << "old";
+        // A link to a link to the page, one of them relative.
+        const fs::path hop = m_dir.path() / kind / "hop";
+        fs::create_symlink(target, hop);
+        const fs::path link = m_dir.path() / kind / (std::string("link.") + kind);
+        fs::create_symlink("hop", link);
+
+        const RenderRun r = render("-o " + quoted(link) + " " + exampleSlots());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::read_symlink(link), "hop");
+        EXPECT_EQ(fs::read_symlink(hop), target);
+        expectPage(kind, readAll(target));
+        EXPECT_EQ(namesIn(target.parent_path()), std::set<std::string>{target.filename()});
+    }
+}
+
+TEST_F(OutputFiles, StandardOutputTakesThePageOfTheFormatGiven) {
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        const RenderRun r = render(std::string("-o - --format ") + kind + " " + exampleSlots());
+        EXPECT_EQ(r.status, 0) << r.err;
+        expectPage(kind, r.out);
+    }
+}
+
+TEST_F(OutputFiles, AFifoWithAReaderGetsThePageAndOneWithoutIsAnError) {
+    const fs::path fifo = m_dir.path() / "page.wmf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Nobody reads: the run ends at once, before drawing, instead of waiting for ever.
+    const RenderRun alone = render("-o " + quoted(fifo) + " " + exampleSlots());
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.err,
+              "karvo-render: cannot write " + fifo.string() + ": no program reads from it\n");
+
+    const fs::path got = m_dir.path() / "got.wmf";
+    const RenderRun withReader =
+        render("-o " + quoted(fifo) + " " + exampleSlots(),
+               "(cat " + quoted(fifo) + " >" + quoted(got) + " &) && sleep 0.2 && ");
+    EXPECT_EQ(withReader.status, 0) << withReader.err;
+    for (int i = 0; i < 200 && readAll(got).size() < reference("wmf").size(); ++i) ::usleep(10000);
+    expectPage("wmf", readAll(got));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(OutputFiles, OutputMistakesAreUsageErrors) {
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    const std::string a = (m_dir.path() / "a.png").string(), b = (m_dir.path() / "b.png").string();
+    const Case cases[] = {
+        {"-o " + a + " -o " + b, "karvo-render: -o is given twice"},
+        {"-o -", "karvo-render: standard output needs --format png, pdf, wmf or svg"},
+        {"-o " + a + " --format svg",
+         "karvo-render: --format does not agree with the output's "
+         "extension: " +
+             a},
+        {"-o - --format bmp", "karvo-render: --format is png, pdf, wmf or svg, not bmp"},
+        {"-o " + m_dir.path().string() + "/page",
+         "karvo-render: the output's extension must be "
+         ".png, .pdf, .wmf or .svg: " +
+             m_dir.path().string() + "/page"},
+        {"-o " + m_dir.path().string(),
+         "karvo-render: the output's extension must be "
+         ".png, .pdf, .wmf or .svg: " +
+             m_dir.path().string()},
+        {"--format png -o " + m_dir.path().string(),
+         "karvo-render: cannot write " + m_dir.path().string() + ": it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RenderRun r = render(c.args + " " + exampleSlots());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.starts_with(c.error + "\n")) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::is_empty(m_dir.path()));
+    }
+}
+
+// Desktop sessions set a platform; the renderer draws offscreen whatever it says.
+TEST_F(OutputFiles, ThePlatformOfTheEnvironmentDoesNotMatter) {
+    const char* environments[] = {
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb",
+        "env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland",
+        "env QT_QPA_PLATFORM=no-such-platform",
+        "env QT_QPA_PLATFORM=",
+        "env QT_QPA_PLATFORM=offscreen",
+    };
+    for (const char* environment : environments) {
+        SCOPED_TRACE(environment);
+        for (const char* kind : {"png", "svg"}) {
+            SCOPED_TRACE(kind);
+            const fs::path out = m_dir.path() / (std::string("page.") + kind);
+            const RenderRun r = render("-o " + quoted(out) + " " + exampleSlots(), environment);
+            EXPECT_EQ(r.status, 0) << r.err;
+            expectPage(kind, readAll(out));
+        }
+    }
+    // A page with a message keeps its status 1, a bad argument its 2.
+    const RenderRun message =
+        render("-o - --format wmf A=no-such-file.dat", "env -u DISPLAY QT_QPA_PLATFORM=xcb");
+    EXPECT_EQ(message.status, 1) << message.err;
+    const RenderRun bad = render("-o - A=1_hill.dat", "env -u DISPLAY QT_QPA_PLATFORM=xcb");
+    EXPECT_EQ(bad.status, 2) << bad.err;
+}
+
+// A new page follows the umask, as any file the user makes; a page written again keeps the
+// permissions it has.
+TEST_F(OutputFiles, ANewPageFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        const fs::path fresh = m_dir.path() / (std::string("new.") + kind);
+        const fs::path kept = m_dir.path() / (std::string("kept.") + kind);
+        std::ofstream(kept) << "old";
+        ::chmod(kept.c_str(), 0640);
+        for (const fs::path& p : {fresh, kept}) {
+            const RenderRun r = render("-o " + quoted(p) + " " + exampleSlots(), "umask 000 &&");
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666U);
+        ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640U);
+        expectPage(kind, readAll(kept));
+    }
+}
+
+// A small file system of its own, mounted by the test where it may (as root, as CI runs).
+class RenderFullDisk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Room for the old pages, not for any new one (the smallest is some 60 KB).
+        if (::mount("tmpfs", m_dir.path().c_str(), "tmpfs", 0, "size=40k") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): "
+                         << std::strerror(errno);
+        m_mounted = true;
+    }
+    void TearDown() override {
+        if (m_mounted) ::umount(m_dir.path().c_str());
+    }
+    TempDir m_dir;
+    bool m_mounted = false;
+};
+
+TEST_F(RenderFullDisk, ThePageThatDoesNotFitIsAnErrorAndTheOldOneStays) {
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        const std::string old = std::string("the old page, ") + kind + "\n";
+        const std::string path = m_dir.write(std::string("page.") + kind, old);
+        const fs::path link = m_dir.path() / (std::string("link.") + kind);
+        fs::create_symlink(path, link);
+        for (const fs::path& out : {fs::path(path), link}) {
+            SCOPED_TRACE(out);
+            const RenderRun r = render("-o " + quoted(out) + " " + exampleSlots());
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err,
+                      "karvo-render: cannot write " + out.string() + ": No space left on device\n");
+            EXPECT_EQ(readAll(path), old);
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+        fs::remove(link);
+    }
+    EXPECT_EQ(namesIn(m_dir.path()),
+              (std::set<std::string>{"page.pdf", "page.png", "page.svg", "page.wmf"}));
+}
+
+// A slot heavy enough that drawing it takes a good part of a second.
+std::string heavySlots(const TempDir& dir) {
+    std::ostringstream z;
+    z << "300 300";
+    for (int i = 0; i < 300; ++i)
+        for (int j = 0; j < 300; ++j)
+            z << ' ' << std::lround(500 + 400 * std::sin(i * 0.1) * std::cos(j * 0.13));
+    const std::string numeric = dir.write("heavy_z.dat", z.str());
+    karvo::test::FormatLines format;
+    format.line2 = "30, 20, 1, 3, 1";  // spline interpolation
+    format.line5 = "4, 0, 0, 1000";
+    const std::string f = dir.write("heavy.dat", format.text());
+    std::string slots;
+    for (const char slot : {'A', 'B', 'C', 'D'})
+        slots += std::string(" ") + slot + "=" + f + "," + numeric;
+    return slots;
+}
+
+// SIGTERM or SIGINT while the page is drawn: the run ends as the signal says, the old page is
+// whole and no new file is left beside it.
+TEST(OutputSignals, AnEndedRunLeavesTheOldPageAndNothingBeside) {
+    TempDir data;
+    const std::string slots = heavySlots(data);
+    std::vector<std::string> args;
+    std::istringstream words(slots);
+    for (std::string w; words >> w;) args.push_back(w);
+    for (const int sig : {SIGTERM, SIGINT}) {
+        for (const char* kind : kKinds) {
+            SCOPED_TRACE(std::string(kind) + (sig == SIGTERM ? " SIGTERM" : " SIGINT"));
+            TempDir out;
+            const std::string old = "the old page\n";
+            const std::string path = out.write(std::string("page.") + kind, old);
+            std::vector<std::string> all = {"-o", path};
+            all.insert(all.end(), args.begin(), args.end());
+            auto run = karvo::test::startRender(
+                all, out.path().parent_path() / (out.path().filename().string() + ".err"));
+            ASSERT_GT(run.pid, 0);
+            // The new file is made before the page is drawn: the signal comes while it is.
+            bool seen = false;
+            for (int i = 0; i < 20000 && !seen; ++i) {
+                seen = namesIn(out.path()).size() > 1;
+                if (!seen) ::usleep(500);
+            }
+            EXPECT_TRUE(seen) << "no new file beside the page";
+            // The run is under `timeout`, which passes the signal on to karvo-render.
+            ::kill(run.pid, sig);
+            int raw = 0;
+            ASSERT_EQ(::waitpid(run.pid, &raw, 0), run.pid);
+            // timeout ends with 128 + the signal of its child, or by the same signal.
+            const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            EXPECT_EQ(status, 128 + sig) << readAll(run.err);
+            EXPECT_EQ(readAll(path), old);
+            EXPECT_EQ(namesIn(out.path()), std::set<std::string>{std::string("page.") + kind});
+            fs::remove(run.err);
+        }
+    }
+}
+
+}  // namespace
