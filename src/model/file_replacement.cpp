@@ -26,6 +26,9 @@ struct UnfinishedFile {
     char path[kPathRoom] = {};
 };
 UnfinishedFile g_unfinished[kPlaces];
+// The number of steps now held against ending signals (EndingSignalsHeld). Their own thread
+// holds the signals back; a handler that runs in another thread meanwhile waits for them.
+std::atomic<int> g_heldSteps{0};
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -48,6 +51,8 @@ void givePlaceBack(int place) {
 
 extern "C" void removeUnfinishedAndEnd(int signal) {
     const int saved = errno;
+    while (g_heldSteps.load() != 0) {
+    }
     for (UnfinishedFile& f : g_unfinished)
         if (f.state.load() == kArmed) ::unlink(f.path);
     // Ends the process as the signal itself does, so that its parent sees why it ended.
@@ -180,6 +185,9 @@ void FileReplacement::open(LinkRule rule, FileAccess access) {
     std::random_device random;
     const std::string stem = folder + "/." + nameOf(m_target) + ".";
     constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // The new file is made and named for the signal handler in one step that no ending
+    // signal can come between.
+    const EndingSignalsHeld held;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         std::string name = stem;
         for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
@@ -253,15 +261,19 @@ bool FileReplacement::commit() {
         return false;
     }
     m_fd = -1;
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        fail("", errno);
-        cancel();
-        return false;
+    {
+        // Renamed and forgotten by the signal handler in one step.
+        const EndingSignalsHeld held;
+        if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+            fail("", errno);
+            cancel();
+            return false;
+        }
+        givePlaceBack(m_slot);
+        m_slot = -1;
+        m_temp.clear();
+        m_done = true;
     }
-    givePlaceBack(m_slot);
-    m_slot = -1;
-    m_temp.clear();
-    m_done = true;
     // The rename itself on the disk; a file system that cannot say so is no failure.
     const int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -322,8 +334,14 @@ EndingSignalsHeld::EndingSignalsHeld() {
     sigemptyset(&held);
     for (int s : kEndingSignals) sigaddset(&held, s);
     ::pthread_sigmask(SIG_BLOCK, &held, &m_saved);
+    g_heldSteps.fetch_add(1);
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
+EndingSignalsHeld::~EndingSignalsHeld() {
+    // Given back before the signals come through: a signal then handled in this thread must
+    // not wait for this step.
+    g_heldSteps.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+}
 
 }  // namespace karvo::model

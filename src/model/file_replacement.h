@@ -103,9 +103,10 @@ class FileReplacement {
 /// files of every replacement still open. Called once by each program at its start.
 void removeUnfinishedFilesOnSignals();
 
-/// Holds back SIGTERM, SIGINT and SIGHUP for the life of the object: around short writes of
-/// files whose temporary names belong to a library (QSettings), so that an ending signal waits
-/// until they are cleaned up.
+/// Holds back SIGTERM, SIGINT and SIGHUP for the life of the object, in this thread, and makes
+/// the handler of removeUnfinishedFilesOnSignals wait for it in any other: around short steps
+/// that an ending signal must not cut, such as making a new file and naming it for the handler,
+/// or a library's write through temporary names of its own (QSettings).
 class EndingSignalsHeld {
   public:
     EndingSignalsHeld();

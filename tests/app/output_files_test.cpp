@@ -313,18 +313,21 @@ TEST(OutputSignals, AnEndedRunLeavesTheOldPageAndNothingBeside) {
     for (const int sig : {SIGTERM, SIGINT}) {
         for (const char* kind : kKinds) {
             SCOPED_TRACE(std::string(kind) + (sig == SIGTERM ? " SIGTERM" : " SIGINT"));
-            TempDir out;
+            // A folder of its own inside the test's (a second TempDir of the same test would
+            // have the same name and take the data away).
+            const fs::path out = data.path() / (std::string(kind) + "-" + std::to_string(sig));
+            fs::create_directory(out);
             const std::string old = "the old page\n";
-            const std::string path = out.write(std::string("page.") + kind, old);
-            std::vector<std::string> all = {"-o", path};
+            const fs::path path = out / (std::string("page.") + kind);
+            std::ofstream(path) << old;
+            std::vector<std::string> all = {"-o", path.string()};
             all.insert(all.end(), args.begin(), args.end());
-            auto run = karvo::test::startRender(
-                all, out.path().parent_path() / (out.path().filename().string() + ".err"));
+            auto run = karvo::test::startRender(all, data.path() / "err");
             ASSERT_GT(run.pid, 0);
             // The new file is made before the page is drawn: the signal comes while it is.
             bool seen = false;
             for (int i = 0; i < 20000 && !seen; ++i) {
-                seen = namesIn(out.path()).size() > 1;
+                seen = namesIn(out).size() > 1;
                 if (!seen) ::usleep(500);
             }
             EXPECT_TRUE(seen) << "no new file beside the page";
@@ -336,8 +339,7 @@ TEST(OutputSignals, AnEndedRunLeavesTheOldPageAndNothingBeside) {
             const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             EXPECT_EQ(status, 128 + sig) << readAll(run.err);
             EXPECT_EQ(readAll(path), old);
-            EXPECT_EQ(namesIn(out.path()), std::set<std::string>{std::string("page.") + kind});
-            fs::remove(run.err);
+            EXPECT_EQ(namesIn(out), std::set<std::string>{std::string("page.") + kind});
         }
     }
 }
