@@ -178,7 +178,9 @@ namespace {
 std::string cp932ToUtf8(std::string_view bytes) {
     std::string out;
     iconv_t cd = ::iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    // (iconv_t)-1 is how iconv_open reports a missing converter.
+    if (cd == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
+        return std::string(bytes);
     out.reserve(bytes.size() * 3 / 2 + 4);
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();

@@ -191,10 +191,9 @@ class SvgPlayer {
         switch (static_cast<WmfFunction>(r.function)) {
             case WmfFunction::Eof:
             case WmfFunction::SetBkMode:
-                return;
-            case WmfFunction::SetWindowOrg:
+            case WmfFunction::SetWindowOrg:  // the window is the document's head
             case WmfFunction::SetWindowExt:
-                return;  // the window is the document's head
+                return;
             case WmfFunction::CreatePenIndirect:
                 return create(r.pen());
             case WmfFunction::CreateBrushIndirect:

@@ -17,9 +17,16 @@ class TempDir {
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = "karvo-";
-        if (info) name += std::string(info->test_suite_name()) + "-" + info->name();
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on an inlined
+        // operator+ of a literal and a std::string.
+        if (info) {
+            name += info->test_suite_name();
+            name += '-';
+            name += info->name();
+        }
         // The process id keeps apart the same test run at once from two build trees.
-        name += "-" + std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(::getpid());
         for (char& c : name)
             if (c == '/') c = '_';
         m_path = std::filesystem::temp_directory_path() / name;

@@ -83,7 +83,10 @@ std::vector<std::string> trace(const WmfRecorder& recorder) {
         std::string line;
         const auto points = [&] {
             std::string s;
-            for (const DevPoint& p : r.points()) s += " " + pointText(p);
+            for (const DevPoint& p : r.points()) {
+                s += ' ';  // not " " + ...: a false -Wrestrict of GCC 12 at -O3
+                s += pointText(p);
+            }
             return s;
         };
         switch (static_cast<WmfFunction>(r.function)) {
@@ -173,7 +176,7 @@ TEST(WmfRecorder, TakenBytesAreTheCopiedBytes) {
         recorder.restoreFont();
         const std::vector<std::uint8_t> copied = recorder.bytes(placeable);
         EXPECT_EQ(recorder.takeBytes(placeable), copied);
-        EXPECT_NO_THROW(readWmf(copied));
+        EXPECT_NO_THROW(static_cast<void>(readWmf(copied)));
         EXPECT_THROW(recorder.polyline(line, Pen{kBlack, 1}), std::logic_error);
         EXPECT_THROW(static_cast<void>(recorder.bytes(placeable)), std::logic_error);
         EXPECT_THROW(static_cast<void>(recorder.takeBytes(placeable)), std::logic_error);
