@@ -109,14 +109,15 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          plain.line3,
          plain.line4,
          plain.line5,
-         {text::kFxd},
+         {"FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。"},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FXD, 30); }},
         {"FXD -1 and FYD 90",
          "-1, 90, 1, 0, 1",
          plain.line3,
          plain.line4,
          plain.line5,
-         {text::kFxd, text::kFyd},
+         {"FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。",
+          "FYD は 0 以上，90 未満に設定して下さい。FYD=30 として描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.FXD, 30);
              EXPECT_FLOAT_EQ(d.FYD, 30);
@@ -133,7 +134,11 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          plain.line3,
          plain.line4,
          plain.line5,
-         {text::kFxd, text::kFyd, text::kLwd, text::kIpl, text::kLdr},
+         {"FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。",
+          "FYD は 0 以上，90 未満に設定して下さい。FYD=30 として描画を継続します。",
+          "LWD は 1 以上に設定して下さい。LWD=1 として描画を継続します。",
+          "IPL は 0 以上の整数から選んで下さい。IPL=0 として描画を継続します。",
+          "LDR は -2, -1, 1, 2 の中から選んで下さい。LDR=1 として描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_EQ(d.LWD, 1);
              EXPECT_EQ(d.IPL, 0);
@@ -144,14 +149,14 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          plain.line3,
          plain.line4,
          plain.line5,
-         {text::kLdr},
+         {"LDR は -2, -1, 1, 2 の中から選んで下さい。LDR=1 として描画を継続します。"},
          [](const FormatData& d) { EXPECT_EQ(d.LDR, 1); }},
         {"LDR -3",
          "30, 20, 1, 0, -3",
          plain.line3,
          plain.line4,
          plain.line5,
-         {text::kLdr},
+         {"LDR は -2, -1, 1, 2 の中から選んで下さい。LDR=1 として描画を継続します。"},
          [](const FormatData& d) { EXPECT_EQ(d.LDR, 1); }},
         {"LDR -2 accepted",
          "30, 20, 1, 0, -2",
@@ -165,7 +170,7 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          "4, 7, 9999999, 0",
          plain.line4,
          plain.line5,
-         {text::kXnd},
+         {"XND は 0 から 6 までの整数から選んで下さい。XND=0 として描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_EQ(d.XND, 0);
              EXPECT_FLOAT_EQ(d.XMN, 9999999);
@@ -175,7 +180,8 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          "4, 7, 10000000, 5",
          plain.line4,
          plain.line5,
-         {text::kXnd, text::kXmn},
+         {"XND は 0 から 6 までの整数から選んで下さい。XND=0 として描画を継続します。",
+          "XMN は の整数部は (7-XND) 桁以下の数字にして下さい。非表示にして描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.XMN, 5);
              EXPECT_FLOAT_EQ(d.XMX, 5);
@@ -192,14 +198,15 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          "4, 2, -100000, 5",
          plain.line4,
          plain.line5,
-         {text::kXmn},
+         {"XMN は の整数部は (7-XND) 桁以下の数字にして下さい。非表示にして描画を継続します。"},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.XMN, 5); }},
         {"both X ends too long keep the old XMX",
          plain.line2,
          "4, 0, 1e8, 2e8",
          plain.line4,
          plain.line5,
-         {text::kXmn, text::kXmx},
+         {"XMN は の整数部は (7-XND) 桁以下の数字にして下さい。非表示にして描画を継続します。",
+          "XMX は の整数部は (7-XND) 桁以下の数字にして下さい。非表示にして描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.XMN, 2e8f);
              EXPECT_FLOAT_EQ(d.XMX, 2e8f);
@@ -209,7 +216,8 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          plain.line3,
          "4, -1, 0, 1e7",
          plain.line5,
-         {text::kYnd, text::kYmx},
+         {"YND は 0 から 6 までの整数から選んで下さい。YND=0 として描画を継続します。",
+          "YMX の整数部は (7-YND) 桁以下の数字にして下さい。非表示にして描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_EQ(d.YND, 0);
              EXPECT_FLOAT_EQ(d.YMX, 0);
@@ -219,7 +227,7 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          plain.line3,
          plain.line4,
          "4, 6, 5, 3",
-         {text::kZmnAboveZmx},
+         {"ZMN は ZMX 以下に設定して下さい。zmn, zmx を自動検出して描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.ZMN, 3);
              EXPECT_FLOAT_EQ(d.ZMX, 3);
@@ -236,7 +244,8 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          plain.line3,
          plain.line4,
          "4, 0, -10000000, 10",
-         {text::kZmn},
+         {"ZMN の整数部は (7-ZND) 桁以下の数字にして下さい。zmn, zmx "
+          "を自動検出して描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.ZMN, 10);
              EXPECT_FLOAT_EQ(d.ZMX, 10);
@@ -246,7 +255,10 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          plain.line3,
          plain.line4,
          "4, 6, -20, 30",
-         {text::kZmn, text::kZmx},
+         {"ZMN の整数部は (7-ZND) 桁以下の数字にして下さい。zmn, zmx "
+          "を自動検出して描画を継続します。",
+          "ZMX の整数部は (7-ZND) 桁以下の数字にして下さい。zmn, zmx "
+          "を自動検出して描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.ZMN, 30);
              EXPECT_FLOAT_EQ(d.ZMX, 30);
@@ -256,7 +268,7 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
          plain.line3,
          plain.line4,
          "4, 8, 0, 9999999",
-         {text::kZnd},
+         {"ZND は 0 から 6 までの整数から選んで下さい。ZND=0 として描画を継続します。"},
          [](const FormatData& d) { EXPECT_EQ(d.ZND, 0); }},
     };
     for (const Case& c : cases) {
@@ -315,15 +327,36 @@ TEST(FormatData, UnreadableFilesStopTheGraphWithAClearMessage) {
     lateBad.line5 = "4, 0, 0, 1e39";
     nanValue.line1 = "60, nan, 30, 0, 5, 0, 0";
     const Case cases[] = {
-        {"text where a number belongs", textForNumber, text::formatBadValue(4, "Ly"), {}, false},
-        {"integer beyond 16 bits", outOfRange, text::formatBadValue(6, "LWD"), {}, false},
-        {"value missing", missingValue, text::formatBadValue(9, "XMX"), {}, true},
+        {"text where a number belongs",
+         textForNumber,
+         "書式データファイル 4 行目の Ly "
+         "が読めません。ファイルを見直して下さい。描画を中断します。",
+         {},
+         false},
+        {"integer beyond 16 bits",
+         outOfRange,
+         "書式データファイル 6 行目の LWD "
+         "が読めません。ファイルを見直して下さい。描画を中断します。",
+         {},
+         false},
+        {"value missing",
+         missingValue,
+         "書式データファイル 9 行目の XMX "
+         "が読めません。ファイルを見直して下さい。描画を中断します。",
+         {},
+         true},
         {"single overflow after a check",
          lateBad,
-         text::formatBadValue(13, "ZMX"),
-         {std::string(text::kFxd)},
+         "書式データファイル 13 行目の ZMX "
+         "が読めません。ファイルを見直して下さい。描画を中断します。",
+         {"FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。"},
          true},
-        {"nan is not a number", nanValue, text::formatBadValue(4, "Ly"), {}, false},
+        {"nan is not a number",
+         nanValue,
+         "書式データファイル 4 行目の Ly "
+         "が読めません。ファイルを見直して下さい。描画を中断します。",
+         {},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,7 +376,9 @@ TEST(FormatData, FileShorterThanTwentyLinesStops) {
     std::vector<std::string> messages;
     const auto r = readFormatBytes(text, [&](std::string_view t) { messages.emplace_back(t); });
     EXPECT_FALSE(r.ok);
-    EXPECT_THAT(messages, testing::ElementsAre(std::string(text::kFormatShort)));
+    EXPECT_THAT(messages, testing::ElementsAre(
+                              "書式データファイルが 20 "
+                              "行に足りません。ファイルを見直して下さい。描画を中断します。"));
 }
 
 TEST(FormatData, PathsThatAreNotReadableFilesStop) {
@@ -356,7 +391,10 @@ TEST(FormatData, PathsThatAreNotReadableFilesStop) {
         const auto r =
             readFormat(Source::file(path), [&](std::string_view t) { messages.emplace_back(t); });
         EXPECT_FALSE(r.ok);
-        EXPECT_THAT(messages, testing::ElementsAre(std::string(text::kFormatUnreadable)));
+        EXPECT_THAT(
+            messages,
+            testing::ElementsAre(
+                "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。"));
     }
 }
 

@@ -51,11 +51,20 @@ render::PageSlots slotsOf(const char* name) {
 }
 
 std::string shown(const char* title, std::string_view text) {
-    return "[" + std::string(title) + "] " + std::string(text);
+    // Appended piece by piece: "[" + std::string draws a false -Wrestrict from GCC 12 at -O3.
+    std::string line = "[";
+    line += title;
+    line += "] ";
+    line += text;
+    return line;
 }
 
 TEST(FuzzFindings, PagesThatEndedTheProgram) {
-    using namespace model::text;
+    const std::string kBadData = "データが不正です。ファイルを見直して下さい。描画を中断します。";
+    const std::string kFxd =
+        "FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。";
+    const std::string kFnt = "FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。";
+    const std::string kPageOverflow = "ページを越えます。印刷はできません。";
     const std::string bad(kBadData);
     struct Case {
         const char* file;

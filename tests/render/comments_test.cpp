@@ -155,7 +155,9 @@ TEST(Comments, UnreadableFileIsReportedAndThePageGoesOn) {
         screen.t, screen.progress);
     ASSERT_EQ(screen.messages.shown.size(), 1u);
     EXPECT_EQ(screen.messages.shown[0].title, " 2nd Format Data Error");
-    EXPECT_EQ(screen.messages.shown[0].text, text::kCommentUnreadable);
+    EXPECT_EQ(screen.messages.shown[0].text,
+              "コメントデータファイルを開けません。ファイルを見直して下さい。コメントを描かずに描画"
+              "を継続します。");
     EXPECT_TRUE(screen.page.ops.empty());
 
     CommentFixture printer(kPrinterRules);

@@ -138,7 +138,8 @@ TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
 
             std::vector<model::Message> expected;
             for (const std::string& title : c.titles)
-                expected.push_back({title, std::string(model::text::kBadData)});
+                expected.push_back(
+                    {title, "データが不正です。ファイルを見直して下さい。描画を中断します。"});
             if (rules.reports) {
                 EXPECT_EQ(notes.shown, expected);
             } else {

@@ -173,9 +173,12 @@ TEST_F(DrawingRunTest, MessagesAreBoxesInTheOrderOfTheRunThePageCheckLast) {
 
     ASSERT_EQ(m_dialogs.boxes.size(), 3u);
     EXPECT_EQ(m_dialogs.boxes[0].title, QStringLiteral(" 1st Format Data Error"));
-    EXPECT_EQ(m_dialogs.boxes[0].text, q(std::string(model::text::kLdr)));
+    EXPECT_EQ(
+        m_dialogs.boxes[0].text,
+        QStringLiteral("LDR は -2, -1, 1, 2 の中から選んで下さい。LDR=1 として描画を継続します。"));
     EXPECT_EQ(m_dialogs.boxes[1].title, QString());  // slot E
-    EXPECT_EQ(m_dialogs.boxes[1].text, q(std::string(model::text::kFnt)));
+    EXPECT_EQ(m_dialogs.boxes[1].text,
+              QStringLiteral("FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。"));
     // Both shown while the virtual canvas was up and the main window hidden.
     EXPECT_TRUE(m_dialogs.boxes[0].parentVisible);
     EXPECT_EQ(m_dialogs.boxes[2].title, QStringLiteral("Format Data Error"));
@@ -206,9 +209,9 @@ TEST_F(DrawingRunTest, AStockFileThatCannotBeWrittenIsToldOnceAfterThePage) {
 TEST(BoxMessages, ShowEachMessageAtOnceAndKeepThePageCheck) {
     test::RecordingDialogs dialogs;
     BoxMessages messages(dialogs, nullptr);
-    messages.show({" 2nd Graph Data Error", std::string(model::text::kBadCount)});
-    messages.show(
-        {std::string(model::text::kPageOverflowTitle), std::string(model::text::kPageOverflow)});
+    messages.show({" 2nd Graph Data Error",
+                   "データ数が不正です。ファイルを見直して下さい。描画を中断します。"});
+    messages.show({"Format Data Error", "ページを越えます。印刷はできません。"});
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral(" 2nd Graph Data Error"));
     EXPECT_EQ(dialogs.boxes[0].text,
