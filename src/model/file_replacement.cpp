@@ -101,8 +101,9 @@ FileReplacement::FileReplacement(std::string path, LinkRule rule, FileAccess acc
 
 FileReplacement FileReplacement::toStandardOutput() {
     FileReplacement out;
-    out.m_path = "-";
-    out.m_target = "-";
+    // assign(1, '-'), not = "-": GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    out.m_path.assign(1, '-');
+    out.m_target.assign(1, '-');
     out.m_fd = STDOUT_FILENO;
     out.m_ownsFd = false;
     out.m_direct = true;
