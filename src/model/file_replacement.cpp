@@ -90,7 +90,7 @@ int writeAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
 }  // namespace
 
