@@ -26,6 +26,8 @@ target_link_libraries(karvo_ui PUBLIC karvo_render karvo_surface karvo_store Qt6
 """
 
 TESTS_CMAKE = """
+add_executable(karvo_tool tools/tool.cpp)
+target_link_libraries(karvo_tool PRIVATE Qt6::Gui)
 karvo_test(karvo_render_tests render karvo_render)
 """
 
@@ -40,6 +42,7 @@ CLEAN = {
     "src/store/size_setting.h": '#include <QSettings>\n#include "model/format_data.h"\n',
     "src/ui/form1.cpp": ('#include "render/graph.h"\n#include "surface/qt_fonts.h"\n'
                          '#include "store/size_setting.h"\n#include <QPushButton>\n'),
+    "tests/tools/tool.cpp": "#include <QFont>\n",
     "tests/support/recording_surface.h": '#include "surface/draw_surface.h"\n',
     "tests/render/graph_test.cpp": ('#include <gtest/gtest.h>\n#include "render/graph.h"\n'
                                     '#include "support/recording_surface.h"\n'),
@@ -95,6 +98,10 @@ class CheckLayers(unittest.TestCase):
              '#include "store/size_setting.h"\n',
              'tests/render/graph_test.cpp:4: "store/size_setting.h" belongs to karvo_store, '
              "which karvo_render_tests does not link\n"),
+            ("a test tool includes a library it does not link", "tests/tools/tool.cpp",
+             '#include "render/graph.h"\n',
+             'tests/tools/tool.cpp:2: "render/graph.h" belongs to karvo_render, which '
+             "karvo_tool does not link\n"),
             ("a header that is not there", "src/model/format_data.h",
              '#include "model/gone.h"\n',
              'src/model/format_data.h:2: "model/gone.h" missing header\n'),
