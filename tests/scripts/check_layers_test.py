@@ -42,7 +42,8 @@ CLEAN = {
     "src/store/size_setting.h": '#include <QSettings>\n#include "model/format_data.h"\n',
     "src/ui/form1.cpp": ('#include "render/graph.h"\n#include "surface/qt_fonts.h"\n'
                          '#include "store/size_setting.h"\n#include <QPushButton>\n'),
-    "tests/tools/tool.cpp": "#include <QFont>\n",
+    # Qt6::Gui brings Qt6::Core, as Qt's own targets link.
+    "tests/tools/tool.cpp": "#include <QFont>\n#include <QString>\n",
     "tests/support/recording_surface.h": '#include "surface/draw_surface.h"\n',
     "tests/render/graph_test.cpp": ('#include <gtest/gtest.h>\n#include "render/graph.h"\n'
                                     '#include "support/recording_surface.h"\n'),
@@ -100,7 +101,7 @@ class CheckLayers(unittest.TestCase):
              "which karvo_render_tests does not link\n"),
             ("a test tool includes a library it does not link", "tests/tools/tool.cpp",
              '#include "render/graph.h"\n',
-             'tests/tools/tool.cpp:2: "render/graph.h" belongs to karvo_render, which '
+             'tests/tools/tool.cpp:3: "render/graph.h" belongs to karvo_render, which '
              "karvo_tool does not link\n"),
             ("a header that is not there", "src/model/format_data.h",
              '#include "model/gone.h"\n',
