@@ -62,11 +62,20 @@ void PageInk::restoreFont() {
 void PageInk::drawText(DevPoint ref, std::string_view text) {
     if (!m_fonts.empty() && !text.empty()) {
         const surface::FontSpec& f = m_fonts.back();
-        std::int64_t characters = 0;
-        for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        const std::int64_t cell = std::max<std::int64_t>(std::abs(f.width), std::abs(f.height));
-        const std::int64_t reach = 2 * cell * (characters + 1);
-        m_boxes.push_back({ref.x - reach, ref.y - reach, ref.x + reach, ref.y + reach});
+        // No glyph is wider than two average widths (a full-width character), nor than its
+        // cell height when the font is made without a width.
+        const std::int64_t height = std::abs(f.height);
+        const std::int64_t width = f.width != 0 ? 2 * std::abs(f.width) : height;
+        std::int64_t advance = 0;
+        for (const char c : text) advance += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        advance *= width;
+        if (f.escapement == 0) {
+            m_boxes.push_back(
+                {ref.x - height, ref.y - height, ref.x + advance + height, ref.y + 2 * height});
+        } else {
+            const std::int64_t reach = advance + 2 * height;
+            m_boxes.push_back({ref.x - reach, ref.y - reach, ref.x + reach, ref.y + reach});
+        }
     }
     m_page.drawText(ref, text);
 }

@@ -17,8 +17,9 @@ struct InkBox {
 
 /// A DrawSurface in front of the page that passes every call on and keeps the box of each
 /// call that may leave ink (everything but white polygons). Text boxes are generous: a
-/// text reaches no further from its reference point than two cell widths per character and
-/// two cell heights, whichever way it is turned.
+/// text reaches no further than two average character widths per character (its cell height
+/// per character for a font without a width) and a cell height around that, and a turned
+/// text as far every way from its reference point.
 class PageInk : public surface::DrawSurface {
   public:
     /// Draws on `page`, which outlives this surface.

@@ -369,52 +369,55 @@ void Horizon::coverOver(std::int64_t left, std::int64_t right, std::int32_t base
     const auto pointAt = [](const Line& line, long double x) {
         return DevPoint{clamp32(x), clamp32(-heightOn(line, x))};
     };
-    std::vector<DevPoint>* open = nullptr;
-    long double openEnd = 0;
-    const auto addPostsBefore = [&](long double x, bool inclusive) {
+    std::ptrdiff_t open = -1;  // the polygon being built, or none
+    long double openEnd = 0;   // where its outline has got to
+    const auto close = [&] {
+        if (open < 0) return;
+        auto& polygon = polygons[static_cast<std::size_t>(open)];
+        polygon.push_back({polygon.back().x, base});
+        open = -1;
+    };
+    // Walls up to x (and at x when `inclusive`); `line` is the piece they stand in, if any.
+    const auto walls = [&](long double x, bool inclusive, const Line* line) {
         for (; post != m_posts.end() && post->x <= right &&
-               (post->x < x || (inclusive && post->x == x));
+               (post->x < x || (inclusive && static_cast<long double>(post->x) == x));
              ++post) {
-            const std::int32_t px = static_cast<std::int32_t>(post->x);
+            const auto px = static_cast<std::int32_t>(post->x);
             const std::int32_t py = clamp32(-static_cast<long double>(post->u));
-            if (open != nullptr && post->x >= openEnd - 1e-9L) {
-                open->push_back({open->back().x, base});
-                open = nullptr;
-            }
-            if (open != nullptr) {
-                open->push_back({px, py});
-            } else {
+            if (open >= 0 && static_cast<long double>(post->x) > openEnd) close();
+            if (open < 0) {
                 polygons.push_back({{px, base}, {px, py}});
+                continue;
+            }
+            auto& polygon = polygons[static_cast<std::size_t>(open)];
+            if (line != nullptr) {
+                const DevPoint foot = pointAt(*line, static_cast<long double>(post->x));
+                polygon.insert(polygon.end(), {foot, {px, py}, foot});
+            } else {
+                polygon.push_back({px, py});
             }
         }
     };
     for (; it != m_pieces.end() && compare(it->l, fr) <= 0; ++it) {
         const long double l = std::max(toLong(it->l), static_cast<long double>(left));
         const long double r = std::min(toLong(it->r), static_cast<long double>(right));
-        addPostsBefore(l, false);
-        if (open != nullptr && !(l <= openEnd)) {
-            open->push_back({open->back().x, base});
-            open = nullptr;
+        walls(l, false, nullptr);
+        if (open >= 0 && l > openEnd) close();
+        const DevPoint first = pointAt(it->line, l);
+        if (open < 0) {
+            polygons.push_back({{first.x, base}});
+            open = static_cast<std::ptrdiff_t>(polygons.size()) - 1;
         }
-        if (open == nullptr) {
-            polygons.emplace_back();
-            open = &polygons.back();
-            const DevPoint first = pointAt(it->line, l);
-            open->push_back({first.x, base});
-            open->push_back(first);
-        } else {
-            open->push_back(pointAt(it->line, l));
-        }
-        addPostsBefore(r, false);
-        open->push_back(pointAt(it->line, r));
+        openEnd = l;
+        walls(l, true, nullptr);
+        polygons[static_cast<std::size_t>(open)].push_back(first);
         openEnd = r;
+        walls(r, false, &it->line);
+        polygons[static_cast<std::size_t>(open)].push_back(pointAt(it->line, r));
     }
-    if (open != nullptr) {
-        addPostsBefore(openEnd, true);
-        if (open != nullptr) open->push_back({open->back().x, base});
-        open = nullptr;
-    }
-    addPostsBefore(static_cast<long double>(right) + 1, false);
+    if (open >= 0) walls(openEnd, true, nullptr);
+    close();
+    walls(static_cast<long double>(right) + 1, false, nullptr);
 }
 
 void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>& out) {

@@ -172,6 +172,34 @@ TEST(Horizon, CoverFollowsTheOutlineDownToTheBase) {
     h.coverOver(22, 24, 100, cover);
     EXPECT_EQ(cover,
               (std::vector<std::vector<DevPoint>>{{{22, 100}, {22, 8}, {24, 8}, {24, 100}}}));
+
+    // A wall standing in a stretch rises out of the cover's outline and back.
+    Horizon walled;
+    add(walled, {{0, 10}, {10, 10}});
+    add(walled, {{5, 20}, {5, 2}});
+    add(walled, {{8, 30}, {8, 3}});
+    cover.clear();
+    walled.coverOver(0, 10, 100, cover);
+    EXPECT_EQ(cover, (std::vector<std::vector<DevPoint>>{{{0, 100},
+                                                          {0, 10},
+                                                          {5, 10},
+                                                          {5, 2},
+                                                          {5, 10},
+                                                          {8, 10},
+                                                          {8, 3},
+                                                          {8, 10},
+                                                          {10, 10},
+                                                          {10, 100}}}));
+
+    // A stretch that begins with a wall after a gap.
+    Horizon gap;
+    add(gap, {{0, 10}, {3, 10}});
+    add(gap, {{6, 5}, {6, 9}, {9, 9}});
+    cover.clear();
+    gap.coverOver(0, 10, 100, cover);
+    EXPECT_EQ(cover,
+              (std::vector<std::vector<DevPoint>>{{{0, 100}, {0, 10}, {3, 10}, {3, 100}},
+                                                  {{6, 100}, {6, 5}, {6, 9}, {9, 9}, {9, 100}}}));
 }
 
 TEST(DropNearlyStraight, KeepsWhatBendsByMoreThanAQuarterUnit) {
