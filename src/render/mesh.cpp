@@ -154,13 +154,16 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
             const surface::DevPoint* pts = ctx.scratch.polyPts() + 1;
             for (int p = 0; p < e; ++p)
                 if (pts[p].y >= st.base) return false;
+            // The points within a quarter unit of the way between their neighbours change
+            // nothing seen; a fine mesh has many on every device unit.
+            dropNearlyStraight({pts, static_cast<std::size_t>(e)}, compact);
             curveRuns.clear();
-            if (!horizon.add({pts, static_cast<std::size_t>(e)}, curveRuns)) return false;
+            if (!horizon.add(compact, curveRuns)) return false;
+            runs.points.reserve(runs.points.size() + curveRuns.points.size());
             for (std::size_t r = 0; r < curveRuns.size(); ++r) {
-                dropNearlyStraight(curveRuns.run(r), compact);
-                runs.starts.push_back(runs.points.size());
-                runs.points.insert(runs.points.end(), compact.begin(), compact.end());
+                runs.starts.push_back(runs.points.size() + curveRuns.starts[r]);
             }
+            runs.points.insert(runs.points.end(), curveRuns.points.begin(), curveRuns.points.end());
         }
     }
     return true;
@@ -170,14 +173,14 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
 void coverEarlierInk(MeshContext& ctx, const LineStyle& st, const Horizon& horizon) {
     const Target& t = ctx.target;
     if (t.ink == nullptr || horizon.empty()) return;
-    std::int64_t top = 0;
-    constexpr std::int64_t kWide = std::int64_t{1} << 40;
-    if (!horizon.topOver(-kWide, kWide, top)) return;
+    std::int64_t top = 0, left = 0, right = 0;
+    if (!horizon.extent(left, right) || !horizon.topOver(left, right, top)) return;
     // The hiding polygons' outlines reach half their width beyond the region.
     const std::int64_t margin = st.outline / 2 + 1;
     std::vector<std::pair<std::int64_t, std::int64_t>> columns;
     for (const InkBox& box : t.ink->boxes()) {
         if (box.bottom + margin < top || box.top - margin > st.base) continue;
+        if (box.right + margin < left || box.left - margin > right) continue;
         std::int64_t boxTop = 0;
         if (!horizon.topOver(box.left - margin, box.right + margin, boxTop)) continue;
         if (boxTop > box.bottom + margin) continue;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace karvo::render {
 
@@ -56,11 +57,17 @@ bool small(I128 v) { return v < kSmall && v > -kSmall; }
 
 Frac whole(std::int64_t v) { return {v, 1}; }
 
-int compare(const Frac& a, const Frac& b) {
-    if (a.d == b.d) return (a.n > b.n) - (a.n < b.n);
+int compareSlow(const Frac& a, const Frac& b) {
     if (a.d == 1 && small(a.n) && small(b.d)) return signOf(a.n * b.d - b.n);
     if (b.d == 1 && small(b.n) && small(a.d)) return signOf(a.n - b.n * a.d);
     return signOfSum(a.n, b.d, -b.n, a.d);
+}
+
+// Most breakpoints are whole device columns: those compare at once.
+inline int compare(const Frac& a, const Frac& b) {
+    if (a.d == b.d) [[likely]]
+        return (a.n > b.n) - (a.n < b.n);
+    return compareSlow(a, b);
 }
 
 bool same(const Frac& a, const Frac& b) { return (a.n == b.n && a.d == b.d) || compare(a, b) == 0; }
@@ -148,9 +155,24 @@ bool Horizon::heightAt(std::int64_t x, Frac& u) const {
     return found;
 }
 
+DevPoint Horizon::pointOn(std::size_t k, const Frac& t) const {
+    const DevPoint a = m_curve[k], b = m_curve[k + 1];
+    const bool wall = a.x == b.x;
+    if (same(t, whole(wall ? -std::int64_t{a.y} : a.x))) return a;
+    if (same(t, whole(wall ? -std::int64_t{b.y} : b.x))) return b;
+    if (wall) return {a.x, static_cast<std::int32_t>(-roundFrac(t))};
+    const Line line{a.x, -std::int64_t{a.y}, b.x, -std::int64_t{b.y}};
+    return {static_cast<std::int32_t>(roundFrac(t)), clamp32(-heightOn(line, toLong(t)))};
+}
+
 void Horizon::closeRun() {
     if (!m_open) return;
     auto& pts = m_runs->points;
+    if (m_endPending) {
+        const DevPoint p = pointOn(m_end.segment, m_end.at);
+        if (!(pts.back() == p)) pts.push_back(p);
+        m_endPending = false;
+    }
     // A stretch shorter than a device unit still shows as a dot, as its line would.
     if (pts.size() - m_runs->starts.back() == 1) pts.push_back(pts.back());
     m_open = false;
@@ -159,33 +181,22 @@ void Horizon::closeRun() {
 void Horizon::visible(std::size_t k, const Frac& from, const Frac& to) {
     const DevPoint a = m_curve[k], b = m_curve[k + 1];
     const bool wall = a.x == b.x;
-    const Frac start = whole(wall ? -std::int64_t{a.y} : a.x);
-    const Frac end = whole(wall ? -std::int64_t{b.y} : b.x);
-    const auto point = [&](const Frac& t) -> DevPoint {
-        if (same(t, start)) return a;
-        if (same(t, end)) return b;
-        if (wall) return {a.x, static_cast<std::int32_t>(-roundFrac(t))};
-        const Line line{a.x, -std::int64_t{a.y}, b.x, -std::int64_t{b.y}};
-        return {static_cast<std::int32_t>(roundFrac(t)), clamp32(-heightOn(line, toLong(t)))};
-    };
-    const bool continues =
-        m_open && ((m_end.segment == k && same(m_end.at, from)) ||
-                   (m_endAtVertex && m_end.segment + 1 == k && same(from, start)));
+    const bool continues = m_open && ((m_end.segment == k && same(m_end.at, from)) ||
+                                      (m_endAtVertex && m_end.segment + 1 == k &&
+                                       same(from, whole(wall ? -std::int64_t{a.y} : a.x))));
     auto& pts = m_runs->points;
     if (!continues) {
         closeRun();
         m_runs->starts.push_back(pts.size());
-        pts.push_back(point(from));
+        pts.push_back(pointOn(k, from));
         m_open = true;
-    } else if (m_endInterior) {
-        // Still on the same segment: its end so far is no corner of the run.
-        pts.pop_back();
     }
-    const DevPoint p = point(to);
-    m_endAtVertex = same(to, end);
-    m_endInterior = !(pts.back() == p) && !m_endAtVertex;
-    if (!(pts.back() == p)) pts.push_back(p);
+    // An end inside the segment is rounded only when the run ends there: a run that goes on
+    // along the same segment replaces it.
     m_end = {k, to};
+    m_endAtVertex = same(to, whole(wall ? -std::int64_t{b.y} : b.x));
+    m_endPending = !m_endAtVertex;
+    if (m_endAtVertex && !(pts.back() == b)) pts.push_back(b);
 }
 
 bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
@@ -206,6 +217,7 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
     m_runs = &runs;
     m_firstRun = runs.size();
     m_open = false;
+    m_endPending = false;
     m_next.clear();
     m_newPosts.clear();
     const std::size_t n = m_curve.size();
@@ -332,6 +344,21 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
             starts[m_firstRun + r] = at;
             at += lengths[lengths.size() - 1 - r];
         }
+    }
+    return true;
+}
+
+bool Horizon::extent(std::int64_t& left, std::int64_t& right) const {
+    if (empty()) return false;
+    left = std::numeric_limits<std::int64_t>::max();
+    right = std::numeric_limits<std::int64_t>::min();
+    if (!m_pieces.empty()) {
+        left = static_cast<std::int64_t>(std::floor(toLong(m_pieces.front().l)));
+        right = static_cast<std::int64_t>(std::ceil(toLong(m_pieces.back().r)));
+    }
+    if (!m_posts.empty()) {
+        left = std::min(left, m_posts.front().x);
+        right = std::max(right, m_posts.back().x);
     }
     return true;
 }

@@ -48,6 +48,10 @@ class Horizon {
     /// True when no curve has been added.
     [[nodiscard]] bool empty() const { return m_pieces.empty() && m_posts.empty(); }
 
+    /// The device columns that the curves added so far reach, from `left` to `right`; false
+    /// when none has been added.
+    bool extent(std::int64_t& left, std::int64_t& right) const;
+
     /// The outline's highest point (smallest y) over device columns left..right, or nothing
     /// when no curve reaches into them. Walls count.
     [[nodiscard]] bool topOver(std::int64_t left, std::int64_t right, std::int64_t& top) const;
@@ -93,6 +97,8 @@ class Horizon {
     // wall there; false when nothing reaches x.
     bool heightAt(std::int64_t x, Frac& u) const;
     void closeRun();
+    // The point at parameter t of segment k: its end points exactly, else rounded.
+    [[nodiscard]] surface::DevPoint pointOn(std::size_t k, const Frac& t) const;
 
     std::vector<Piece> m_pieces;
     std::vector<Piece> m_next;
@@ -106,7 +112,7 @@ class Horizon {
     bool m_open = false;
     Mark m_end;
     bool m_endAtVertex = false;
-    bool m_endInterior = false;  // the run's last point is inside its segment, pushed for `m_end`
+    bool m_endPending = false;  // the run ends inside segment m_end.segment, not yet pushed
 };
 
 /// Leaves out of `points` each point that lies within a quarter device unit of the straight
