@@ -2,6 +2,7 @@
 #include "render/mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <utility>
 #include <vector>
@@ -138,10 +139,41 @@ int drawingOrder(const MeshContext& ctx, LineCall (&calls)[3]) {
     }
 }
 
+// How finely the visible lines keep to the curves, in device units: a point may be left out
+// when it lies within `tolerance` of the straight way between its neighbours, and a run that
+// fits in a square of that side is left out too: a speck where nearly equal curves cross
+// back and forth, which ends on the ink of the curve in front at both ends. The tolerance is
+// 1/600 inch on the paper (a pixel of a 600 dpi printer, 2.4 twips), and never less than a
+// quarter unit: finer than a picture of the page at 200 dpi shows, and coarse enough that the
+// rounded points of a fine mesh, one or more to a device unit, thin out.
+struct Fineness {
+    double tolerance = 0.25;
+
+    [[nodiscard]] bool speck(std::span<const surface::DevPoint> run) const {
+        std::int64_t left = run[0].x, right = left, top = run[0].y, bottom = top;
+        for (const surface::DevPoint& p : run) {
+            left = std::min<std::int64_t>(left, p.x);
+            right = std::max<std::int64_t>(right, p.x);
+            top = std::min<std::int64_t>(top, p.y);
+            bottom = std::max<std::int64_t>(bottom, p.y);
+        }
+        return static_cast<double>(right - left) <= tolerance &&
+               static_cast<double>(bottom - top) <= tolerance;
+    }
+};
+
+Fineness finenessOf(const LineStyle& st) {
+    constexpr double kMmPerInch = 25.4;
+    Fineness f;
+    f.tolerance = std::max(0.25, std::min(st.fx, st.fy) * kMmPerInch / 600.0);
+    return f;
+}
+
 // The visible runs of the whole mesh, front to back: false when the mesh cannot be drawn so
 // (a curve whose x turns back, or one that reaches the baseline, where its polygon no longer
 // lies below it), and the painted drawing must serve.
 bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunList& runs) {
+    const Fineness fine = finenessOf(st);
     LineCall calls[3];
     const int count = drawingOrder(ctx, calls);
     RunList curveRuns;
@@ -154,16 +186,17 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
             const surface::DevPoint* pts = ctx.scratch.polyPts() + 1;
             for (int p = 0; p < e; ++p)
                 if (pts[p].y >= st.base) return false;
-            // The points within a quarter unit of the way between their neighbours change
-            // nothing seen; a fine mesh has many on every device unit.
-            dropNearlyStraight({pts, static_cast<std::size_t>(e)}, compact);
+            // The points near the way between their neighbours change nothing seen; a fine
+            // mesh has many on every device unit.
+            dropNearlyStraight({pts, static_cast<std::size_t>(e)}, compact, fine.tolerance);
             curveRuns.clear();
             if (!horizon.add(compact, curveRuns)) return false;
-            runs.points.reserve(runs.points.size() + curveRuns.points.size());
             for (std::size_t r = 0; r < curveRuns.size(); ++r) {
-                runs.starts.push_back(runs.points.size() + curveRuns.starts[r]);
+                const auto run = curveRuns.run(r);
+                if (fine.speck(run)) continue;
+                runs.starts.push_back(runs.points.size());
+                runs.points.insert(runs.points.end(), run.begin(), run.end());
             }
-            runs.points.insert(runs.points.end(), curveRuns.points.begin(), curveRuns.points.end());
         }
     }
     return true;

@@ -272,22 +272,25 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
                 const Frac e = compare(h.r, xb) < 0 ? h.r : xb;
                 const Difference d = difference(s, h.line);
                 const int sx = signAt(d, x), se = signAt(d, e);
-                if (sx >= 0 && se >= 0 && (sx > 0 || se > 0)) {
+                if (sx <= 0 && se <= 0) {
+                    pushPiece(x, e, h.line);
+                    x = e;
+                    continue;
+                }
+                if (sx >= 0 && se >= 0) {
+                    // Above, or touching at one end.
                     visible(k, x, e);
                     pushPiece(x, e, s);
-                } else if (sx <= 0 && se <= 0) {
-                    pushPiece(x, e, h.line);
+                } else if (sx > 0) {
+                    const Frac c = crossing(d);
+                    visible(k, x, c);
+                    pushPiece(x, c, s);
+                    pushPiece(c, e, h.line);
                 } else {
                     const Frac c = crossing(d);
-                    if (sx > 0) {
-                        visible(k, x, c);
-                        pushPiece(x, c, s);
-                        pushPiece(c, e, h.line);
-                    } else {
-                        pushPiece(x, c, h.line);
-                        visible(k, c, e);
-                        pushPiece(c, e, s);
-                    }
+                    pushPiece(x, c, h.line);
+                    visible(k, c, e);
+                    pushPiece(c, e, s);
                 }
                 x = e;
             } else {
@@ -447,7 +450,8 @@ void Horizon::coverOver(std::int64_t left, std::int64_t right, std::int32_t base
     walls(static_cast<long double>(right) + 1, false, nullptr);
 }
 
-void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>& out) {
+void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>& out,
+                        double tolerance) {
     out.clear();
     if (points.empty()) return;
     // Points left out since the last one kept; each must stay near the straight way that
@@ -455,13 +459,14 @@ void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>&
     constexpr std::size_t kMaxLeftOut = 64;
     std::size_t firstLeftOut = 1;
     out.push_back(points[0]);
-    const auto near = [](DevPoint a, DevPoint c, DevPoint p) {
+    const double limit = tolerance * tolerance;
+    const auto near = [limit](DevPoint a, DevPoint c, DevPoint p) {
         const double dx = static_cast<double>(c.x) - a.x, dy = static_cast<double>(c.y) - a.y;
         const double px = static_cast<double>(p.x) - a.x, py = static_cast<double>(p.y) - a.y;
         const double len2 = dx * dx + dy * dy;
         const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
         const double ex = px - t * dx, ey = py - t * dy;
-        return ex * ex + ey * ey <= 1.0 / 16.0;
+        return ex * ex + ey * ey <= limit;
     };
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
         const DevPoint a = out.back(), c = points[i + 1];

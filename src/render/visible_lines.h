@@ -115,10 +115,10 @@ class Horizon {
     bool m_endPending = false;  // the run ends inside segment m_end.segment, not yet pushed
 };
 
-/// Leaves out of `points` each point that lies within a quarter device unit of the straight
-/// way between the points kept beside it, so that no point left out strays further than that
-/// from what is drawn. First and last points stay.
+/// Leaves out of `points` each point that lies within `tolerance` device units (a quarter
+/// unit unless told) of the straight way between the points kept beside it, so that no point
+/// left out strays further than that from what is drawn. First and last points stay.
 void dropNearlyStraight(std::span<const surface::DevPoint> points,
-                        std::vector<surface::DevPoint>& out);
+                        std::vector<surface::DevPoint>& out, double tolerance = 0.25);
 
 }  // namespace karvo::render
