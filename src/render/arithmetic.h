@@ -4,16 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
+
+#include "render/draw_fault.h"
 
 namespace karvo::render {
-
-/// A fault while a graph is drawn (a 16-bit overflow, a coordinate beyond 32 bits, a
-/// non-finite value): the graph stops; what was drawn before it stays.
-class DrawFault : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 /// a + b in 16-bit signed arithmetic; a result beyond -32768..32767 is a fault.
 [[nodiscard]] inline std::int16_t add16(int a, int b) {

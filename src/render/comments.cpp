@@ -2,12 +2,11 @@
 #include "render/comments.h"
 
 #include <cmath>
-#include <new>
-#include <stdexcept>
 
 #include "model/messages.h"
 #include "model/text_file.h"
 #include "render/arithmetic.h"
+#include "render/draw_fault.h"
 #include "render/text_fonts.h"
 
 namespace karvo::render {
@@ -73,17 +72,9 @@ void Cmt(int slot, const model::Source& comment, const model::FormatData& f, con
         return;
     }
     // A size or a row that the target cannot hold ends the block; the rows written stay.
-    try {
-        writeRows(commentLines(model::decodeText(*bytes)), f, g, t, progress);
-    } catch (const DrawFault&) {
-        report(slot, t, model::text::kBadData);
-    } catch (const std::length_error&) {
-        report(slot, t, model::text::kBadData);
-    } catch (const std::out_of_range&) {
-        report(slot, t, model::text::kBadData);
-    } catch (const std::bad_alloc&) {
-        report(slot, t, model::text::kBadData);
-    }
+    const bool written = drawnToTheEnd(
+        [&] { writeRows(commentLines(model::decodeText(*bytes)), f, g, t, progress); });
+    if (!written) report(slot, t, model::text::kBadData);
 }
 
 namespace {

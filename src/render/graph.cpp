@@ -1,11 +1,9 @@
 // One graph on one target.
 #include "render/graph.h"
 
-#include <new>
-#include <stdexcept>
-
 #include "model/messages.h"
 #include "model/numeric_data.h"
+#include "render/draw_fault.h"
 #include "render/frame.h"
 #include "render/mesh.h"
 
@@ -75,43 +73,28 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
     outcome.formatRead = true;
     Axs(f, g);
 
-    try {
+    const bool drawn = drawnToTheEnd([&] {
         if (files.numeric.empty()) {
             FrmDrw(f, g, target, progress);
-            return outcome;
+            return;
         }
         model::NumericChecks checks;
         checks.ZND = f.ZND;
         checks.autoRange = f.ZMN == f.ZMX;
-        bool sized = true;
         checks.beforeHeights = [&](std::int16_t xn, std::int16_t yn) {
-            try {
-                scratch.size(xn, yn, f.IPL);
-            } catch (const DrawFault&) {
-                sized = false;
-            }
-            return sized;
+            return drawnToTheEnd([&] { scratch.size(xn, yn, f.IPL); });
         };
         const auto numeric = model::readNumeric(files.numeric, checks);
         if (numeric.stop != model::NumericStop::None) {
             const bool formatKind = numeric.stop == model::NumericStop::FlatRange;
             voice.stop(formatKind ? formatTitle : numericTitle, stopText(numeric.stop));
-            return outcome;
+            return;
         }
         MeshContext mesh{f, numeric.data, g, scratch, target};
         LinDrw(mesh);
         FrmDrw(f, g, target, progress);
-    } catch (const DrawFault&) {
-        voice.stop(numericTitle, model::text::kBadData);
-    } catch (const std::bad_alloc&) {
-        voice.stop(numericTitle, model::text::kBadData);
-    } catch (const std::length_error&) {
-        // A surface that cannot hold a value: a metafile text or polygon beyond 32767.
-        voice.stop(numericTitle, model::text::kBadData);
-    } catch (const std::out_of_range&) {
-        // A font size or pen width beyond the metafile's 16 bits.
-        voice.stop(numericTitle, model::text::kBadData);
-    }
+    });
+    if (!drawn) voice.stop(numericTitle, model::text::kBadData);
     return outcome;
 }
 

@@ -4,7 +4,8 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <stdexcept>
+
+#include "surface/draw_surface.h"
 
 namespace karvo::surface {
 namespace {
@@ -53,7 +54,7 @@ class Converter {
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
         // (iconv_t)-1 is how iconv_open reports a missing converter.
         if (m_cd == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
-            throw std::runtime_error(std::string("no iconv converter from ") + from + " to " + to);
+            throw SurfaceError(std::string("no iconv converter from ") + from + " to " + to);
     }
     ~Converter() { iconv_close(m_cd); }
     Converter(const Converter&) = delete;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,16 @@ struct FontSpec {
     int width = 0;
     int escapement = 0;
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+/// What a surface cannot record or draw: a value beyond its range (a metafile polygon or text
+/// of more than 32767 points or bytes, a pen width, font size or coordinate beyond 16 bits),
+/// or a text it cannot encode (no CP932 converter). The only exception a realisation throws
+/// from a drawing call; the drawing run ends the graph or comment block being drawn, and what
+/// was drawn before stays. Misuse of a surface (a restore without a select) is a logic error.
+class SurfaceError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 /// The target the drawers draw on. Coordinates are device units, already rounded by the

@@ -26,8 +26,8 @@ constexpr std::uint8_t kShiftJisCharset = 128;
 
 std::int32_t checked16(std::int64_t value, const char* what) {
     if (value < kMin || value > kMax)
-        throw std::out_of_range(std::string(what) +
-                                " does not fit in 16 bits: " + std::to_string(value));
+        throw SurfaceError(std::string(what) +
+                           " does not fit in 16 bits: " + std::to_string(value));
     return static_cast<std::int32_t>(value);
 }
 
@@ -270,7 +270,7 @@ bool boxMeets(const Rect& r, double ox, double oy, double rad, double a0, double
 
 void checkPointCount(std::span<const DevPoint> points) {
     if (points.size() > kMaxPoints)
-        throw std::length_error("a metafile polygon holds at most 32767 points");
+        throw SurfaceError("a metafile polygon holds at most 32767 points");
 }
 
 // Room at the front of the recording for the two headers, filled when it is taken.
@@ -509,8 +509,7 @@ void WmfRecorder::drawText(DevPoint ref, std::string_view text) {
     if (text.empty()) return;
     const std::string bytes = toCp932(text);
     if (!textReaches(ref, text, bytes.size())) return;
-    if (bytes.size() > kMaxPoints)
-        throw std::length_error("a metafile text holds at most 32767 bytes");
+    if (bytes.size() > kMaxPoints) throw SurfaceError("a metafile text holds at most 32767 bytes");
     Params p;
     p.u16(static_cast<std::uint16_t>(bytes.size()))
         .bytes(bytes, bytes.size() + bytes.size() % 2)

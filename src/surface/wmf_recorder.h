@@ -52,8 +52,8 @@ struct WmfClip {
 /// draws takes the whole window, also when nothing else is drawn.
 ///
 /// Counts: a POLYLINE holds at most 32767 points, so a longer run is recorded as several
-/// POLYLINEs sharing their end points; a longer polygon or text throws std::length_error. A
-/// pen width, font value or window outside 16 bits throws std::out_of_range.
+/// POLYLINEs sharing their end points; a longer polygon or text throws SurfaceError. A
+/// pen width, font value or window outside 16 bits throws SurfaceError as well.
 class WmfRecorder final : public DrawSurface {
   public:
     static constexpr int kTransparent = 1;  ///< background mode: text cells keep what is below

@@ -28,11 +28,11 @@ struct LimitedSurface : RecordingSurface {
     std::size_t maxText = SIZE_MAX;
     void selectFont(const surface::FontSpec& f) override {
         if (f.width > maxFont || f.height > maxFont)
-            throw std::out_of_range("font beyond the surface");
+            throw surface::SurfaceError("font beyond the surface");
         RecordingSurface::selectFont(f);
     }
     void drawText(surface::DevPoint ref, std::string_view text) override {
-        if (text.size() > maxText) throw std::length_error("text beyond the surface");
+        if (text.size() > maxText) throw surface::SurfaceError("text beyond the surface");
         RecordingSurface::drawText(ref, text);
     }
 };

@@ -727,12 +727,12 @@ TEST(WmfRecorder, TruncatesTheFaceNameAtACharacterBoundary) {
 TEST(WmfRecorder, RefusesWhatSixteenBitsCannotHold) {
     const DevPoint line[] = {{0, 0}, {1, 1}};
     WmfRecorder recorder = page();
-    EXPECT_THROW(WmfRecorder({0, 0}, {40000, 100}), std::out_of_range);
-    EXPECT_THROW(WmfRecorder({30000, 0}, {5000, 100}), std::out_of_range);
-    EXPECT_THROW(recorder.polyline(line, Pen{kBlack, 40000}), std::out_of_range);
-    EXPECT_THROW(recorder.selectFont({"ＭＳ 明朝", 40000, 7, 0}), std::out_of_range);
+    EXPECT_THROW(WmfRecorder({0, 0}, {40000, 100}), SurfaceError);
+    EXPECT_THROW(WmfRecorder({30000, 0}, {5000, 100}), SurfaceError);
+    EXPECT_THROW(recorder.polyline(line, Pen{kBlack, 40000}), SurfaceError);
+    EXPECT_THROW(recorder.selectFont({"ＭＳ 明朝", 40000, 7, 0}), SurfaceError);
     EXPECT_THROW(recorder.fillPolygon(std::vector<DevPoint>(40000, DevPoint{1, 1}), kBlack, 1),
-                 std::length_error);
+                 SurfaceError);
     EXPECT_THROW(recorder.setBkMode(3), std::invalid_argument);
     EXPECT_THROW(recorder.restoreFont(), std::logic_error);
     EXPECT_EQ(trace(recorder), std::vector<std::string>{}) << "a refused call records nothing";
