@@ -41,7 +41,10 @@ QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
                     render::MessageSink* messages) {
     if (!o.printerPicture) {
         if (o.picture != nullptr) return *o.picture;
-        auto page = makeScreenPage(o.screen);
+        // Only the page picture: no window shows a virtual canvas here, so its mesh lines,
+        // half the drawing of the screen target, are left out.
+        ScreenPage page;
+        page.picture = makeScreenPicture(o.screen);
         drawScreenPage(page, slots, o.screen, messages, {}, o.lines);
         return page.picture->image().copy();
     }

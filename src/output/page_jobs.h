@@ -17,6 +17,8 @@ namespace karvo::output {
 /// The screen page: the page picture (mesh, frame, text) and the virtual canvas (mesh).
 struct ScreenPage {
     std::unique_ptr<surface::QtRasterSurface> picture;
+    /// Null where no window shows it (a page drawn straight to a file): the mesh is then
+    /// drawn on the page picture alone, which looks the same.
     std::unique_ptr<surface::QtRasterSurface> virtualCanvas;
     render::PageResult result;
 };

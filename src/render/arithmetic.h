@@ -26,7 +26,14 @@ namespace karvo::render {
 /// A device coordinate: `v` rounded to the nearest integer, halves to even. A value that is
 /// not finite or does not fit 32 bits is a fault.
 [[nodiscard]] inline std::int32_t devRound(double v) {
-    const double r = std::nearbyint(v);
+    // Every drawn point is rounded, so this is done without a library call: below 2^51 in
+    // magnitude, v + 1.5 * 2^52 lies where the doubles are the integers, so the addition rounds
+    // v in the current rounding mode (nearest, halves to even), and the subtraction is exact.
+    // 1.5 * 2^52 is even, so a half goes to the same integer as std::nearbyint takes it to.
+    // Larger values and NaN are kept as they are and fail the range check below.
+    constexpr double kRounder = 6755399441055744.0;     // 1.5 * 2^52
+    constexpr double kExactBelow = 2251799813685248.0;  // 2^51
+    const double r = std::fabs(v) < kExactBelow ? (v + kRounder) - kRounder : v;
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw DrawFault("coordinate out of range");
     return static_cast<std::int32_t>(r);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 
 #include "render/page_scale.h"
@@ -101,6 +104,72 @@ TEST(DeviceRounding, HalvesGoToEven) {
     EXPECT_EQ(devRound(3.5), 4);
     EXPECT_THROW((void)devRound(1e12), DrawFault);
     EXPECT_THROW((void)devRound(std::numeric_limits<double>::quiet_NaN()), DrawFault);
+}
+
+// The rounding is done without std::nearbyint; it must give what std::nearbyint gives, and
+// fault exactly where that result leaves 32 bits.
+TEST(DeviceRounding, AgreesWithNearbyintOnHalvesNegativesAndLargeValues) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double v;
+        bool fault;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {0.0, false, 0},
+        {-0.0, false, 0},
+        {0.5, false, 0},
+        {-0.5, false, 0},
+        {1.5, false, 2},
+        {-1.5, false, -2},
+        {2.5, false, 2},
+        {-2.5, false, -2},
+        {0.49999999999999994, false, 0},
+        {-0.49999999999999994, false, 0},
+        {0.5000000000000001, false, 1},
+        {1234567.5, false, 1234568},
+        {1234568.5, false, 1234568},
+        {-1234567.5, false, -1234568},
+        {8388607.5, false, 8388608},  // floats near 2^23, where their halves end
+        {16777215.0, false, 16777215},
+        {2147483646.5, false, 2147483646},
+        {2147483647.0, false, 2147483647},
+        {2147483647.4999998, false, 2147483647},
+        {2147483647.5, true, 0},  // goes to 2^31, the even neighbour
+        {-2147483648.0, false, -2147483647 - 1},
+        {-2147483648.5, false, -2147483647 - 1},  // goes to -2^31, the even neighbour
+        {-2147483648.5000005, true, 0},
+        {-2147483649.0, true, 0},
+        {1e12, true, 0},
+        {-1e12, true, 0},
+        {2251799813685247.5, true, 0},  // just below 2^51
+        {2251799813685248.0, true, 0},  // 2^51
+        {4503599627370497.0, true, 0},  // above 2^52, every double an integer
+        {1e300, true, 0},
+        {kInf, true, 0},
+        {-kInf, true, 0},
+        {std::numeric_limits<double>::quiet_NaN(), true, 0},
+        {std::numeric_limits<double>::denorm_min(), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.v);
+        if (c.fault) {
+            EXPECT_THROW((void)devRound(c.v), DrawFault);
+            continue;
+        }
+        EXPECT_EQ(devRound(c.v), c.expected);
+        EXPECT_EQ(devRound(c.v), static_cast<std::int32_t>(std::nearbyint(c.v)));
+    }
+    // Every quarter step from -2^24 to 2^24 in a sparse sweep, and single-precision products
+    // as the drawers form them: the same integer as std::nearbyint.
+    for (std::int64_t k = -(std::int64_t{1} << 26); k <= (std::int64_t{1} << 26); k += 4093) {
+        for (const double v : {k / 4.0, k / 4.0 + 0.125, k * 16.0 + 0.5, k * 31.0 - 0.5}) {
+            SCOPED_TRACE(testing::Message() << std::setprecision(17) << v);
+            ASSERT_EQ(devRound(v), static_cast<std::int32_t>(std::nearbyint(v)));
+        }
+        const float f = static_cast<float>(k) * 0.0174532f * 56.692909f;
+        ASSERT_EQ(devRound(f), static_cast<std::int32_t>(std::nearbyint(static_cast<double>(f))));
+    }
 }
 
 }  // namespace
