@@ -1,8 +1,15 @@
 // The print run on a QPrinter: the default printer or a PDF file.
 #include "output/print_run.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
 
+#include "output/progress_surface.h"
 #include "surface/qt_printer_surface.h"
 
 namespace karvo::output {
@@ -15,22 +22,73 @@ QString printerName(const QPrinter& printer) {
 
 }  // namespace
 
+QString printJobName(const render::PageSlots& slots) {
+    for (const render::SlotFiles& files : slots) {
+        if (files.format.empty() || files.format.path().empty()) continue;
+        return kJobName + QStringLiteral(" - ") +
+               QFileInfo(QString::fromStdString(files.format.path())).fileName();
+    }
+    return kJobName;
+}
+
 PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
-                     render::TwipsPerPixel screen, surface::DrawSurface& screenPicture) {
+                     render::TwipsPerPixel screen, surface::DrawSurface& screenPicture,
+                     const std::function<void()>& progress) {
     PrintOutcome outcome;
     const int dpi = printer.resolution();
+    const QString jobName = printJobName(slots);
+    const QString queue = printer.printerName();
+    const int copies = printer.copyCount();
+    // A print that may be stopped is drawn into a file first and handed to the queue only when
+    // complete: Qt sends a printer's job when its document ends, however it ends. The file is
+    // the PDF Qt would have sent.
+    const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    const bool spooled = progress && printer.outputFormat() == QPrinter::NativeFormat &&
+                         !queue.isEmpty() && !lp.isEmpty();
+    QTemporaryDir spool;
+    const QString spoolFile = spool.filePath(QStringLiteral("page.pdf"));
+    if (spooled) printer.setOutputFileName(spoolFile);
     surface::QtPrinterSurface::setUpPage(printer, dpi);
+    // The print queue shows the job by this name.
+    printer.setDocName(jobName);
     auto page = surface::QtPrinterSurface::open(printer, nullptr);
     if (!page) {
-        outcome.message = kPrinterStartText.arg(printerName(printer));
+        if (spooled) printer.setOutputFileName(QString());
+        outcome.message = kPrinterStartText.arg(spooled ? queue : printerName(printer));
         return outcome;
     }
     outcome.dpi = dpi;
     const render::TwipsPerPixel printerTpp = render::twipsPerPixelForDpi(dpi, dpi);
-    outcome.page = printPage(*page, slots, screen, printerTpp, screenPicture);
-    if (!page->finish()) {
-        outcome.message = kPrinterFinishText.arg(printerName(printer));
+    if (progress) {
+        ProgressSurface watched(*page, progress,
+                                [] { return QDateTime::currentMSecsSinceEpoch(); });
+        try {
+            outcome.page = printPage(watched, slots, screen, printerTpp, screenPicture);
+        } catch (...) {
+            // A stopped print sends nothing: its spool file goes with the folder.
+            page.reset();
+            if (spooled) printer.setOutputFileName(QString());
+            throw;
+        }
+    } else {
+        outcome.page = printPage(*page, slots, screen, printerTpp, screenPicture);
+    }
+    const bool finished = page->finish();
+    if (spooled) printer.setOutputFileName(QString());
+    if (!finished) {
+        outcome.message = kPrinterFinishText.arg(spooled ? queue : printerName(printer));
         return outcome;
+    }
+    if (spooled) {
+        QProcess send;
+        send.start(lp, {QStringLiteral("-d"), queue, QStringLiteral("-t"), jobName,
+                        QStringLiteral("-n"), QString::number(std::max(1, copies)),
+                        QStringLiteral("-o"), QStringLiteral("media=A4"), spoolFile});
+        if (!send.waitForFinished(60000) || send.exitStatus() != QProcess::NormalExit ||
+            send.exitCode() != 0) {
+            outcome.message = kPrinterFinishText.arg(queue);
+            return outcome;
+        }
     }
     outcome.printed = true;
     return outcome;

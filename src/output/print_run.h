@@ -4,6 +4,7 @@
 
 #include <QPrinter>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "output/page_jobs.h"
@@ -28,13 +29,23 @@ struct PrintOutcome {
     render::PageResult page;
 };
 
+/// The name of a print job: "KARVO - " and the file name of the page's first format file,
+/// "KARVO" for a page without one.
+[[nodiscard]] QString printJobName(const render::PageSlots& slots);
+inline const QString kJobName = QStringLiteral("KARVO");
+
 /// Prints the page on `printer` (made with QPrinter::HighResolution) at the resolution the
 /// printer reports: A4 portrait from the page's corner, the slots A..F whose format box is
 /// not empty. Printer fonts are fitted to their width on `screenPicture`, the page picture of
-/// a screen with `screen` twips per pixel.
+/// a screen with `screen` twips per pixel. The job is named printJobName. `progress`, when
+/// given, is called at short intervals while the page is drawn; when it throws, nothing
+/// reaches the printer and the exception goes on to the caller. With `progress`, a printer of
+/// the system (a CUPS queue) gets the page as a PDF file drawn first and then handed over by
+/// `lp` with the job's name and copies, so that a stopped print leaves no job.
 [[nodiscard]] PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
                                    render::TwipsPerPixel screen,
-                                   surface::DrawSurface& screenPicture);
+                                   surface::DrawSurface& screenPicture,
+                                   const std::function<void()>& progress = {});
 
 /// The platform's default printer, made with QPrinter::HighResolution; none when no printer
 /// is set up.

@@ -6,8 +6,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -106,7 +108,27 @@ VirtualCanvasWindow::VirtualCanvasWindow(const QImage& image) {
     setWindowTitle(QStringLiteral("Virtual Canvas"));
     m_picture = new PagePicture(image, this);
     m_picture->setObjectName(QStringLiteral("Picture1"));
+    // Which slot is being drawn, over the picture's top-left corner.
+    m_slotLabel = new QLabel(this);
+    m_slotLabel->setObjectName(QStringLiteral("SlotLabel"));
+    m_slotLabel->setAutoFillBackground(true);
+    m_slotLabel->setMargin(4);
+    m_slotLabel->move(0, 0);
+    m_slotLabel->hide();
     setFixedSize(image.size());
+}
+
+void VirtualCanvasWindow::showSlot(int index, const QString& formatFile) {
+    const QChar letter(u'A' + index);
+    m_slotLabel->setText(
+        QString::fromUtf8(kDrawingSlotText).arg(letter).arg(QFileInfo(formatFile).fileName()));
+    m_slotLabel->adjustSize();
+    m_slotLabel->show();
+    m_slotLabel->repaint();
+}
+
+QString VirtualCanvasWindow::slotText() const {
+    return m_slotLabel->isHidden() ? QString() : m_slotLabel->text();
 }
 
 void VirtualCanvasWindow::showProgress() {
@@ -116,7 +138,8 @@ void VirtualCanvasWindow::showProgress() {
 }
 
 void VirtualCanvasWindow::closeEvent(QCloseEvent* event) {
-    // The window belongs to the canvas window, which closes it with itself.
+    // The window belongs to the canvas window, which closes it with itself; closed while the
+    // drawing run draws, it stops the run (CancelWatch).
     event->ignore();
 }
 
@@ -230,15 +253,27 @@ void CanvasWindow::setView(float ViewW, float ViewH) {
 }
 
 void CanvasWindow::drawPage(const render::PageSlots& slots, render::TwipsPerPixel screen,
-                            render::MessageSink* messages, const render::BeforeSlot& beforeSlot) {
+                            render::MessageSink* messages, const render::BeforeSlot& beforeSlot,
+                            CancelWatch* watch) {
     m_slots = slots;
+    m_cancelled = false;
     QElapsedTimer clock;
     clock.start();
     LiveSurface live(
-        *m_page.virtualCanvas, [this] { m_virtualWindow->showProgress(); },
+        *m_page.virtualCanvas,
+        [this, watch] {
+            m_virtualWindow->showProgress();
+            if (watch != nullptr) watch->poll();
+        },
         [&clock] { return clock.elapsed(); });
     const render::Target t = render::screenTarget(screen, *m_page.picture, &live, messages);
-    m_page.result = render::drawPage(slots, t, beforeSlot);
+    try {
+        m_page.result = render::drawPage(slots, t, beforeSlot);
+    } catch (const WorkCancelled&) {
+        // The page keeps what was drawn so far.
+        m_cancelled = true;
+        m_page.result = {};
+    }
     m_virtualWindow->showProgress();
     m_Picture1->update();
     m_Command1->setHidden(m_page.result.overflow);
@@ -321,8 +356,19 @@ void CanvasWindow::Command1_Click() {
     m_Command1->setText(QString::fromUtf8(kWorkingCaption));
     m_Command1->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    const output::PrintOutcome outcome =
-        output::printOn(*printer, m_slots, m_scale.twipsPerPixel(), *m_page.picture);
+    output::PrintOutcome outcome;
+    try {
+        // Esc or closing the window stops the print; nothing else reaches the window meanwhile.
+        CancelWatch watch({this, m_virtualWindow.get()});
+        outcome = output::printOn(*printer, m_slots, m_scale.twipsPerPixel(), *m_page.picture,
+                                  [&watch] { watch.poll(); });
+    } catch (const WorkCancelled&) {
+        QGuiApplication::restoreOverrideCursor();
+        m_Command1->setText(caption);
+        m_printCancelled = true;
+        return;
+    }
+    m_printCancelled = false;
     QGuiApplication::restoreOverrideCursor();
     if (!outcome.printed) {
         // Nothing was printed: the button says what it said before.

@@ -16,10 +16,12 @@
 #include "output/page_jobs.h"
 #include "output/print_run.h"
 #include "render/page_run.h"
+#include "ui/cancel_watch.h"
 #include "ui/canvas_geometry.h"
 #include "ui/dialogs.h"
 #include "ui/twips.h"
 
+class QLabel;
 class QPushButton;
 class QScrollBar;
 class QWheelEvent;
@@ -54,11 +56,17 @@ class VirtualCanvasWindow : public QWidget {
     /// until the run is over.
     void showProgress();
 
+    /// Shows over the picture that slot `index` (0 = A) of `formatFile` is being drawn.
+    void showSlot(int index, const QString& formatFile);
+    /// What it shows; empty before the first slot.
+    [[nodiscard]] QString slotText() const;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     PagePicture* m_picture = nullptr;
+    QLabel* m_slotLabel = nullptr;
 };
 
 /// The canvas window. Made by the drawing run from the page it draws (the window keeps the
@@ -96,9 +104,15 @@ class CanvasWindow : public QWidget {
     /// The drawing run's screen target: `slots` drawn on the page picture, and their mesh on
     /// the virtual canvas, whose window shows the lines as they arrive. The print button is
     /// shown, unless the page runs past its bottom. Print and metafile export draw the same
-    /// slots again.
+    /// slots again. With `watch`, the run looks at it while it draws, and a cancel (or
+    /// WorkCancelled thrown by `beforeSlot`) stops it there: the page keeps what was drawn.
     void drawPage(const render::PageSlots& slots, render::TwipsPerPixel screen,
-                  render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {});
+                  render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {},
+                  CancelWatch* watch = nullptr);
+    /// Whether the last drawPage was cancelled.
+    [[nodiscard]] bool drawingCancelled() const { return m_cancelled; }
+    /// Whether the last print was cancelled (nothing was sent).
+    [[nodiscard]] bool printCancelled() const { return m_printCancelled; }
 
     /// The back button, which has the focus when the window is shown.
     [[nodiscard]] QPushButton* backButton() const { return m_Command3; }
@@ -165,6 +179,8 @@ class CanvasWindow : public QWidget {
     CanvasView m_view;
     RubberBand m_band;
     output::MetaPict m_MetaPict;
+    bool m_cancelled = false;
+    bool m_printCancelled = false;
     QPoint m_wheelRest;  // wheel turns not yet scrolled, in eighths of a degree
 
     QWidget* m_Picture1 = nullptr;
@@ -180,6 +196,9 @@ class CanvasWindow : public QWidget {
 /// Captions of the canvas window's buttons while and after working.
 inline constexpr auto kWorkingCaption = "計算中";
 inline constexpr auto kReprintCaption = "再印刷";
+
+/// What the virtual canvas shows while it draws: %1 the slot's letter, %2 its format file.
+inline constexpr auto kDrawingSlotText = "スロット %1（%2）を描画中です。Esc キーで中止できます。";
 
 /// Tooltips of the canvas window's buttons, with their keys.
 inline constexpr auto kPrintTip =

@@ -60,13 +60,30 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
 
     BoxMessages messages(dialogs, &virtualWindow);
     const std::unique_ptr<store::StockWriter> stock = stocks.write(request.heads);
-    canvas->drawPage(request.slots, tpp, &messages, [&](int index, const render::SlotFiles& files) {
+    std::size_t stored = 0;
+    auto storeSlot = [&](const render::SlotFiles& files) {
         stock->addSlot(QString::fromStdString(files.format.path()),
                        QString::fromStdString(files.numeric.path()),
                        QString::fromStdString(files.comment.path()));
-        // The mesh drawn so far shows while the next slot is drawn.
-        if (index > 0) virtualWindow.repaint();
-    });
+        ++stored;
+    };
+    {
+        // Esc or closing the virtual canvas stops the run.
+        CancelWatch watch({&virtualWindow});
+        canvas->drawPage(
+            request.slots, tpp, &messages,
+            [&](int index, const render::SlotFiles& files) {
+                storeSlot(files);
+                if (!files.format.empty())
+                    virtualWindow.showSlot(index, QString::fromStdString(files.format.path()));
+                // The mesh drawn so far shows while the next slot is drawn.
+                if (index > 0) virtualWindow.repaint();
+                watch.poll();
+            },
+            &watch);
+    }
+    // A cancelled run still keeps the whole selection.
+    while (stored < request.slots.size()) storeSlot(request.slots[stored]);
     const std::optional<QString> stockError = stock->finish();
 
     QGuiApplication::restoreOverrideCursor();
@@ -74,6 +91,9 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
     canvas->backButton()->setFocus();
     virtualWindow.hide();
 
+    if (canvas->drawingCancelled())
+        dialogs.warning(canvas.get(), QString::fromUtf8(kDrawingCancelledTitle),
+                        QString::fromUtf8(kDrawingCancelledText));
     messages.showPageCheck(canvas.get());
     if (stockError)
         dialogs.warning(canvas.get(), QString::fromUtf8(kStockErrorTitle),

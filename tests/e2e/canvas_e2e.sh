@@ -273,5 +273,7 @@ sys.exit(0 if dark > 1000 else 1)
 EOF
     fi
     step "printed $(basename "$pdf")"
+    # cups-pdf names its file after the job: "KARVO - " and the page's first format file.
+    case "$(basename "$pdf")" in KARVO_-_1_hill.dat*) ;; *) fail "the print job is not named \"KARVO - 1_hill.dat\": $(basename "$pdf")" ;; esac
 fi
 echo "PASS: $mode"

@@ -320,5 +320,59 @@ drop)
         fail "Text31 holds '$(line stock3.txt 4)', not the dropped $examples/2_saddle.txt"
     step "the dropped files are in Text22 and the armed Text31"
     ;;
+cancel)
+    # A long page: six graphs of 300 x 300 heights with IPL 40.
+    python3 - "$examples/1_hill.dat" "$work/long" << 'EOF2' || fail "cannot write the long page"
+import math, os, sys
+fmt, out = open(sys.argv[1], "rb").read().split(b"\r\n"), sys.argv[2]
+os.makedirs(out, exist_ok=True)
+fmt[5] = b"30, 20, 1, 40, 1"
+n = 300
+rows = [" ".join("%.4f" % (math.sin(i / 17.0) * math.cos(j / 23.0)) for j in range(n)) for i in range(n)]
+open(os.path.join(out, "z.dat"), "w").write("%d %d\r\n" % (n, n) + "\r\n".join(rows) + "\r\n")
+open(os.path.join(out, "f.dat"), "wb").write(b"\r\n".join(fmt))
+EOF2
+    grep -q "^30, 20, 1, 40, 1" "$work/long/f.dat" || fail "the long page's format file has no IPL 40"
+    slot="$work/long/f.dat,$work/long/z.dat,"
+    writeStock "$slot" "$slot" "$slot" "$slot" "$slot" "$slot"
+    startKarvo
+    clickMain 240 120 975 375 # Command1 "描画開始"
+    virtualCanvas=$(waitWindow "^Virtual Canvas$" 100)
+    [ -n "$virtualCanvas" ] || fail "the virtual canvas did not appear"
+    sleep 1
+    xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "the page was drawn within a second: not long enough to cancel"
+    shot drawing
+    xdotool windowactivate "$virtualCanvas" 2> /dev/null; xdotool key Escape
+    pressed=$(now)
+    box=""
+    while [ $(($(now) - pressed)) -lt 10000 ]; do
+        for id in $(xdotool search --onlyvisible --pid "$karvoPid" 2> /dev/null); do
+            [ "$(xprop -id "$id" _NET_WM_NAME 2> /dev/null)" = '_NET_WM_NAME(UTF8_STRING) = "Drawing Cancelled"' ] && box=$id
+        done
+        [ -n "$box" ] && break
+        sleep 0.02
+    done
+    took=$(($(now) - pressed))
+    shot afteresc
+    [ -n "$box" ] || fail "no box says the run was cancelled within 10 s of Esc (windows: $(for id in $(xdotool search --onlyvisible --pid "$karvoPid" 2> /dev/null); do xprop -id "$id" _NET_WM_NAME; done | tr "\n" " "))"
+    shot cancelled
+    step "Esc stopped the run: the box came $took ms after the key"
+    # Generous for a loaded machine; the run itself looks at the keys every 50 ms.
+    [ "$took" -le 1000 ] || fail "the run stopped $took ms after Esc, not within 1 s"
+    xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 || fail "the canvas window is not shown after the cancel"
+    xdotool key Return
+    sleep 0.3
+    canvas=$(waitWindow "^KVO Canvas$" 20)
+    # The page keeps what was drawn: slot A's corner of the page is not blank.
+    import -window "$canvas" -depth 8 "gray:$work/page.gray" 2> /dev/null || fail "cannot take a screenshot"
+    read -r w h < <(clientWH "$canvas")
+    python3 - "$work/page.gray" "$w" "$h" << 'EOF2' || fail "the canvas shows nothing of the page drawn before the cancel"
+import sys
+data, w, h = open(sys.argv[1], "rb").read(), int(sys.argv[2]), int(sys.argv[3])
+dark = sum(1 for y in range(40, h) for x in range(20, w // 2) if data[y * w + x] < 128)
+print("   %d dark pixels in the left half below the buttons" % dark)
+sys.exit(0 if dark > 500 else 1)
+EOF2
+    ;;
 esac
 echo "PASS: $mode"

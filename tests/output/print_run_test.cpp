@@ -114,5 +114,43 @@ TEST_F(PrintRun, NoDefaultPrinterIsToldAndNothingIsPrinted) {
     EXPECT_EQ(outcome.message.toStdString(), "プリンタが見つかりません。印刷できません。");
 }
 
+TEST_F(PrintRun, TheJobIsNamedKarvoAndThePagesFirstFormatFile) {
+    render::PageSlots slots;
+    EXPECT_EQ(printJobName(slots), "KARVO");
+    slots[2] = render::slotFiles("/data/c/3_ripple.dat", "", "");
+    slots[4] = render::slotFiles("/data/e/5_temperature.dat", "", "");
+    EXPECT_EQ(printJobName(slots), "KARVO - 3_ripple.dat");
+    EXPECT_EQ(printJobName(examplePage()), "KARVO - 1_hill.dat");
+
+    const QString pdf = path("named.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(150);
+    const PrintOutcome outcome = printOn(printer, slots, kScreen, *m_screen.picture);
+    EXPECT_TRUE(outcome.printed);
+    EXPECT_EQ(printer.docName(), "KARVO - 3_ripple.dat");
+}
+
+struct Stop {};
+
+TEST_F(PrintRun, AStoppedPrintIsAbortedAndTheStopGoesToTheCaller) {
+    const QString pdf = path("stopped.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(300);
+    int calls = 0;
+    // Stops at the first look at the event loop, after the first 50 ms of drawing.
+    EXPECT_THROW((void)printOn(printer, examplePage(), kScreen, *m_screen.picture,
+                               [&calls] {
+                                   ++calls;
+                                   throw Stop{};
+                               }),
+                 Stop);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(printer.isValid() && printer.printerState() == QPrinter::Active);
+}
+
 }  // namespace
 }  // namespace karvo::output

@@ -436,6 +436,47 @@ TEST_F(CanvasWindowTest, KeysRunTheButtonsAndTheTooltipsSayWhich) {
     }
 }
 
+TEST_F(CanvasWindowTest, ACancelledRunKeepsThePageDrawnSoFar) {
+    const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
+    render::PageSlots slots = exampleSlotA();
+    slots[1] = render::slotFiles(dir + "2_saddle.dat", dir + "2_saddle_z.dat", "");
+    auto fresh =
+        std::make_unique<CanvasWindow>(output::makeScreenPage(m_scale.twipsPerPixel()), &m_dialogs);
+    std::vector<int> started;
+    {
+        CancelWatch watch({&fresh->virtualCanvasWindow()});
+        fresh->drawPage(
+            slots, m_scale.twipsPerPixel(), nullptr,
+            [&](int index, const render::SlotFiles&) {
+                started.push_back(index);
+                // Esc while slot A was drawn: the run stops before slot B.
+                if (index == 1) watch.cancel();
+                watch.poll();
+            },
+            &watch);
+    }
+    EXPECT_TRUE(fresh->drawingCancelled());
+    EXPECT_EQ(started, (std::vector<int>{0, 1}));
+    // Slot A is on the page, slot B's half (from 120 mm, 454 px) is white.
+    const QImage& page = fresh->page().picture->image();
+    int darkLeft = 0, darkRight = 0;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) ++(x < 440 ? darkLeft : darkRight);
+    EXPECT_GT(darkLeft, 1000);
+    EXPECT_EQ(darkRight, 0);
+    // Without a cancel the same window draws the whole page.
+    fresh->drawPage(slots, m_scale.twipsPerPixel(), nullptr);
+    EXPECT_FALSE(fresh->drawingCancelled());
+}
+
+TEST_F(CanvasWindowTest, TheVirtualCanvasSaysWhichSlotItDraws) {
+    VirtualCanvasWindow& form5 = window().virtualCanvasWindow();
+    EXPECT_TRUE(form5.slotText().isEmpty());
+    form5.showSlot(2, "/data/3_ripple.dat");
+    EXPECT_EQ(form5.slotText(), "スロット C（3_ripple.dat）を描画中です。Esc キーで中止できます。");
+}
+
 TEST_F(CanvasWindowTest, VirtualCanvasHoldsTheMeshOnly) {
     VirtualCanvasWindow& form5 = window().virtualCanvasWindow();
     EXPECT_EQ(form5.objectName(), "Form5");

@@ -1,0 +1,46 @@
+// A surface in front of another that hands every drawing call through and, at short intervals,
+// calls back: the virtual canvas shows the graphs growing while the drawing run draws, and a
+// long print or drawing run lets the user cancel it (the callback may throw to stop the run).
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+
+#include "surface/draw_surface.h"
+
+namespace karvo::output {
+
+/// A DrawSurface in front of `target`. After each line, polyline or polygon it asks the
+/// clock, and once `intervalMs` have passed since the last showing it calls `show`.
+class ProgressSurface : public surface::DrawSurface {
+  public:
+    /// Draws on `target`, which outlives this surface. `clockMs` gives milliseconds from any
+    /// fixed start; `show` repaints the window and lets the window system catch up.
+    ProgressSurface(surface::DrawSurface& target, std::function<void()> show,
+                    std::function<qint64()> clockMs, qint64 intervalMs = kIntervalMs);
+
+    /// The window is shown at least this often while lines arrive.
+    static constexpr qint64 kIntervalMs = 50;
+
+    void fillPolygon(std::span<const surface::DevPoint> points, surface::Rgb color,
+                     int outlineWidth) override;
+    void polyline(std::span<const surface::DevPoint> points, const surface::Pen& pen) override;
+    void strokePath(surface::DevPoint start, std::span<const surface::LineLeg> legs) override;
+    [[nodiscard]] surface::Rgb backgroundColor() const override;
+    void selectFont(const surface::FontSpec& font) override;
+    void restoreFont() override;
+    void drawText(surface::DevPoint ref, std::string_view text) override;
+    [[nodiscard]] double textWidth(std::string_view text) override;
+    [[nodiscard]] double textHeight(std::string_view text) override;
+
+  private:
+    void drawn();
+
+    surface::DrawSurface& m_target;
+    std::function<void()> m_show;
+    std::function<qint64()> m_clockMs;
+    qint64 m_intervalMs;
+    qint64 m_lastShown;
+};
+
+}  // namespace karvo::output
