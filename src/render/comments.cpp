@@ -21,14 +21,7 @@ std::vector<std::size_t> detail::codePointStarts(std::string_view s) {
 
 std::vector<std::string> commentLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
+    forEachCommentLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -58,8 +51,8 @@ class RowFont {
     surface::DrawSurface& m_s;
 };
 
-void writeRows(const std::vector<std::string>& lines, const model::FormatData& f,
-               const GraphGeometry& g, const Target& t, PageProgress& progress);
+void writeRows(std::string_view text, const model::FormatData& f, const GraphGeometry& g,
+               const Target& t, PageProgress& progress);
 
 }  // namespace
 
@@ -72,15 +65,43 @@ void Cmt(int slot, const model::Source& comment, const model::FormatData& f, con
         return;
     }
     // A size or a row that the target cannot hold ends the block; the rows written stay.
-    const bool written = drawnToTheEnd(
-        [&] { writeRows(commentLines(model::decodeText(*bytes)), f, g, t, progress); });
+    const bool written =
+        drawnToTheEnd([&] { writeRows(model::decodeText(*bytes), f, g, t, progress); });
     if (!written) report(slot, t, model::text::kBadData);
 }
 
 namespace {
 
-void writeRows(const std::vector<std::string>& lines, const model::FormatData& f,
-               const GraphGeometry& g, const Target& t, PageProgress& progress) {
+// A line of at most one character is one row, whatever it measures.
+bool needsNoMeasuring(std::string_view line) {
+    return line.empty() || detail::codePointStarts(line.substr(0, 8)).size() <= 2;
+}
+
+// A font selected on first use and restored at the end of its scope.
+class LazyFont {
+  public:
+    LazyFont(surface::DrawSurface& s, std::string_view face, double w)
+        : m_s(s), m_face(face), m_w(w) {}
+    ~LazyFont() {
+        if (m_selected) m_s.restoreFont();
+    }
+    LazyFont(const LazyFont&) = delete;
+    LazyFont& operator=(const LazyFont&) = delete;
+    void use() {
+        if (m_selected) return;
+        m_s.selectFont(makeFont(m_face, m_w, 0));
+        m_selected = true;
+    }
+
+  private:
+    surface::DrawSurface& m_s;
+    std::string_view m_face;
+    double m_w;
+    bool m_selected = false;
+};
+
+void writeRows(std::string_view text, const model::FormatData& f, const GraphGeometry& g,
+               const Target& t, PageProgress& progress) {
     const float s = f.CmtSize;
     // The screen's device units are screen pixels: its factor is 1.
     const float w = 2.0f * s * t.factors.devPerScrPxX;
@@ -92,9 +113,28 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
     float y = progress.FrameBottom + 3.0f * lh;
     const std::string& face = f.CommentFace;
     const auto deviceX = devRound(x0 * t.factors.devPerMmX);
+
+    // Rows that lie wholly outside what the page can show are not drawn, and need no font of
+    // their own: they only move the rows below them and the page-bottom mark, and cost their
+    // wrapping only. A row's cell is round(1.5·w) device units high, its ink not much more;
+    // a margin of two cells beyond each edge keeps every row that could show a pixel. The
+    // first row is always drawn, so a font the target cannot make stops the block where it
+    // always did; fonts of moderate widths (all fonts of the block alike) never stop it.
+    const surface::DevRect reach = t.page.reach();
+    const double cell = std::abs(1.5 * static_cast<double>(w));
+    const double margin = 2.0 * cell + 2.0;
+    const bool skipping = std::isfinite(w) && std::abs(w) < 1e6f;
+    const bool rightOfPage =
+        static_cast<double>(deviceX) > static_cast<double>(reach.right) + margin;
+    bool first = true;
+    const auto shows = [&](std::int32_t top) {
+        if (!skipping || first) return true;
+        return !rightOfPage && top <= static_cast<double>(reach.bottom) + margin &&
+               top + cell >= static_cast<double>(reach.top) - margin;
+    };
     // The mark follows each row, so it covers the rows written when a later row cannot be.
-    const auto write = [&](std::string_view row) {
-        t.page.drawText({deviceX, devRound(y * t.factors.devPerMmY)}, row);
+    const auto advance = [&] {
+        first = false;
         y = y + lh;
         if (y > progress.PageBottom) progress.PageBottom = y;
     };
@@ -105,33 +145,55 @@ void writeRows(const std::vector<std::string>& lines, const model::FormatData& f
             const auto width = [&](std::string_view r) {
                 return textWidthMm(t.page, t.factors.devPerMmX, r);
             };
-            for (const auto& line : lines)
-                for (const auto& row : commentRows(line, wrap, width)) write(row);
+            const auto write = [&](std::string_view row) {
+                const surface::DevPoint at{deviceX, devRound(y * t.factors.devPerMmY)};
+                if (shows(at.y)) t.page.drawText(at, row);
+                advance();
+            };
+            forEachCommentLine(
+                text, [&](std::string_view line) { forEachCommentRow(line, wrap, width, write); });
             break;
         }
         case CommentFont::PerLine: {
-            for (const auto& line : lines) {
+            forEachCommentLine(text, [&](std::string_view line) {
+                const surface::DevPoint at{deviceX, devRound(y * t.factors.devPerMmY)};
+                // A line out of sight that needs no measuring is one row, in whatever font.
+                if (!shows(at.y) && needsNoMeasuring(line)) {
+                    advance();
+                    return;
+                }
                 const RowFont font(t.page, makeFont(face, FSize(t, w, 0, face, line), 0));
                 const auto width = [&](std::string_view r) {
                     return textWidthMm(t.page, t.factors.devPerMmX, r);
                 };
-                for (const auto& row : commentRows(line, wrap, width)) write(row);
-            }
+                forEachCommentRow(line, wrap, width, [&](std::string_view row) {
+                    const surface::DevPoint rowAt{deviceX, devRound(y * t.factors.devPerMmY)};
+                    if (shows(rowAt.y)) t.page.drawText(rowAt, row);
+                    advance();
+                });
+            });
             break;
         }
         case CommentFont::PerRow: {
             // Each row is measured in a screen-size font on the screen surface, then written
-            // in its own font.
-            const auto width = [&](std::string_view r) {
-                const RowFont font(t.screen, makeFont(face, 2.0 * s, 0));
-                return textWidthMm(t.screen, t.screenFactors.devPerMmX, r);
-            };
-            for (const auto& line : lines) {
-                for (const auto& row : commentRows(line, wrap, width)) {
+            // in its own font. The measuring font is the same for every row of a line, so it
+            // is selected once, at the line's first measurement.
+            const auto writeRow = [&](std::string_view row) {
+                const surface::DevPoint at{deviceX, devRound(y * t.factors.devPerMmY)};
+                if (shows(at.y)) {
                     const RowFont font(t.page, makeFont(face, w, 0));
-                    write(row);
+                    t.page.drawText(at, row);
                 }
-            }
+                advance();
+            };
+            forEachCommentLine(text, [&](std::string_view line) {
+                LazyFont measuring(t.screen, face, 2.0 * s);
+                const auto width = [&](std::string_view r) {
+                    measuring.use();
+                    return textWidthMm(t.screen, t.screenFactors.devPerMmX, r);
+                };
+                forEachCommentRow(line, wrap, width, writeRow);
+            });
             break;
         }
     }

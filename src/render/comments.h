@@ -19,11 +19,22 @@ namespace karvo::render {
 /// its line and ends a row after itself.
 [[nodiscard]] std::vector<std::string> commentLines(std::string_view text);
 
+/// Calls `line` with each line of `text` as commentLines splits it, without copying.
+template <class Line>
+void forEachCommentLine(std::string_view text, Line&& line);
+
 /// Splits one line into rows: each row is the shortest prefix whose width (by `width`, in
 /// page millimetres) reaches `limit`, or the rest of the line, or ends right after a LF.
 /// Characters are counted as code points.
 template <class Width>
 std::vector<std::string> commentRows(std::string_view line, float limit, Width&& width);
+
+/// The rows of commentRows, each handed to `row` as a view into `line` as soon as it is known.
+/// Widths never shrink as a row grows, so a row is found from the length of the row before:
+/// rows of the same length cost two measurements each, any row a few, and a line of any
+/// length costs time in proportion to its length.
+template <class Width, class Row>
+void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& row);
 
 /// Cmt: writes the comment file `comment` under the graph, from FrameBottom down, and
 /// raises PageBottom. A file that cannot be read is reported on the screen target (under
@@ -46,12 +57,20 @@ namespace detail {
 std::vector<std::size_t> codePointStarts(std::string_view s);
 }  // namespace detail
 
-template <class Width>
-std::vector<std::string> commentRows(std::string_view line, float limit, Width&& width) {
-    // A row grows a character at a time until it reaches the limit. Widths never shrink as a
-    // row grows, so the shortest prefix that reaches the limit is found by doubling and then
-    // halving the prefix: a line of any length costs a few measurements per row.
-    std::vector<std::string> rows;
+template <class Line>
+void forEachCommentLine(std::string_view text, Line&& line) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') continue;
+        line(text.substr(start, i - start));
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) line(text.substr(start));
+}
+
+template <class Width, class Row>
+void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& row) {
     const auto starts = detail::codePointStarts(line);
     const std::size_t chars = starts.size() - 1;
     const auto isLf = [&](std::size_t k) {
@@ -63,6 +82,7 @@ std::vector<std::string> commentRows(std::string_view line, float limit, Width&&
     };
     std::size_t first = 0;       // first character of the rest of the line
     std::size_t lf = nextLf(0);  // first LF at or after `first`, or `chars`
+    std::size_t guess = 1;       // length of the last row that the limit ended
     const auto prefix = [&](std::size_t n) {
         return line.substr(starts[first], starts[std::min(first + n, chars)] - starts[first]);
     };
@@ -73,38 +93,60 @@ std::vector<std::string> commentRows(std::string_view line, float limit, Width&&
         const std::size_t left = chars - first;
         if (lf < first) lf = nextLf(first);
         // The row ends at its first LF or at the end of the line, unless it reaches the limit
-        // before: rows of 1 .. last - 1 characters are measured.
+        // before: rows of 1 .. last - 1 characters are measured. The shortest that reaches
+        // it lies above `below` (known to stay below the limit) and at or under `reached`
+        // (known to reach it, or `last` when none of them does).
         const std::size_t last = std::max<std::size_t>(1, std::min(lf - first + 1, left));
-        std::size_t n = last;
+        std::size_t below = 0;
+        std::size_t reached = last;
         if (last > 1) {
             const std::size_t top = last - 1;
-            std::size_t below = 0;  // longest prefix known to stay below the limit
-            std::size_t probe = 1;
-            bool reached = false;
-            for (;;) {
-                if (reaches(probe)) {
-                    reached = true;
-                    break;
+            std::size_t probe = std::min(guess, top);
+            std::size_t step = 1;
+            if (reaches(probe)) {
+                reached = probe;
+                while (reached > below + 1) {
+                    probe = reached > step ? reached - step : 0;
+                    if (probe <= below) break;
+                    if (!reaches(probe)) {
+                        below = probe;
+                        break;
+                    }
+                    reached = probe;
+                    step *= 2;
                 }
+            } else {
                 below = probe;
-                if (probe == top) break;
-                probe = std::min(2 * probe, top);
-            }
-            if (reached) {
-                while (probe - below > 1) {
-                    const std::size_t mid = below + (probe - below) / 2;
-                    if (reaches(mid))
-                        probe = mid;
-                    else
-                        below = mid;
+                while (below < top) {
+                    probe = std::min(below + step, top);
+                    if (reaches(probe)) {
+                        reached = probe;
+                        break;
+                    }
+                    below = probe;
+                    step *= 2;
                 }
-                n = probe;
             }
+            while (reached - below > 1) {
+                const std::size_t mid = below + (reached - below) / 2;
+                if (reaches(mid))
+                    reached = mid;
+                else
+                    below = mid;
+            }
+            if (reached < last) guess = reached;
         }
-        rows.emplace_back(prefix(n));
+        const std::size_t n = reached;
+        row(prefix(n));
         if (left < n + 1) break;
         first += n;
     }
+}
+
+template <class Width>
+std::vector<std::string> commentRows(std::string_view line, float limit, Width&& width) {
+    std::vector<std::string> rows;
+    forEachCommentRow(line, limit, width, [&](std::string_view r) { rows.emplace_back(r); });
     return rows;
 }
 

@@ -26,6 +26,12 @@ double textWidthMm(surface::DrawSurface& surface, float devPerMmX, std::string_v
 
 float FSize(const Target& t, float width, int escapement, std::string_view face,
             std::string_view text) {
+    // An empty text measures 0 in every font: the first width tried fits it.
+    if (text.empty()) return static_cast<float>((0.75 + 0.01 * 1) * width);
+    // Every width tried measures the whole text twice over; a long text is fitted by its
+    // start, which runs in the same proportion on both devices.
+    text = fittingSample(text);
+
     const double sw = width / t.factors.devPerScrPxX;
     t.screen.selectFont(makeFont(face, sw, escapement));
     const double screenWidth = textWidthMm(t.screen, t.screenFactors.devPerMmX, text);
@@ -46,6 +52,13 @@ float FSize(const Target& t, float width, int escapement, std::string_view face,
         prevC = cw;
     }
     return static_cast<float>(cw);
+}
+
+std::string_view fittingSample(std::string_view text) {
+    if (text.size() <= kFittingSample) return text;
+    std::size_t end = kFittingSample;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+    return text.substr(0, end);
 }
 
 }  // namespace karvo::render

@@ -27,7 +27,16 @@ namespace karvo::render {
 /// FSize: the printer font width (PrnFontW) at which `text` prints exactly as wide in page
 /// millimetres as on the screen. `width` is the scaled width in printer pixels; `face` the
 /// face of the font. The screen width is measured on `t.screen`, the printer's on `t.page`.
+/// A text longer than kFittingSample bytes is fitted by its start (fittingSample), and an
+/// empty text gets the first width tried, 0.76 · `width`, without a measurement.
 [[nodiscard]] float FSize(const Target& t, float width, int escapement, std::string_view face,
                           std::string_view text);
+
+/// The most bytes of a text that FSize measures.
+inline constexpr std::size_t kFittingSample = 4096;
+
+/// The start of `text` that FSize measures: at most kFittingSample bytes, cut before a
+/// character.
+[[nodiscard]] std::string_view fittingSample(std::string_view text);
 
 }  // namespace karvo::render

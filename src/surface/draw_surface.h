@@ -28,6 +28,18 @@ struct Rgb {
 inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
 
+/// A rectangle of device units, edges included.
+struct DevRect {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = 0;
+    std::int64_t bottom = 0;
+    friend bool operator==(const DevRect&, const DevRect&) = default;
+};
+
+/// A rectangle that holds every device point.
+inline constexpr DevRect kUnbounded{INT64_MIN / 4, INT64_MIN / 4, INT64_MAX / 4, INT64_MAX / 4};
+
 /// A solid pen: colour and width in device units.
 struct Pen {
     Rgb color;
@@ -100,6 +112,11 @@ class DrawSurface {
 
     /// Height of a text line in the current font (ascent + descent), in device units.
     [[nodiscard]] virtual double textHeight(std::string_view text) = 0;
+
+    /// Where drawing can show: nothing drawn wholly outside this rectangle is seen or
+    /// recorded, so a drawer may leave such things out (and save their cost). Every point
+    /// unless the surface says otherwise.
+    [[nodiscard]] virtual DevRect reach() const { return kUnbounded; }
 };
 
 }  // namespace karvo::surface

@@ -270,6 +270,12 @@ double QtPainterSurface::textHeight(std::string_view /*text*/) {
     return font == nullptr ? 0.0 : font->metrics.ascent() + font->metrics.descent();
 }
 
+DevRect QtPainterSurface::reach() const {
+    const QPaintDevice* device = m_painter.device();
+    if (device == nullptr) return kUnbounded;
+    return {0, 0, device->width() - 1, device->height() - 1};
+}
+
 void QtPainterSurface::invertRectOutline(int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);

@@ -44,6 +44,8 @@ class QtPainterSurface : public DrawSurface {
     void drawText(DevPoint ref, std::string_view text) override;
     [[nodiscard]] double textWidth(std::string_view text) override;
     [[nodiscard]] double textHeight(std::string_view text) override;
+    /// The painter's device: its pixels from (0, 0) to its width and height.
+    [[nodiscard]] DevRect reach() const override;
 
     /// Inverts the one-pixel outline of the rectangle from (left, top) to (right, bottom),
     /// both edges included, each pixel once (the rubber band's invert mode): inverting the

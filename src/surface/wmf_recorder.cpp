@@ -521,6 +521,12 @@ double WmfRecorder::textWidth(std::string_view) { return 0.0; }
 
 double WmfRecorder::textHeight(std::string_view) { return 0.0; }
 
+DevRect WmfRecorder::reach() const {
+    const Rect r = clipRectOf(m_clip, m_windowOrigin, m_windowExtent);
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
 void WmfRecorder::finish(std::vector<std::uint8_t>& file, std::optional<std::size_t> placeable,
                          std::size_t header) const {
     // The window's marking: a null pen in the lowest free slot, left selected, and a line

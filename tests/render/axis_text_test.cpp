@@ -280,7 +280,7 @@ TEST(FontFitting, FindsThePrinterWidthOfTheScreenText) {
         {"printer wider from the start", 2.0, "10", 45.6 * 60.0 / 92.0},
         // Never as wide up to 1.75 × width.
         {"printer always narrower", 0.5, "10", 105.0},
-        // An empty sample: both widths 0 at once, no interpolation.
+        // An empty sample: both widths 0 at once, no interpolation (and nothing measured).
         {"empty sample", 1.0, "", 45.6},
     };
     for (const Case& c : cases) {
@@ -291,9 +291,24 @@ TEST(FontFitting, FindsThePrinterWidthOfTheScreenText) {
         for (const auto* s : {&x.screen, &x.printer}) {
             const auto fonts = s->all<FontOp>();
             EXPECT_EQ(fonts.size() % 2, 0u);
-            EXPECT_TRUE(fonts.back().font.face.empty());
+            if (*c.sample == '\0')
+                EXPECT_TRUE(fonts.empty());
+            else
+                EXPECT_TRUE(!fonts.empty() && fonts.back().font.face.empty());
         }
     }
+}
+
+// A long text is fitted by its first 4096 bytes, cut before a character.
+TEST(FontFitting, FitsALongTextByItsStart) {
+    std::string text;
+    while (text.size() < 4095) text += "a";
+    text += "日本語";  // its first character straddles byte 4096
+    EXPECT_EQ(fittingSample(text), std::string(4095, 'a'));
+    EXPECT_EQ(fittingSample("short"), "short");
+    FitFixture whole(2.0), start(2.0);
+    EXPECT_EQ(FSize(whole.t, 60, 0, "ＭＳ Ｐ明朝", text + std::string(100000, 'b')),
+              FSize(start.t, 60, 0, "ＭＳ Ｐ明朝", std::string(4095, 'a')));
 }
 
 TEST(FontFitting, StopsAtTheFirstCrossing) {

@@ -142,6 +142,66 @@ TEST(Comments, FontLifetimePerTarget) {
     }
 }
 
+// Rows wholly outside what the page can show are not drawn and get no font, but move the
+// rows below them and the page-bottom mark as drawn rows do. A page of 0..999 device units
+// (0..200 mm) high: rows from 109 mm, 3 mm apart; the first row is always drawn.
+TEST(Comments, RowsOutsideThePageOnlyMoveTheMark) {
+    struct Case {
+        const char* name;
+        TargetRules rules;
+        surface::DevRect reach;
+        std::size_t drawn;
+    };
+    // 40 lines of 150 characters, two rows each: 80 rows down to 109 + 80 · 3 = 349 mm. The
+    // page ends at 1000 units = 200 mm; a row whose top lies within two cells (2 · 15 + 2
+    // units) of that is kept: rows at 109 .. 205 mm, 33 of them.
+    const Case cases[] = {
+        {"screen", kScreenRules, {0, 0, 999, 999}, 33},
+        {"printer", kPrinterRules, {0, 0, 999, 999}, 33},
+        {"metafile", kMetafileRules, {0, 0, 999, 999}, 33},
+        {"unbounded", kScreenRules, surface::kUnbounded, 80},
+        // Beyond the right edge nothing but the first row is drawn.
+        {"right of the page", kScreenRules, {0, 0, 100, 999}, 1},
+        // Above the page: the rows from 109 mm are all below its top edge.
+        {"page below the rows", kScreenRules, {0, 2000, 999, 2999}, 1},
+    };
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += std::string(150, 'x') + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommentFixture x(c.rules);
+        x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 1;
+        x.page.reachRect = c.reach;
+        const auto rows = x.draw(text);
+        ASSERT_EQ(rows.size(), c.drawn);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].text.size(), i % 2 == 0 ? 100u : 50u);
+            EXPECT_EQ(rows[i].ref.y, static_cast<int>(109 + 3 * i) * 5);
+        }
+        EXPECT_FLOAT_EQ(x.progress.PageBottom, 109 + 80 * 3);
+        EXPECT_TRUE(x.messages.notes.empty());
+        // Every font made is restored.
+        const auto fonts = x.page.all<FontOp>();
+        EXPECT_EQ(fonts.size() % 2, 0u);
+    }
+}
+
+// Millions of rows cost their count: a file of 3 million LF-only and CR LF lines.
+TEST(Comments, MillionsOfEmptyRowsBelowThePage) {
+    for (const TargetRules& rules : {kScreenRules, kPrinterRules, kMetafileRules}) {
+        CommentFixture x(rules);
+        x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 1;
+        x.page.reachRect = {0, 0, 999, 999};
+        const auto rows = x.draw(std::string(1'000'000, '\n') + "\r\n" + [] {
+            std::string s;
+            for (int i = 0; i < 2'000'000; ++i) s += "\r\n";
+            return s;
+        }());
+        EXPECT_LT(rows.size(), 40u);
+        EXPECT_FLOAT_EQ(x.progress.PageBottom, 109.0f + 3.0f * 3'000'000);
+    }
+}
+
 TEST(Comments, EmptyFileWritesNothingAndLeavesTheMark) {
     CommentFixture x(kMetafileRules);
     EXPECT_TRUE(x.draw("").empty());

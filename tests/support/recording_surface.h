@@ -48,6 +48,7 @@ class RecordingSurface : public surface::DrawSurface {
     double charWidth = 1.0;
     double lineHeight = 1.0;
     surface::Rgb background = surface::kWhite;
+    surface::DevRect reachRect = surface::kUnbounded;  ///< what reach() tells
 
     void fillPolygon(std::span<const DevPoint> p, surface::Rgb c, int w) override {
         ops.emplace_back(PolygonOp{{p.begin(), p.end()}, c, w});
@@ -78,6 +79,7 @@ class RecordingSurface : public surface::DrawSurface {
     [[nodiscard]] double textHeight(std::string_view) override {
         return lineHeight * current().height;
     }
+    [[nodiscard]] surface::DevRect reach() const override { return reachRect; }
 
     template <class T>
     [[nodiscard]] std::vector<T> all() const {
