@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <algorithm>
 #include <string>
 
 #include "model/file_replacement.h"
@@ -15,6 +16,22 @@ namespace karvo::store {
 namespace {
 
 QString fileName(int number) { return QStringLiteral("stock%1.txt").arg(number); }
+
+// The bytes of the file at `path` up to the end of its ninth line, and never more than
+// `maxBytes`; none when it cannot be opened or read.
+std::optional<std::string> readHead(const QString& path, std::size_t maxBytes) {
+    const auto reader = model::openInputFile(path.toStdString(), nullptr);
+    if (!reader) return std::nullopt;
+    std::string bytes;
+    char buffer[1 << 16];
+    while (bytes.size() < maxBytes && model::leadingLines(bytes, 9).size() == bytes.size()) {
+        const auto n = reader->read(buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
+        if (!n) return std::nullopt;
+        if (*n == 0) break;
+        bytes.append(buffer, *n);
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -103,10 +120,20 @@ QString StockFiles::defaultFolder() {
 QString StockFiles::path(int number) const { return QDir(m_folder).filePath(fileName(number)); }
 
 std::optional<StockFile> StockFiles::read(int number) const {
-    const std::optional<std::string> bytes =
-        model::readFileBytes(path(number).toStdString(), nullptr);
+    // Only the nine lines are read, each of at most kStockLineBytes: a line longer than that
+    // is no value the program wrote, and it ends the reading there, so a file of any size
+    // costs at most nine such lines.
+    constexpr std::size_t kLines = 9;
+    const std::optional<std::string> bytes = readHead(path(number), kLines * (kStockLineBytes + 2));
     if (!bytes || bytes->empty()) return std::nullopt;
-    const std::vector<std::string> lines = model::splitLines(model::decodeText(*bytes));
+    // The lines kept decide the encoding, so that a line cut short cannot change it.
+    std::size_t kept = 0;
+    for (const std::string& line : model::splitLines(*bytes)) {
+        if (kept == kLines || line.size() > kStockLineBytes) break;
+        ++kept;
+    }
+    const std::vector<std::string> lines =
+        model::splitLines(model::decodeText(model::leadingLines(*bytes, kept)));
     // Each line is a value as it was written: a U+FEFF at its start is part of it (only the
     // file's own byte-order mark is dropped, by decodeText).
     const auto value = [](const std::string& utf8) {
@@ -121,7 +148,7 @@ std::optional<StockFile> StockFiles::read(int number) const {
     out.drive = line(0);
     out.directory = line(1);
     out.pattern = line(2);
-    for (std::size_t i = 3; i < lines.size() && i < 9; ++i)
+    for (std::size_t i = 3; i < lines.size() && i < kLines; ++i)
         out.slotPaths.push_back(value(lines[i]));
     return out;
 }

@@ -28,6 +28,10 @@ struct BrowserHead {
     QString pattern;    ///< the pattern box's text
 };
 
+/// The longest line of a stock file that is read, in bytes: a line beyond it, and every line
+/// after it, is not read (its control keeps what it shows).
+inline constexpr std::size_t kStockLineBytes = 32768;
+
 /// Number of stock files, one per browser: 1 format, 2 numeric, 3 comment.
 inline constexpr int kStockFileCount = 3;
 
@@ -82,7 +86,9 @@ class StockFiles {
     [[nodiscard]] QString path(int number) const;
 
     /// Stock file `number` (1 to 3). None when it is missing, unreadable or empty. UTF-8 or,
-    /// for a file written on Windows, CP932; CR LF, LF and CR line ends.
+    /// for a file written on Windows, CP932 (decided by the lines read); CR LF, LF and CR
+    /// line ends. Only the first nine lines are read, and only up to a line longer than
+    /// kStockLineBytes, so a file of any size reads at once.
     [[nodiscard]] std::optional<StockFile> read(int number) const;
 
     /// Starts writing the three files of a drawing run.

@@ -4,6 +4,9 @@
 #include "store/stock_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QString>
 #include <filesystem>
@@ -15,6 +18,12 @@
 
 namespace karvo::store {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 
 std::string readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -125,6 +134,68 @@ TEST(StockFiles, ReadGivesOnlyTheLinesTheFileHas) {
         EXPECT_EQ(stock->pattern.has_value(), c.pattern);
         EXPECT_EQ(stock->slotPaths.size(), c.slotCount);
     }
+}
+
+// Only nine lines are read, each of at most kStockLineBytes bytes: a longer line and every
+// line after it are not read, and the lines kept decide the encoding.
+TEST(StockFiles, ReadsOnlyNineBoundedLines) {
+    const std::string longLine(kStockLineBytes + 1, 'x');
+    const std::string fullLine(kStockLineBytes, 'y');
+    // A UTF-8 "日本" (6 bytes) then a line too long, cut inside a character: the lines kept
+    // are UTF-8, whatever follows.
+    const std::string utf8Dir = "/\xE6\x97\xA5\xE6\x9C\xAC";
+    std::string cutInCharacter = longLine;
+    cutInCharacter.replace(100, 3, "\xE6\x97\xA5");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<QString> directory;
+        std::size_t slotCount;
+    };
+    const Case cases[] = {
+        {"a line at the limit is read", "/\r\n" + fullLine + "\r\n*.dat\r\n", q(""), 0},
+        {"a long directory line ends the reading", "/\r\n" + longLine + "\r\n*.dat\r\n/a\r\n",
+         std::nullopt, 0},
+        {"a long slot line keeps the lines before",
+         "/\r\n/d\r\n*.dat\r\n/a\r\n" + longLine + "\r\n/c\r\n", q("/d"), 1},
+        {"the lines kept decide the encoding", "/\r\n" + utf8Dir + "\r\n*.dat\r\n" + cutInCharacter,
+         QString::fromUtf8("/日本"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        dir.write("stock1.txt", c.bytes);
+        const auto stock = StockFiles(QString::fromStdString(dir.path().string())).read(1);
+        ASSERT_TRUE(stock.has_value());
+        EXPECT_EQ(stock->drive, q("/"));
+        if (c.directory && c.directory->isEmpty())
+            EXPECT_EQ(stock->directory, QString::fromStdString(fullLine));
+        else
+            EXPECT_EQ(stock->directory, c.directory);
+        EXPECT_EQ(stock->slotPaths.size(), c.slotCount);
+    }
+}
+
+// A stock file of 3 GB (a hole after its first bytes: no line ends) is read at once within a
+// small address space: the reading stops at the first line's limit.
+TEST(StockFiles, AHugeFileIsReadWithinLittleMemory) {
+    if (kSanitizedBuild) GTEST_SKIP() << "the sanitizer's runtime needs a large address space";
+    test::TempDir dir;
+    const std::string path = dir.write("stock1.txt", "/");
+    std::filesystem::resize_file(path, 3'000'000'000u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{512u << 20, 512u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const auto stock = StockFiles(QString::fromStdString(dir.path().string())).read(1);
+        // The first line is too long: nothing of it is kept.
+        ::_exit(stock && !stock->drive && stock->slotPaths.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(StockFiles, AMissingOrEmptyFileGivesNothing) {
