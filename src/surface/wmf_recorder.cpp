@@ -521,10 +521,9 @@ double WmfRecorder::textWidth(std::string_view) { return 0.0; }
 
 double WmfRecorder::textHeight(std::string_view) { return 0.0; }
 
+// Only the range: against a window, the fonts of the texts left out are still recorded.
 DevRect WmfRecorder::reach() const {
-    const Rect r = clipRectOf(m_clip, m_windowOrigin, m_windowExtent);
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
+    return {kRange.left, kRange.top, kRange.right, kRange.bottom};
 }
 
 void WmfRecorder::finish(std::vector<std::uint8_t>& file, std::optional<std::size_t> placeable,

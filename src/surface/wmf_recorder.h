@@ -89,7 +89,7 @@ class WmfRecorder final : public DrawSurface {
     [[nodiscard]] double textWidth(std::string_view text) override;
     /// Always 0, as textWidth.
     [[nodiscard]] double textHeight(std::string_view text) override;
-    /// The clipping rectangle: nothing wholly beyond it is recorded.
+    /// The 16-bit range: nothing beyond it is recorded.
     [[nodiscard]] DevRect reach() const override;
 
     /// The finished metafile: with `placeable`, the 22-byte Aldus placeable header (the window
