@@ -1,8 +1,10 @@
 // Reading and checking the format data file.
 #include "model/format_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "model/list_reader.h"
@@ -205,6 +207,71 @@ FormatReadResult readFormatBytes(std::string_view bytes, const Report& report) {
     return FormatParser(splitLines(text), report).run();
 }
 
+namespace {
+
+// The lines of a format file that hold values; the others are free.
+bool isValueLine(std::size_t line) {
+    switch (line) {
+        case 4:
+        case 6:
+        case 9:
+        case 11:
+        case 13:
+        case 16:
+        case 18:
+        case 20:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Lines 1 to 20 of the input as their text: the value lines whole, each free line empty
+// (only its line end kept), so a free line of any length costs its reading only. The
+// encoding is decided by all 20 lines as read, free lines included.
+std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) {
+    std::string kept;
+    Utf8Check utf8;
+    std::size_t line = 1;
+    bool afterCr = false;
+    char buffer[1 << 16];
+    while (line <= kFormatLines || afterCr) {
+        const auto n = reader.read(buffer, sizeof buffer);
+        if (!n) {
+            if (error) *error = FileError::Unreadable;
+            return std::nullopt;
+        }
+        if (*n == 0) break;
+        const std::string_view block(buffer, *n);
+        std::size_t i = 0;
+        while (i < block.size()) {
+            if (afterCr) {
+                afterCr = false;
+                if (block[i] == '\n') {
+                    kept += '\n';
+                    ++i;
+                    continue;
+                }
+            }
+            if (line > kFormatLines) break;
+            const std::size_t end = std::min(block.find_first_of("\r\n", i), block.size());
+            if (isValueLine(line)) kept.append(block.substr(i, end - i));
+            i = end;
+            if (i == block.size()) break;
+            kept += block[i];
+            afterCr = block[i] == '\r';
+            ++line;
+            ++i;
+        }
+        utf8.add(block.substr(0, i));
+    }
+    if (error) *error = FileError::None;
+    if (!utf8.valid()) return decodeCp932(kept);
+    return kept;
+}
+
+}  // namespace
+
 FormatReadResult readFormat(const Source& source, const Report& report) {
     FileError error = FileError::None;
     const auto unreadable = [&] {
@@ -213,10 +280,12 @@ FormatReadResult readFormat(const Source& source, const Report& report) {
         if (report) report(result.fatal);
         return result;
     };
-    const auto bytes = source.readLines(kFormatLines, &error);
-    if (!bytes) return unreadable();
     try {
-        return readFormatBytes(*bytes, report);
+        const auto reader = source.open(&error);
+        if (!reader) return unreadable();
+        const auto text = readFormatHead(*reader, &error);
+        if (!text) return unreadable();
+        return FormatParser(splitLines(*text), report).run();
     } catch (const std::bad_alloc&) {
         return unreadable();
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -203,6 +204,28 @@ std::string cp932ToUtf8(std::string_view bytes) {
 }
 
 }  // namespace
+
+void Utf8Check::add(std::string_view piece) {
+    if (!m_valid) return;
+    std::string joined;
+    if (!m_pending.empty()) {
+        joined = m_pending + std::string(piece);
+        piece = joined;
+    }
+    // A last character that the piece cuts waits for the next piece.
+    std::size_t cut = piece.size();
+    for (std::size_t k = 1; k <= std::min<std::size_t>(4, piece.size()); ++k) {
+        const auto b = static_cast<unsigned char>(piece[piece.size() - k]);
+        if ((b & 0xC0u) == 0x80u) continue;
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (length > k) cut = piece.size() - k;
+        break;
+    }
+    if (!isValidUtf8(piece.substr(0, cut))) m_valid = false;
+    m_pending.assign(piece.substr(cut));
+}
+
+std::string decodeCp932(std::string_view bytes) { return cp932ToUtf8(bytes); }
 
 std::string decodeText(std::string_view bytes) {
     if (isValidUtf8(bytes)) {

@@ -62,6 +62,24 @@ inline constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
 /// True when `bytes` are well-formed UTF-8.
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
+/// Tells whether bytes handed over in pieces are well-formed UTF-8 together, as isValidUtf8
+/// tells of them all at once; a character may be split between two pieces.
+class Utf8Check {
+  public:
+    /// The next piece.
+    void add(std::string_view piece);
+    /// True when all pieces so far are UTF-8 and none ends inside a character.
+    [[nodiscard]] bool valid() const { return m_valid && m_pending.empty(); }
+
+  private:
+    bool m_valid = true;
+    std::string m_pending;  // the start of a character cut by the end of a piece
+};
+
+/// `bytes` decoded from CP932 to UTF-8 whatever they are, as decodeText decodes bytes that are
+/// not UTF-8.
+[[nodiscard]] std::string decodeCp932(std::string_view bytes);
+
 /// Text of a file in UTF-8: the bytes as they are when they are valid UTF-8 (a leading
 /// byte-order mark dropped), otherwise decoded from CP932; bytes that CP932 cannot decode
 /// become U+FFFD, so no input is lost beyond the bad bytes themselves.

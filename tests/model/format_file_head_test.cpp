@@ -1,6 +1,9 @@
 // The format data file is read to its line 20 and no further: what follows is never read or
 // held, whatever its size or its bytes, and does not change the encoding of the lines read.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -72,6 +75,87 @@ TEST(FormatFileHead, BytesAfterLineTwentyDoNotChangeTheEncoding) {
         ASSERT_TRUE(r->ok) << r->fatal;
         EXPECT_EQ(r->data.XLabel, "X 軸");
         EXPECT_EQ(r->data.ZLabel, "高さ");
+    }
+}
+
+// Pieces of any size say what the whole says.
+TEST(FormatFileHead, Utf8CheckedInPiecesAsAWhole) {
+    const std::string texts[] = {
+        "ascii only",
+        "日本語の文 and \xF0\x9F\x98\x80",  // 3- and 4-byte characters
+        "cut at the end \xE6\x97",
+        "\xE6\x97\xA5\x80 a stray continuation",
+        "an overlong \xC0\xAF",
+        "\x83\x81\x83\x82 CP932",
+        "\xED\xA0\x80 a surrogate",
+        "",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        for (std::size_t step = 1; step <= 5; ++step) {
+            Utf8Check check;
+            for (std::size_t i = 0; i < text.size(); i += step)
+                check.add(std::string_view(text).substr(i, step));
+            EXPECT_EQ(check.valid(), isValidUtf8(text)) << "pieces of " << step;
+        }
+    }
+}
+
+// A free line holds nothing that is read, so one of 150 MB reads within 256 MiB (holding it
+// and its decoded copy would not fit); the
+// encoding is still decided by it (CP932 bytes in a free line make the labels CP932).
+TEST(FormatFileHead, FreeLinesAreReadButNotHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's runtime needs a large address space";
+#endif
+    test::TempDir dir;
+    const std::string lines = test::FormatLines().text();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string bytes = std::string(150'000'000, 'f') + lines;
+        const std::string path = dir.write("f.dat", bytes);
+        bytes = {};
+        bytes.shrink_to_fit();
+        const rlimit limit{256u << 20, 256u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const auto r = readFormat(Source::file(path), {});
+        ::_exit(r.ok && r.data.XLabel == "X 軸" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // CP932 "あ" (82 A0) in free line 2: the UTF-8 label bytes are read as CP932.
+    std::string cp932 = lines;
+    cp932.insert(cp932.find("\r\n") + 2, "\x82\xA0");
+    const auto fromFile = readFormat(Source::file(dir.write("g.dat", cp932)), {});
+    const auto fromBytes = readFormatBytes(cp932, {});
+    ASSERT_TRUE(fromFile.ok);
+    EXPECT_EQ(fromFile.data.XLabel, fromBytes.data.XLabel);
+    EXPECT_NE(fromFile.data.XLabel, "X 軸");
+}
+
+// Reading from a file keeps, line for line, what the bytes in memory give.
+TEST(FormatFileHead, FileAndBytesReadAlike) {
+    const std::string lines = test::FormatLines().text();
+    std::string lf = lines, cr = lines;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.replace(at, 2, "\n");
+    for (std::size_t at; (at = cr.find("\r\n")) != std::string::npos;) cr.replace(at, 2, "\r");
+    std::string splitCrLf(65535, 'x');
+    splitCrLf += "\r\n" + lines.substr(lines.find("\r\n") + 2);
+    const std::string cases[] = {
+        lines,     lf, cr, splitCrLf, "\xEF\xBB\xBF" + lines, lines.substr(0, lines.size() - 9),
+        "one line"};
+    test::TempDir dir;
+    for (const std::string& bytes : cases) {
+        const auto fromFile = readFormat(Source::file(dir.write("f.dat", bytes)), {});
+        const auto fromBytes = readFormatBytes(bytes, {});
+        EXPECT_EQ(fromFile.ok, fromBytes.ok);
+        EXPECT_EQ(fromFile.fatal, fromBytes.fatal);
+        EXPECT_EQ(fromFile.data.Lx, fromBytes.data.Lx);
+        EXPECT_EQ(fromFile.data.ZLabel, fromBytes.data.ZLabel);
     }
 }
 
