@@ -211,6 +211,27 @@ TEST_F(Form1Test, TheSizeButtonCyclesTheSevenSizesAndStoresEachAtOnce) {
     }
 }
 
+// A size that cannot be stored is told as stock files that cannot be written are; the button
+// moves on all the same.
+TEST_F(Form1Test, ASizeThatCannotBeStoredIsToldInAMessageBox) {
+    std::filesystem::create_directory(m_settingsFile);  // no file can take its place
+    Form1& form = start();
+    auto* size = child<QPushButton>(form, "Command7");
+    QTest::mouseClick(size, Qt::LeftButton);
+    EXPECT_EQ(size->text(), QStringLiteral("サイズ Ｂ"));
+    ASSERT_EQ(m_dialogs.boxes.size(), 1U);
+    EXPECT_EQ(m_dialogs.boxes[0].title, QStringLiteral("Setting Error"));
+    EXPECT_EQ(m_dialogs.boxes[0].text,
+              QStringLiteral("キャンバスサイズの設定を保存できませんでした（tqrkvo.conf）。\n"
+                             "サイズはそのまま変えました。次に起動したときには、このサイズは復元"
+                             "されません。\n\n") +
+                  q(m_settingsFile) + QStringLiteral(": it is a folder"));
+    EXPECT_EQ(m_dialogs.boxes[0].parent, &form);
+    QTest::mouseClick(size, Qt::LeftButton);
+    EXPECT_EQ(size->text(), QStringLiteral("サイズ Ｃ"));
+    EXPECT_EQ(m_dialogs.boxes.size(), 2U) << "each failed store is told";
+}
+
 TEST_F(Form1Test, ACaptionOutsideTheSevenIsLeftAndNothingStored) {
     Form1& form = start();
     auto* size = child<QPushButton>(form, "Command7");
