@@ -1,4 +1,4 @@
-// The print run on a QPrinter: the default printer or a PDF file.
+// The print run on a QPrinter.
 #include "output/print_run.h"
 
 #include <QDateTime>
@@ -98,27 +98,6 @@ std::unique_ptr<QPrinter> defaultPrinter() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return nullptr;
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-}
-
-PrintOutcome printOnDefaultPrinter(const render::PageSlots& slots, render::TwipsPerPixel screen,
-                                   surface::DrawSurface& screenPicture) {
-    const std::unique_ptr<QPrinter> printer = defaultPrinter();
-    if (!printer) {
-        PrintOutcome outcome;
-        outcome.message = kNoPrinterText;
-        return outcome;
-    }
-    return printOn(*printer, slots, screen, screenPicture);
-}
-
-PrintOutcome printToPdf(const QString& path, int dpi, const render::PageSlots& slots,
-                        render::TwipsPerPixel screen, surface::DrawSurface& screenPicture) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setCreator(QStringLiteral("KARVO"));
-    printer.setResolution(dpi);
-    return printOn(printer, slots, screen, screenPicture);
 }
 
 }  // namespace karvo::output

@@ -1,5 +1,5 @@
-// The canvas window's print run: the page drawn again on the default printer at the printer's
-// own resolution, as one page and without a dialog; the same run prints into a PDF file.
+// The canvas window's print run: the page drawn again on a printer (the default one, or a PDF
+// file in the tests) at the printer's own resolution, as one page and without a dialog.
 #pragma once
 
 #include <QPrinter>
@@ -50,15 +50,5 @@ inline const QString kJobName = QStringLiteral("KARVO");
 /// The platform's default printer, made with QPrinter::HighResolution; none when no printer
 /// is set up.
 [[nodiscard]] std::unique_ptr<QPrinter> defaultPrinter();
-
-/// printOn the platform's default printer; no printer: kNoPrinterText.
-[[nodiscard]] PrintOutcome printOnDefaultPrinter(const render::PageSlots& slots,
-                                                 render::TwipsPerPixel screen,
-                                                 surface::DrawSurface& screenPicture);
-
-/// printOn a printer that writes the PDF file `path` at `dpi` dots per inch.
-[[nodiscard]] PrintOutcome printToPdf(const QString& path, int dpi, const render::PageSlots& slots,
-                                      render::TwipsPerPixel screen,
-                                      surface::DrawSurface& screenPicture);
 
 }  // namespace karvo::output

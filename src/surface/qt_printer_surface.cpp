@@ -7,7 +7,6 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrinterInfo>
 
 #include "surface/redundant_points.h"
 
@@ -85,19 +84,6 @@ std::unique_ptr<QtPrinterSurface> QtPrinterSurface::toPdf(const QString& path, i
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
     printer->setCreator(QStringLiteral("KARVO"));
-    setUpPage(*printer, dpi);
-    QPrinter& target = *printer;
-    return start(std::move(printer), target, error);
-}
-
-std::unique_ptr<QtPrinterSurface> QtPrinterSurface::toDefaultPrinter(int dpi, QString* error) {
-    if (!checkResolution(dpi, error)) return nullptr;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        setError(error, QStringLiteral("There is no default printer."));
-        return nullptr;
-    }
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     setUpPage(*printer, dpi);
     QPrinter& target = *printer;
     return start(std::move(printer), target, error);

@@ -23,7 +23,7 @@ struct PrinterTarget {
 };
 }  // namespace detail
 
-/// One page on a printer; made by open, toPdf or toDefaultPrinter. The document ends with
+/// One page on a printer; made by open or toPdf. The document ends with
 /// finish, or when the surface is destroyed.
 class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface {
   public:
@@ -41,11 +41,6 @@ class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface 
     /// is not positive or the file cannot be written.
     [[nodiscard]] static std::unique_ptr<QtPrinterSurface> toPdf(const QString& path, int dpi,
                                                                  QString* error);
-
-    /// Starts the page on the default printer at `dpi`. nullptr, with `*error` set when
-    /// given, when there is no default printer or it does not start.
-    [[nodiscard]] static std::unique_ptr<QtPrinterSurface> toDefaultPrinter(int dpi,
-                                                                            QString* error);
 
     /// Ends the document: the file is complete or the job is sent. False, with `*error` set
     /// when given, when that fails. Nothing may be drawn afterwards; a second call returns the

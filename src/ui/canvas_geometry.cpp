@@ -32,10 +32,6 @@ int stepBar(int value, float r, double pointer, double start, double length,
 
 }  // namespace
 
-CanvasView canvasView(const CanvasSize& size) {
-    return CanvasView{size.ViewW, size.ViewH, render::PageW, render::PageH};
-}
-
 float pictureTop(const CanvasView& view, int vertical) {
     return -(view.PageH - view.ViewH) * ratio(vertical, kVScroll1);
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "render/page_scale.h"
-#include "ui/canvas_sizes.h"
 
 namespace karvo::ui {
 
@@ -58,9 +57,6 @@ struct CanvasView {
     float PageW = render::PageW;
     float PageH = render::PageH;
 };
-
-/// The view of a canvas size (client size of the size's table row, the page's size).
-[[nodiscard]] CanvasView canvasView(const CanvasSize& size);
 
 /// The values of the two bars.
 struct ScrollValues {

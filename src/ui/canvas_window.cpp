@@ -344,9 +344,7 @@ void CanvasWindow::Picture1_MouseUp(int /*button*/, float x, float y) {
 }
 
 void CanvasWindow::Command1_Click() {
-    QString whyNot;
-    const std::unique_ptr<QPrinter> printer =
-        m_printers ? m_printers(&whyNot) : output::defaultPrinter();
+    const std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : output::defaultPrinter();
     if (!printer) {
         m_dialogs.warning(this, output::kPrintErrorTitle, output::kNoPrinterText);
         return;

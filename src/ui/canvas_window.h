@@ -77,8 +77,8 @@ class VirtualCanvasWindow : public QWidget {
 class CanvasWindow : public QWidget {
     Q_OBJECT
   public:
-    /// Makes one printer for one print, or none with the reason.
-    using PrinterFactory = std::function<std::unique_ptr<QPrinter>(QString* whyNot)>;
+    /// Makes one printer for one print, or none.
+    using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 
     /// Message boxes go to `dialogs` (real boxes when none), which must outlive the window.
     explicit CanvasWindow(output::ScreenPage page, Dialogs* dialogs = nullptr);

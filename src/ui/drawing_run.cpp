@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <utility>
 
+#include "ui/canvas_sizes.h"
+
 namespace karvo::ui {
 
 void BoxMessages::show(const model::Message& message) {

@@ -241,10 +241,9 @@ QLineEdit* Form1::slotBox(int number) const {
 render::PageSlots Form1::pageSlots() const {
     render::PageSlots slots;
     for (int slot = 1; slot <= 6; ++slot) {
-        auto& files = slots[static_cast<std::size_t>(slot - 1)];
-        files.format = model::Source::file(slotBox(10 + slot)->text().toStdString());
-        files.numeric = model::Source::file(slotBox(20 + slot)->text().toStdString());
-        files.comment = model::Source::file(slotBox(30 + slot)->text().toStdString());
+        slots[static_cast<std::size_t>(slot - 1)] = render::slotFiles(
+            slotBox(10 + slot)->text().toStdString(), slotBox(20 + slot)->text().toStdString(),
+            slotBox(30 + slot)->text().toStdString());
     }
     return slots;
 }

@@ -29,6 +29,15 @@ render::PageSlots examplePage() {
     return slots;
 }
 
+// A printer that writes the PDF file `path` at `dpi` dots per inch.
+std::unique_ptr<QPrinter> pdfPrinter(const QString& path, int dpi) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setResolution(dpi);
+    return printer;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -67,7 +76,7 @@ TEST_F(PrintRun, ExamplePageBecomesOneA4PageAtThePrintersResolution) {
         SCOPED_TRACE(dpi);
         const QString pdf = path(dpi == 300 ? "page300.pdf" : "page600.pdf");
         const PrintOutcome outcome =
-            printToPdf(pdf, dpi, examplePage(), kScreen, *m_screen.picture);
+            printOn(*pdfPrinter(pdf, dpi), examplePage(), kScreen, *m_screen.picture);
         EXPECT_TRUE(outcome.printed);
         EXPECT_EQ(outcome.message.toStdString(), "");
         EXPECT_EQ(outcome.dpi, dpi);
@@ -90,28 +99,27 @@ TEST_F(PrintRun, ExamplePageBecomesOneA4PageAtThePrintersResolution) {
 TEST_F(PrintRun, EmptyPagePrintsOneEmptyPage) {
     const QString pdf = path("empty.pdf");
     const PrintOutcome outcome =
-        printToPdf(pdf, 300, render::PageSlots{}, kScreen, *m_screen.picture);
+        printOn(*pdfPrinter(pdf, 300), render::PageSlots{}, kScreen, *m_screen.picture);
     EXPECT_TRUE(outcome.printed);
     EXPECT_EQ(pagesOf(readAll(pdf)).count, 1);
 }
 
 TEST_F(PrintRun, PrinterThatCannotStartIsNamedInTheMessage) {
     const QString pdf = "/nonexistent/dir/page.pdf";
-    const PrintOutcome outcome = printToPdf(pdf, 300, examplePage(), kScreen, *m_screen.picture);
+    const PrintOutcome outcome =
+        printOn(*pdfPrinter(pdf, 300), examplePage(), kScreen, *m_screen.picture);
     EXPECT_FALSE(outcome.printed);
     EXPECT_EQ(outcome.message.toStdString(),
               "プリンタ /nonexistent/dir/page.pdf で印刷を始められません。");
 }
 
-TEST_F(PrintRun, NoDefaultPrinterIsToldAndNothingIsPrinted) {
-    // A print server that is not there: the printer list is empty.
+TEST_F(PrintRun, NoDefaultPrinterWithoutAPrintServer) {
+    // A print server that is not there: the printer list is empty. (The canvas window's
+    // message for this case is tested with the window.)
     qputenv("CUPS_SERVER", path("no-cups.sock").toLocal8Bit());
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
-    const PrintOutcome outcome = printOnDefaultPrinter(examplePage(), kScreen, *m_screen.picture);
-    EXPECT_FALSE(outcome.printed);
-    EXPECT_EQ(outcome.dpi, 0);
-    EXPECT_EQ(outcome.message.toStdString(), "プリンタが見つかりません。印刷できません。");
+    EXPECT_EQ(defaultPrinter(), nullptr);
 }
 
 TEST_F(PrintRun, TheJobIsNamedKarvoAndThePagesFirstFormatFile) {

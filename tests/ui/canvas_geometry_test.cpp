@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "ui/canvas_sizes.h"
+
 namespace karvo::ui {
 namespace {
 
 CanvasView viewOf(char letter) {
     for (const auto& size : kCanvasSizes)
-        if (size.letter == letter) return canvasView(size);
+        if (size.letter == letter) return CanvasView{size.ViewW, size.ViewH};
     ADD_FAILURE() << "no canvas size " << letter;
     return {};
 }

@@ -241,7 +241,7 @@ TEST_F(CanvasWindowTest, PrintGoesToThePrinterAndClearsTheSelection) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString pdf = dir.filePath("page.pdf");
-    window().setPrinters([&](QString*) {
+    window().setPrinters([&] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
@@ -266,7 +266,7 @@ TEST_F(CanvasWindowTest, PrintGoesToThePrinterAndClearsTheSelection) {
 }
 
 TEST_F(CanvasWindowTest, NoPrinterIsToldAndNothingElseChanges) {
-    window().setPrinters([](QString*) { return std::unique_ptr<QPrinter>(); });
+    window().setPrinters([] { return std::unique_ptr<QPrinter>(); });
     select(60, 80, 10, 20);
     const QImage withBand = picture().copy();
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
@@ -282,7 +282,7 @@ TEST_F(CanvasWindowTest, NoPrinterIsToldAndNothingElseChanges) {
 }
 
 TEST_F(CanvasWindowTest, PrinterThatCannotStartIsToldAndTheButtonKeepsItsCaption) {
-    window().setPrinters([](QString*) {
+    window().setPrinters([] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName("/nonexistent/dir/page.pdf");
@@ -409,9 +409,8 @@ TEST_F(CanvasWindowTest, KeysRunTheButtonsAndTheTooltipsSayWhich) {
 
     // Ctrl+P prints on the default printer, as the print button does.
     int printers = 0;
-    window().setPrinters([&printers](QString* whyNot) -> std::unique_ptr<QPrinter> {
+    window().setPrinters([&printers]() -> std::unique_ptr<QPrinter> {
         ++printers;
-        *whyNot = QStringLiteral("none");
         return nullptr;
     });
     QTest::keyClick(&window(), Qt::Key_P, Qt::ControlModifier);
