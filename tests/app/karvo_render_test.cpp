@@ -104,6 +104,67 @@ TEST(KarvoRender, ExamplePageOnEveryOutput) {
     EXPECT_GT(lowest, 16840);
 }
 
+// Ink pixels (darker than mid grey) of `a` with no ink of `b` in the 3 x 3 pixels around.
+int loneInk(const QImage& a, const QImage& b) {
+    const auto ink = [](const QImage& image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
+               qGray(image.pixel(x, y)) < 128;
+    };
+    int lone = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (!ink(a, x, y)) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = ink(b, x + dx, y + dy);
+            lone += !near;
+        }
+    return lone;
+}
+
+// Visible lines: every output is written; the metafile and its SVG hold the seen runs of the
+// curves only (no hiding polygon on a page whose graphs do not overlap), far smaller, as
+// paths of relative steps in the SVG; the page picture has the painted page's ink.
+TEST(KarvoRender, VisibleLinesOnEveryOutput) {
+    karvo::test::TempDir dir;
+    const std::string examples = KARVO_SOURCE_DIR "/examples";
+    for (const char* kind : {"png", "pdf", "wmf", "svg"}) {
+        for (const char* mode : {"painted", "visible"}) {
+            SCOPED_TRACE(std::string(kind) + " " + mode);
+            const std::string out = (dir.path() / (std::string(mode) + "." + kind)).string();
+            const RenderRun r = render(
+                examples, std::string("--lines ") + mode + " -o '" + out + "' " + exampleSlots());
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+    }
+    const auto painted = bytesOf((dir.path() / "painted.wmf").string());
+    const auto visible = bytesOf((dir.path() / "visible.wmf").string());
+    EXPECT_LT(visible.size() * 3, painted.size() * 2);
+    const std::vector<std::uint8_t> bytes(visible.begin(), visible.end());
+    int polylines = 0, polygons = 0;
+    for (const auto& rec : karvo::surface::readWmf(bytes).records) {
+        polygons += rec.is(karvo::surface::WmfFunction::Polygon);
+        polylines += rec.is(karvo::surface::WmfFunction::Polyline);
+    }
+    EXPECT_GT(polylines, 0);
+    // Only white cover where a lower graph rises over the drawing of the row above.
+    EXPECT_LE(polygons, 6);
+    const std::string svg = bytesOf((dir.path() / "visible.svg").string());
+    EXPECT_EQ(svg.find("<polyline"), std::string::npos);
+    const auto path = svg.find("<path d=\"M");
+    ASSERT_NE(path, std::string::npos);
+    const auto steps = svg.find('l', path);
+    ASSERT_NE(steps, std::string::npos);
+    EXPECT_NE(svg.find('m', steps), std::string::npos);
+    EXPECT_LT(svg.size() * 2, bytesOf((dir.path() / "painted.svg").string()).size());
+
+    const QImage a((dir.path() / "painted.png").string().c_str());
+    const QImage b((dir.path() / "visible.png").string().c_str());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(loneInk(a, b), 0);
+    EXPECT_EQ(loneInk(b, a), 0);
+}
+
 // The PDF page is compressed at the program's zlib default level (see deflate_level.cpp),
 // which the zlib header of every compressed stream tells: FLEVEL 1 is levels 2 to 5, and
 // zlib's own default writes 2. The streams still inflate to the page's drawing.
@@ -221,6 +282,7 @@ TEST(KarvoRender, BadArgumentsWriteNoPage) {
         "-o out.png --target metafile A=a.dat",  // a target the output cannot hold
         "-o out.wmf --selection 1,2,3 A=a.dat",  // three corners
         "-o no/such/folder/out.png A=a.dat",     // output folder missing
+        "-o out.png --lines hidden A=a.dat",     // no such line mode
         "--frobnicate -o out.png",
     };
     for (const char* args : cases) {
