@@ -2,6 +2,7 @@
 #include "render/comments.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "model/messages.h"
 #include "model/text_file.h"
@@ -77,6 +78,31 @@ bool needsNoMeasuring(std::string_view line) {
     return line.empty() || detail::codePointStarts(line.substr(0, 8)).size() <= 2;
 }
 
+// Widths measured in one font, kept by text: the rows of a line that repeats itself measure
+// the same starts again and again. A measurement depends only on the font and the text.
+class WidthCache {
+  public:
+    template <class Measure>
+    double operator()(std::string_view text, Measure&& measure) {
+        const auto found = m_widths.find(text);
+        if (found != m_widths.end()) return found->second;
+        const double w = measure(text);
+        if (m_widths.size() >= kEntries) m_widths.clear();
+        m_widths.emplace(std::string(text), w);
+        return w;
+    }
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    static constexpr std::size_t kEntries = 4096;
+    std::unordered_map<std::string, double, Hash, std::equal_to<>> m_widths;
+};
+
 // A font selected on first use and restored at the end of its scope.
 class LazyFont {
   public:
@@ -142,8 +168,11 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
     switch (t.rules.commentFont) {
         case CommentFont::PerFile: {
             const RowFont font(t.page, makeFont(face, w, 0));
+            WidthCache cache;
             const auto width = [&](std::string_view r) {
-                return textWidthMm(t.page, t.factors.devPerMmX, r);
+                return cache(r, [&](std::string_view x) {
+                    return textWidthMm(t.page, t.factors.devPerMmX, x);
+                });
             };
             const auto write = [&](std::string_view row) {
                 const surface::DevPoint at{deviceX, devRound(y * t.factors.devPerMmY)};
@@ -163,8 +192,11 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
                     return;
                 }
                 const RowFont font(t.page, makeFont(face, FSize(t, w, 0, face, line), 0));
+                WidthCache cache;
                 const auto width = [&](std::string_view r) {
-                    return textWidthMm(t.page, t.factors.devPerMmX, r);
+                    return cache(r, [&](std::string_view x) {
+                        return textWidthMm(t.page, t.factors.devPerMmX, x);
+                    });
                 };
                 forEachCommentRow(line, wrap, width, [&](std::string_view row) {
                     const surface::DevPoint rowAt{deviceX, devRound(y * t.factors.devPerMmY)};
@@ -188,9 +220,12 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
             };
             forEachCommentLine(text, [&](std::string_view line) {
                 LazyFont measuring(t.screen, face, 2.0 * s);
+                WidthCache cache;
                 const auto width = [&](std::string_view r) {
-                    measuring.use();
-                    return textWidthMm(t.screen, t.screenFactors.devPerMmX, r);
+                    return cache(r, [&](std::string_view x) {
+                        measuring.use();
+                        return textWidthMm(t.screen, t.screenFactors.devPerMmX, x);
+                    });
                 };
                 forEachCommentRow(line, wrap, width, writeRow);
             });
