@@ -446,6 +446,27 @@ TEST(BadInput, CommentFileContents) {
     runCases(cases);
 }
 
+// Small files that once cost minutes or gigabytes: millions of rows below the page, one line of
+// megabytes, a label of a megabyte, a free line of 150 MB. Each must keep within the run's
+// limits (2 GiB, 10 s) on every output; the rows below the page still count for its bottom.
+TEST(BadInput, SmallFilesOfHugeCost) {
+    const Input format = bytes(goodFormat()), numeric = bytes(kGoodNumeric),
+                comment = bytes(kGoodComment);
+    const Expected overflow{{kPageOverflow}, {}, {}};
+    const std::vector<Case> cases = {
+        {"5 MiB of LF", format, numeric, bytes(std::string(5u << 20, '\n')), overflow},
+        {"3 MiB of CR LF", format, numeric, bytes(longText(3u << 19, "\r\n")), overflow},
+        {"5 MiB of CR", format, numeric, bytes(std::string(5u << 20, '\r')), overflow},
+        {"a comment line of 2 MB", format, numeric, bytes(longText(250000, "comment ")), overflow},
+        {"a label of 1 MB",
+         bytes(withLines([](FormatLines& l) { l.line6 = "5, " + longText(1000000, "x"); })),
+         numeric, comment, nothing()},
+        {"a free first line of 150 MB", bytes(longText(150'000'000, "f") + goodFormat()), numeric,
+         comment, nothing()},
+    };
+    runCases(cases);
+}
+
 TEST(BadInput, PathsThatAreNotReadableFiles) {
     TempDir dir;
     // A file that was there when it was chosen and is gone when the page is drawn.
