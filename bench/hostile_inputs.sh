@@ -142,18 +142,21 @@ print(hashlib.sha256(ihdr + zlib.decompress(idat)).hexdigest()[:16])
 PY
 }
 
-# One run: prints "seconds MiB status digest".
+# One run: prints "seconds(cpu) MiB status digest".
 run() {  # exe name output
   local exe=$1 name=$2 o=$3 tag=$4
   local ext=${o#printer.} page="$out/pages/$name.$tag.$o" target=()
   [ "$o" = printer.png ] && target=(--target printer)
   rm -f "$page"
   local status=0
-  (cd "$in" && /usr/bin/time -f '%e %M' -o "$page.time" timeout "$limit" "$exe" "${target[@]}" \
+  (cd "$in" && /usr/bin/time -f '%e %M %U %S' -o "$page.time" timeout "$limit" "$exe" "${target[@]}" \
      -o "$page" "A=${cases[$name]}" "B=good.dat,grid.dat,good.txt" 2> "$page.err" > /dev/null) \
     || status=$?
-  local t m
-  read -r t m < <(tail -n 1 "$page.time")
+  local t m u sy
+  read -r t m u sy < <(tail -n 1 "$page.time")
+  # Elapsed seconds, and the processor seconds in brackets (a loaded machine stretches the
+  # first, not the second).
+  t="$t($(python3 -c "print(round($u + $sy, 2))"))"
   local digest=-
   [ -s "$page" ] && digest=$(visible "$page")
   printf '%s %s %s %s' "$t" "$((m / 1024))" "$status" "$digest"
@@ -165,7 +168,7 @@ if [ -n "$other" ]; then
   printf '%-20s %-12s %22s   %22s  %s\n' input output "this build: s MiB exit" \
     "compared: s MiB exit" "visible page"
 else
-  printf '%-20s %-12s %8s %8s %5s  %s\n' input output seconds MiB exit "visible page"
+  printf '%-20s %-12s %14s %6s %5s  %s\n' input output seconds MiB exit "visible page"
 fi
 for name in $names; do
   [ -n "$only" ] && ! [[ $name =~ $only ]] && continue
@@ -177,7 +180,7 @@ for name in $names; do
       printf '%-20s %-12s %8s %6s %4s   %8s %6s %4s   %s %s\n' "$name" "$o" "$t" "$m" "$s" \
         "$t2" "$m2" "$s2" "$same" "$d"
     else
-      printf '%-20s %-12s %8s %8s %5s  %s\n' "$name" "$o" "$t" "$m" "$s" "$d"
+      printf '%-20s %-12s %14s %6s %5s  %s\n' "$name" "$o" "$t" "$m" "$s" "$d"
     fi
   done
 done
