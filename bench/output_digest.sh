@@ -24,7 +24,29 @@ while pos < len(data):
     body = data[pos + 8:pos + 8 + n]; pos += 12 + n
     if kind == b'IHDR': ihdr = body
     elif kind == b'IDAT': idat += body
-print(hashlib.sha256(ihdr + zlib.decompress(idat)).hexdigest()[:16])
+# The pixels, whatever filters the encoder chose for its rows (8-bit RGB or RGBA, no
+# interlace: what the program writes).
+raw = zlib.decompress(idat)
+width, height, depth, kind = struct.unpack('>IIBB', ihdr[:10])
+bpp = {2: 3, 6: 4}[kind] if depth == 8 else None
+stride = width * bpp
+rows, prev, pos = [], bytearray(stride), 0
+for y in range(height):
+    f = raw[pos]; line = bytearray(raw[pos + 1:pos + 1 + stride]); pos += 1 + stride
+    if f == 1:
+        for i in range(bpp, stride): line[i] = (line[i] + line[i - bpp]) & 255
+    elif f == 2:
+        line = bytearray((a + b) & 255 for a, b in zip(line, prev))
+    elif f == 3:
+        for i in range(stride):
+            line[i] = (line[i] + ((line[i - bpp] if i >= bpp else 0) + prev[i]) // 2) & 255
+    elif f == 4:
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0; b = prev[i]; c = prev[i - bpp] if i >= bpp else 0
+            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(bytes(line)); prev = line
+print(hashlib.sha256(ihdr[:13] + b''.join(rows)).hexdigest()[:16])
 PY
     ;;
     *.pdf) python3 - "$1" <<'PY'

@@ -1,4 +1,4 @@
-// Drawing a page into its file: the PNG encoded in memory, the PDF printed into an anonymous
+// Drawing a page into its file: the PNG encoded as it is written, the PDF printed into an anonymous
 // memory file and checked whole, the metafile and its SVG streamed, each written through one
 // FileReplacement.
 #include "output/page_files.h"
@@ -6,9 +6,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageWriter>
 #include <QString>
 #include <cctype>
 #include <cerrno>
@@ -18,6 +15,7 @@
 
 #include "model/file_replacement.h"
 #include "output/page_jobs.h"
+#include "output/png_encoding.h"
 #include "surface/qt_printer_surface.h"
 #include "surface/wmf_reader.h"
 #include "surface/wmf_svg.h"
@@ -46,7 +44,8 @@ QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
         ScreenPage page;
         page.picture = makeScreenPicture(o.screen);
         drawScreenPage(page, slots, o.screen, messages, {}, o.lines);
-        return page.picture->image().copy();
+        // The pixels outlive the picture, whose painter draws nothing more: no copy of them.
+        return page.picture->image();
     }
     if (o.printerDpi < 1 || o.printerDpi > 1200)
         notWritten("a PNG of the printer target takes at most 1200 dpi");
@@ -56,18 +55,17 @@ QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
     // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
     const auto screenPicture = makeScreenPicture(o.screen);
     printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines);
-    return page.image().copy();
+    return page.image();
 }
 
 void writePng(model::FileReplacement& file, const render::PageSlots& slots,
               const PageFileOptions& o, render::MessageSink* messages) {
     const QImage image = drawPngImage(slots, o, messages);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) notWritten(writer.errorString().toStdString());
-    writeOrEnd(file, png.constData(), static_cast<std::size_t>(png.size()));
+    const bool written = encodePng(image, [&](std::string_view piece) {
+        writeOrEnd(file, piece.data(), piece.size());
+        return true;
+    });
+    if (!written) notWritten("the PNG could not be encoded");
 }
 
 // An anonymous file in memory, for Qt's PDF writer, which writes only to a file name.

@@ -48,7 +48,9 @@ int divide16(int a, int b) {
 // One stroke of a path: the state that joins its legs, and the pixels it writes.
 class ThinStroke {
   public:
-    ThinStroke(const PixelBuffer& target, std::uint32_t color, std::vector<int>* inkBottom)
+    // `onDevice`: every point of the paths to come lies on the device, so no leg is cut.
+    ThinStroke(const PixelBuffer& target, std::uint32_t color, std::vector<int>* inkBottom,
+               bool onDevice)
         : m_target(target),
           m_color(color),
           m_ink(color != kWhite ? inkBottom : nullptr),
@@ -56,7 +58,8 @@ class ThinStroke {
           m_xmin(-1.0),
           m_xmax(target.width + 1.0),
           m_ymin(-1.0),
-          m_ymax(target.height + 1.0) {}
+          m_ymax(target.height + 1.0),
+          m_onDevice(onDevice) {}
 
     void path(std::span<const DevPoint> points, bool implicitClose) {
         const std::size_t n = points.size();
@@ -176,7 +179,7 @@ class ThinStroke {
     // Draws the leg from a to b; false when it was too short to count as drawn.
     bool leg(DevPoint a, DevPoint b) {
         // Legs within the widened device rectangle are not cut: whole pixels in 26.6 exactly.
-        if (within(a) && within(b))
+        if (m_onDevice || (within(a) && within(b)))
             return legFixed(a.x * 64, a.y * 64, b.x * 64, b.y * 64, kNoCaps, a != b);
         double rx1 = a.x, ry1 = a.y, rx2 = b.x, ry2 = b.y;
         const bool drawn = std::abs(rx2 - rx1) + std::abs(ry2 - ry1) >= 1.0;
@@ -290,6 +293,7 @@ class ThinStroke {
     std::vector<int>* m_ink;    // raised by what is drawn in a colour
     std::vector<int>* m_clean;  // where white needs no drawing
     double m_xmin, m_xmax, m_ymin, m_ymax;
+    bool m_onDevice;
     Pixel m_last;
     int m_lastDir = kNoDirection;
     bool m_lastAxisAligned = false;
@@ -322,7 +326,7 @@ bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points,
     if (points.size() > 2 && points.back() == points.front() &&
         !exact(points[points.size() - 2], points.front()))
         return false;
-    ThinStroke(target, color, inkBottom).path(points, closed);
+    ThinStroke(target, color, inkBottom, onDevice).path(points, closed);
     return true;
 }
 
