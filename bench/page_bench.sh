@@ -12,6 +12,7 @@ sizes="50 100 200 400"
 runs=5
 large_runs=3
 peer=1
+cores=0
 
 usage() {
   cat <<EOF
@@ -27,6 +28,8 @@ usage: bench/page_bench.sh [options]
   --large-runs R timed runs at N = 400 and above, without warm-up (default: $large_runs):
                  gnuplot takes more than a minute per page there
   --no-peer      time karvo-render alone
+  --cores        also time the PNG page on one core (taskset -c 0) beside the run on every
+                 core, and give the ratio (needs taskset, package util-linux)
 EOF
 }
 
@@ -39,6 +42,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --large-runs) large_runs=$2; shift 2 ;;
     --no-peer) peer=0; shift ;;
+    --cores) cores=1; shift ;;
     -h|--help) usage; exit 0 ;;
     *) echo "page_bench.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -60,6 +64,7 @@ shared=$(cd "$shared" && pwd)
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+rm -f "$out/load.txt"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$out/runtime}"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -86,6 +91,9 @@ for n in $sizes; do
     commands+=("/usr/bin/time -f %M -a -o $results/$name.mem $*")
   }
   for format in png pdf wmf svg; do add "karvo-$format" "$render" -o "$results/karvo.$format" "${slots[@]}"; done
+  if [ "$cores" = 1 ]; then
+    add "karvo1core-png" taskset -c 0 "$render" -o "$results/karvo1core.png" "${slots[@]}"
+  fi
   if [ "$peer" = 1 ]; then
     for format in png svg pdf; do
       add "gnuplot-$format" gnuplot -c "$shared/peer-page.gp" "$dir" "$format" "$results/gnuplot.$format"
@@ -97,6 +105,8 @@ for n in $sizes; do
   args=()
   for i in "${!names[@]}"; do args+=(--command-name "${names[$i]}" "${commands[$i]}"); done
   echo "== N = $n"
+  # The figures are only comparable within one run; the load says how busy the machine was.
+  echo "$n $(nproc) $(cut -d' ' -f1-3 /proc/loadavg)" >> "$out/load.txt"
   hyperfine "${options[@]}" "${args[@]}"
 done
 
@@ -134,6 +144,18 @@ if "200" in sizes and "400" in sizes:
     for name in sorted({name for (_, name) in medians}):
         if ("200", name) in medians and ("400", name) in medians:
             lines.append("| %s | %.2f |" % (name, medians[("400", name)] / medians[("200", name)]))
+cores = [(n, medians[(n, "karvo1core-png")] / medians[(n, "karvo-png")])
+         for n in sizes if (n, "karvo1core-png") in medians and (n, "karvo-png") in medians]
+if cores:
+    lines += ["", "| N | PNG on one core ÷ on every core |", "|---|---|"]
+    lines += ["| %s | %.2f |" % c for c in cores]
+load_file = os.path.join(out, "load.txt")
+if os.path.exists(load_file):
+    lines += ["", "| N | cores | load average (1, 5, 15 min) at the start of its comparison |",
+              "|---|---|---|"]
+    for l in open(load_file):
+        n, count, *load = l.split()
+        lines.append("| %s | %s | %s |" % (n, count, " ".join(load)))
 summary = "\n".join(lines) + "\n"
 open(os.path.join(out, "summary.md"), "w").write(summary)
 print(summary)
