@@ -3,39 +3,14 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <algorithm>
-#include <cmath>
 
 #include "surface/wmf_reader.h"
 #include "surface/wmf_svg.h"
 
 namespace karvo::output {
-namespace {
-
-// A window edge in twips as a pixel edge of the page picture, kept on the page.
-int pixelEdge(std::int32_t twips, float twipsPerPixel, int size) {
-    const double pixel = std::nearbyint(static_cast<double>(twips) / twipsPerPixel);
-    return static_cast<int>(std::clamp(pixel, 0.0, static_cast<double>(size)));
-}
-
-}  // namespace
 
 MetaPict metaPictOf(const render::MetaWindow& window) {
     return MetaPict{kMmAnisotropic, twipsToHimetric(window.extX), twipsToHimetric(window.extY)};
-}
-
-QImage windowPicture(const QImage& page, const render::MetaWindow& window,
-                     render::TwipsPerPixel screen) {
-    const int left = pixelEdge(window.origin.x, screen.x, page.width());
-    const int top = pixelEdge(window.origin.y, screen.y, page.height());
-    const int right = pixelEdge(window.origin.x + window.extX, screen.x, page.width());
-    const int bottom = pixelEdge(window.origin.y + window.extY, screen.y, page.height());
-    if (right <= left || bottom <= top) return {};
-    QImage part = page.copy(left, top, right - left, bottom - top);
-    // Inches of 0.0254 m: the picture keeps its size in millimetres.
-    part.setDotsPerMeterX(static_cast<int>(std::lround(1440.0 / screen.x / 0.0254)));
-    part.setDotsPerMeterY(static_cast<int>(std::lround(1440.0 / screen.y / 0.0254)));
-    return part;
 }
 
 QByteArray pngBytes(const QImage& picture) {

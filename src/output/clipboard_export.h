@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "output/page_jobs.h"
+#include "output/window_picture.h"
 
 namespace karvo::output {
 
@@ -47,12 +48,6 @@ struct MetaPict {
 
 /// The picture header of a recording with window `window` (MetaExtX, MetaExtY in twips).
 [[nodiscard]] MetaPict metaPictOf(const render::MetaWindow& window);
-
-/// The part of `page`, a page picture of a screen with `screen` twips per pixel, that the
-/// metafile window `window` shows, as a picture of its own with the screen's resolution. The
-/// window's edges are rounded to pixels (halves to even) and kept inside the page.
-[[nodiscard]] QImage windowPicture(const QImage& page, const render::MetaWindow& window,
-                                   render::TwipsPerPixel screen);
 
 /// `picture` encoded as PNG with its resolution; empty when it cannot be encoded.
 [[nodiscard]] QByteArray pngBytes(const QImage& picture);

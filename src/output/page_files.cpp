@@ -16,6 +16,7 @@
 #include "model/file_replacement.h"
 #include "output/page_jobs.h"
 #include "output/png_encoding.h"
+#include "output/window_picture.h"
 #include "surface/qt_printer_surface.h"
 #include "surface/wmf_reader.h"
 #include "surface/wmf_svg.h"
@@ -60,7 +61,13 @@ QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
 
 void writePng(model::FileReplacement& file, const render::PageSlots& slots,
               const PageFileOptions& o, render::MessageSink* messages) {
-    const QImage image = drawPngImage(slots, o, messages);
+    QImage image = drawPngImage(slots, o, messages);
+    if (o.pictureOfSelection) {
+        const render::TwipsPerPixel tpp =
+            o.printerPicture ? render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi) : o.screen;
+        image = windowPicture(image, render::MetaScl(o.selection), tpp);
+        if (image.isNull()) notWritten("the selection lies outside the page");
+    }
     const bool written = encodePng(image, [&](std::string_view piece) {
         writeOrEnd(file, piece.data(), piece.size());
         return true;

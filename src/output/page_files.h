@@ -39,6 +39,9 @@ struct PageFileOptions {
     /// How the meshes are drawn: painted, as the program draws, or only their visible
     /// lines (an SVG then writes them as paths of relative steps).
     render::LineMode lines = render::LineMode::Painted;
+    /// Png: only the part of the page that the metafile window of `selection` shows (the whole
+    /// page for a selection without area), at the picture's resolution.
+    bool pictureOfSelection = false;
     /// Png of the screen target: the page picture already drawn (the canvas window's), written
     /// as it is. When null, the screen's drawing run draws it, with its messages.
     const QImage* picture = nullptr;

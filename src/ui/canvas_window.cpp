@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
@@ -18,6 +19,9 @@
 #include <QShortcut>
 #include <QWheelEvent>
 
+#include "output/page_files.h"
+#include "output/window_picture.h"
+#include "store/save_setting.h"
 #include "surface/qt_fonts.h"
 #include "ui/live_canvas.h"
 
@@ -216,6 +220,12 @@ void CanvasWindow::addKeys() {
     m_Command4->setToolTip(QString::fromUtf8(kBitmapTip));
     m_Command3->setToolTip(QString::fromUtf8(kBackTip));
     m_Command2->setToolTip(QString::fromUtf8(kExitTip));
+
+    // Saving has a key and no button: the row of buttons stays as it is, and the buttons that
+    // take the page out of the program tell of it.
+    key(QKeySequence::Save, &CanvasWindow::saveToFile);
+    for (QPushButton* b : {m_Command1, m_Command5, m_Command4})
+        b->setToolTip(b->toolTip() + QLatin1Char('\n') + QString::fromUtf8(kSaveTip));
 }
 
 void CanvasWindow::wheelEvent(QWheelEvent* event) { scrollByWheel(*event); }
@@ -301,24 +311,16 @@ void CanvasWindow::invert(const std::vector<BandRect>& rects) {
 
 void CanvasWindow::eraseBand() { invert(m_band.erase()); }
 
-QImage CanvasWindow::bandlessPicture(const output::Metafile& metafile) {
-    // The band stays on the screen: it is taken off the picture only while the part is copied,
-    // with no event handled in between.
-    const std::vector<BandRect> band = m_band.hasBand()
-                                           ? std::vector<BandRect>{{m_band.SelX1(), m_band.SelY1(),
-                                                                    m_band.DragX(), m_band.DragY()}}
-                                           : std::vector<BandRect>{};
-    const auto flip = [&] {
-        for (const BandRect& r : band) {
-            const PixelRect p = bandPixels(r, m_pixelsPerMm);
-            m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom);
-        }
-    };
-    flip();
-    QImage part =
-        output::windowPicture(m_page.picture->image(), metafile.window, m_scale.twipsPerPixel());
-    flip();
-    return part;
+QImage CanvasWindow::pictureWithoutBand() {
+    if (!m_band.hasBand()) return m_page.picture->image().copy();
+    // The band stays on the screen: it is taken off the picture only while the picture is
+    // copied, with no event handled in between.
+    const PixelRect p =
+        bandPixels({m_band.SelX1(), m_band.SelY1(), m_band.DragX(), m_band.DragY()}, m_pixelsPerMm);
+    m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom);
+    QImage copy = m_page.picture->image().copy();
+    m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom);
+    return copy;
 }
 
 void CanvasWindow::Picture1_MouseDown(int /*button*/, float x, float y) {
@@ -384,7 +386,9 @@ void CanvasWindow::Command5_Click() {
     const output::Metafile metafile = output::recordMetafile(
         m_slots, m_band.selection(), m_scale.twipsPerPixel(), *m_page.virtualCanvas);
     m_MetaPict = output::metaPictOf(metafile.window);
-    output::SetMetaFileData(*QGuiApplication::clipboard(), metafile, bandlessPicture(metafile));
+    output::SetMetaFileData(
+        *QGuiApplication::clipboard(), metafile,
+        output::windowPicture(pictureWithoutBand(), metafile.window, m_scale.twipsPerPixel()));
     m_Command5->setText(QStringLiteral("MetaFile"));
     QGuiApplication::restoreOverrideCursor();
 }
@@ -394,6 +398,66 @@ void CanvasWindow::Command4_Click() {
     eraseBand();
     m_Command4->setText(QStringLiteral("BitMap"));
     output::copyBitmap(*QGuiApplication::clipboard(), m_page.picture->image());
+}
+
+void CanvasWindow::saveToFile() {
+    FileSaveDialog fileDialog;
+    SaveDialog& dialog = m_saveDialog != nullptr ? *m_saveDialog : fileDialog;
+    std::unique_ptr<store::SaveSetting> userSetting;
+    if (m_saveSetting == nullptr) userSetting = std::make_unique<store::SaveSetting>();
+    store::SaveSetting& setting = m_saveSetting != nullptr ? *m_saveSetting : *userSetting;
+
+    SaveQuestion question;
+    question.folder = setting.folder();
+    // The first time, or when that folder is gone: where the program was started, as the
+    // file browsers start.
+    if (question.folder.isEmpty() || !QFileInfo(question.folder).isDir())
+        question.folder = QDir::currentPath();
+    question.type = saveTypeIndex(setting.type());
+    question.fileName = QStringLiteral("karvo");
+    for (const render::SlotFiles& slot : m_slots) {
+        if (slot.format.empty()) continue;
+        question.fileName =
+            QFileInfo(QString::fromStdString(slot.format.path())).completeBaseName();
+        break;
+    }
+    const std::optional<SaveAnswer> asked = dialog.ask(this, question);
+    if (!asked) return;
+    const SaveAnswer answer = resolveSaveAnswer(*asked);
+    const SaveType& type = kSaveTypes[answer.type];
+
+    output::PageFileOptions options;
+    options.kind = type.kind;
+    options.screen = m_scale.twipsPerPixel();
+    options.selection = m_band.selection();
+    QImage picture;
+    if (type.kind == output::PageFileKind::Png) {
+        options.pictureOfSelection = true;
+        if (type.printerDpi > 0) {
+            options.printerPicture = true;
+            options.printerDpi = type.printerDpi;
+        } else {
+            picture = pictureWithoutBand();
+            options.picture = &picture;
+        }
+    }
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const std::optional<std::string> failure =
+        output::writePageFile(answer.path.toStdString(), m_slots, options);
+    QGuiApplication::restoreOverrideCursor();
+    if (failure) {
+        m_dialogs.warning(this, QString::fromUtf8(kSaveErrorTitle),
+                          QString::fromUtf8(kSaveErrorText),
+                          answer.path + QLatin1Char('\n') + QString::fromStdString(*failure));
+        return;
+    }
+    // Told as a canvas size that cannot be stored is: the file is saved all the same.
+    if (const auto error = setting.store(
+            QFileInfo(answer.path).absolutePath(),
+            QString::fromUtf8(type.id.data(), static_cast<qsizetype>(type.id.size()))))
+        m_dialogs.warning(
+            this, QString::fromUtf8(kSaveSettingErrorTitle),
+            QString::fromUtf8(kSaveSettingErrorText) + QStringLiteral("\n\n") + *error);
 }
 
 void CanvasWindow::Command3_Click() {

@@ -19,12 +19,17 @@
 #include "ui/cancel_watch.h"
 #include "ui/canvas_geometry.h"
 #include "ui/dialogs.h"
+#include "ui/save_dialog.h"
 #include "ui/twips.h"
 
 class QLabel;
 class QPushButton;
 class QScrollBar;
 class QWheelEvent;
+
+namespace karvo::store {
+class SaveSetting;
+}
 
 namespace karvo::ui {
 
@@ -101,6 +106,13 @@ class CanvasWindow : public QWidget {
     /// The printers of the print button (the default printer when none is set).
     void setPrinters(PrinterFactory printers) { m_printers = std::move(printers); }
 
+    /// The dialog and the setting of saveToFile (the desktop's file dialog and the user's
+    /// settings store when none are set); both must outlive the window.
+    void setSaving(SaveDialog* dialog, store::SaveSetting* setting) {
+        m_saveDialog = dialog;
+        m_saveSetting = setting;
+    }
+
     /// The drawing run's screen target: `slots` drawn on the page picture, and their mesh on
     /// the virtual canvas, whose window shows the lines as they arrive. The print button is
     /// shown, unless the page runs past its bottom. Print and metafile export draw the same
@@ -147,6 +159,12 @@ class CanvasWindow : public QWidget {
     void Command5_Click();
     /// Bitmap: the whole page picture to the clipboard.
     void Command4_Click();
+    /// Save (Ctrl+S): asks for a file and writes the page to it as the chosen type: the page
+    /// picture (PNG, as shown or drawn again at a sharper resolution), the printed page (PDF)
+    /// or the metafile (SVG, WMF), each of the band's selection where there is one (the PDF is
+    /// always the whole printed page). The band stays. The file is written whole or not at
+    /// all; a failure is told in a message box. The folder and the type are remembered.
+    void saveToFile();
     /// Back.
     void Command3_Click();
     /// Exit.
@@ -164,8 +182,8 @@ class CanvasWindow : public QWidget {
     void addKeys();
     void invert(const std::vector<BandRect>& rects);
     void eraseBand();
-    // The part of the page picture that `metafile` shows, without the band.
-    [[nodiscard]] QImage bandlessPicture(const output::Metafile& metafile);
+    // A copy of the page picture without the band.
+    [[nodiscard]] QImage pictureWithoutBand();
     [[nodiscard]] ScrollValues scrollValues() const;
 
     output::ScreenPage m_page;
@@ -175,6 +193,8 @@ class CanvasWindow : public QWidget {
     render::Factors m_pixelsPerMm;
     std::unique_ptr<VirtualCanvasWindow> m_virtualWindow;
     PrinterFactory m_printers;
+    SaveDialog* m_saveDialog = nullptr;
+    store::SaveSetting* m_saveSetting = nullptr;
     render::PageSlots m_slots;
     CanvasView m_view;
     RubberBand m_band;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -18,7 +19,9 @@
 #include <QWheelEvent>
 #include <string>
 
+#include "store/save_setting.h"
 #include "support/temp_files.h"
+#include "surface/wmf_reader.h"
 #include "ui_support.h"
 
 namespace karvo::ui {
@@ -420,12 +423,17 @@ TEST_F(CanvasWindowTest, KeysRunTheButtonsAndTheTooltipsSayWhich) {
         const char* name;
         QString tip;
     };
+    // The buttons that take the page out of the program tell of saving too.
+    const QString save =
+        "\nCtrl+S：ページ（範囲を選んでいればその部分）を PNG・PDF・SVG・WMF のファイルに保存し"
+        "ます。";
     const Case cases[] = {
         {"Command1",
          "既定のプリンタで印刷します（Ctrl+P）。\nプリンタや部数を選んで印刷するときは "
-         "Ctrl+Shift+P。"},
-        {"Command5", "メタファイルをクリップボードにコピーします（Ctrl+C）。"},
-        {"Command4", "ビットマップをクリップボードにコピーします（Ctrl+Shift+C）。"},
+         "Ctrl+Shift+P。" +
+             save},
+        {"Command5", "メタファイルをクリップボードにコピーします（Ctrl+C）。" + save},
+        {"Command4", "ビットマップをクリップボードにコピーします（Ctrl+Shift+C）。" + save},
         {"Command3", "メイン画面に戻ります（Esc）。"},
         {"Command2", "プログラムを終了します（Ctrl+Q）。"},
     };
@@ -491,6 +499,167 @@ TEST_F(CanvasWindowTest, VirtualCanvasHoldsTheMeshOnly) {
     EXPECT_GT(mesh, 1000);
     // The page picture has the frame, numbers, labels and comments as well.
     EXPECT_GT(blackPixels(picture()), mesh);
+}
+
+// Answers the save dialog with `answer` (none: the user cancels) and keeps the questions.
+class AnsweringSaveDialog : public SaveDialog {
+  public:
+    std::optional<SaveAnswer> ask(QWidget*, const SaveQuestion& question) override {
+        asked.push_back(question);
+        return answer;
+    }
+    std::optional<SaveAnswer> answer;
+    std::vector<SaveQuestion> asked;
+};
+
+// The canvas window of CanvasWindowTest, saving into a folder of its own with a settings file
+// of its own.
+class CanvasSaveTest : public CanvasWindowTest {
+  protected:
+    void SetUp() override {
+        CanvasWindowTest::SetUp();
+        m_setting = std::make_unique<store::SaveSetting>(test::q(m_dir.path() / "tqrkvo.conf"));
+        window().setSaving(&m_dialog, m_setting.get());
+    }
+    // Saves through the dialog as `name` in the folder with the dialog's type `type`; the
+    // file's bytes.
+    QByteArray save(const std::string& name, std::size_t type) {
+        m_dialog.answer = SaveAnswer{test::q(m_dir.path() / name), type};
+        window().saveToFile();
+        QFile file(test::q(m_dir.path() / name));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+    static QImage png(const QByteArray& bytes) {
+        QImage image;
+        image.loadFromData(bytes, "png");
+        return image;
+    }
+
+    test::TempDir m_dir;
+    AnsweringSaveDialog m_dialog;
+    std::unique_ptr<store::SaveSetting> m_setting;
+};
+
+TEST_F(CanvasSaveTest, EachTypeHoldsTheSelectionAndTheBandStays) {
+    const QImage before = picture().copy();
+    select(60, 80, 10, 20);  // the window from (567, 1134), 2835 × 3402 twips
+    const QImage withBand = picture().copy();
+
+    // The page picture as shown: pixels 38..226 × 76..301, without the band.
+    const QImage shown = png(save("shown.png", 0));
+    ASSERT_EQ(shown.size(), QSize(189, 226));
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), before.copy(38, 76, 189, 226));
+    EXPECT_EQ(shown.dotsPerMeterX(), 3780);  // 96 dpi
+
+    // Drawn again at 300 dpi (4.8 twips per pixel): 118.1 .. 708.8 × 236.3 .. 945.
+    const QImage sharp = png(save("sharp.png", 1));
+    EXPECT_EQ(sharp.size(), QSize(591, 709));
+    EXPECT_EQ(sharp.dotsPerMeterX(), 11811);
+
+    const QByteArray svg = save("page.svg", 4);
+    EXPECT_TRUE(svg.startsWith("<?xml") || svg.startsWith("<svg")) << svg.left(40).toStdString();
+    EXPECT_TRUE(svg.contains("viewBox=\"567 1134 2835 3402\""));
+
+    const QByteArray wmf = save("page.wmf", 5);
+    const surface::WmfFile file =
+        surface::readWmf(std::vector<std::uint8_t>(wmf.begin(), wmf.end()));
+    ASSERT_TRUE(file.placeable.has_value());
+    EXPECT_EQ(file.placeable->left, 567);
+    EXPECT_EQ(file.placeable->top, 1134);
+    EXPECT_EQ(file.placeable->right, 567 + 2835);
+    EXPECT_EQ(file.placeable->bottom, 1134 + 3402);
+
+    // The printed page is the whole page, as the print button prints it.
+    const QByteArray pdf = save("page.pdf", 3);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains("/Count 1"));
+
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    EXPECT_EQ(picture(), withBand);
+    EXPECT_TRUE(window().band().hasBand());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CanvasSaveTest, WithoutASelectionTheWholePage) {
+    const QImage shown = png(save("shown.png", 0));
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), picture());
+    EXPECT_EQ(png(save("sharp.png", 1)).size(), QSize(2481, 3508));  // 11907 × 16840 / 4.8
+    EXPECT_TRUE(save("page.svg", 4).contains("viewBox=\"0 0 11907 16840\""));
+}
+
+TEST_F(CanvasSaveTest, TheDialogOpensWhereTheLastPageWasSavedAsItsType) {
+    m_dialog.answer.reset();
+    window().saveToFile();
+    ASSERT_EQ(m_dialog.asked.size(), 1u);
+    // The first time: the folder the program was started in, the page picture, the name of
+    // the first format file.
+    EXPECT_EQ(m_dialog.asked[0].folder, QDir::currentPath());
+    EXPECT_EQ(m_dialog.asked[0].type, 0u);
+    EXPECT_EQ(m_dialog.asked[0].fileName, "1_hill");
+
+    std::filesystem::create_directories(m_dir.path() / "図");
+    save("図/page", 4);  // no extension: the filter's is added
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_dir.path() / "図" / "page.svg"));
+    m_dialog.answer.reset();
+    window().saveToFile();
+    ASSERT_EQ(m_dialog.asked.size(), 3u);
+    EXPECT_EQ(m_dialog.asked[2].folder, test::q(m_dir.path() / "図"));
+    EXPECT_EQ(m_dialog.asked[2].type, 4u);
+    // The setting is on disk, for the next start of the program.
+    const store::SaveSetting stored(test::q(m_dir.path() / "tqrkvo.conf"));
+    EXPECT_EQ(stored.folder(), test::q(m_dir.path() / "図"));
+    EXPECT_EQ(stored.type(), "svg");
+}
+
+TEST_F(CanvasSaveTest, CancelWritesAndRemembersNothing) {
+    m_dialog.answer.reset();
+    window().saveToFile();
+    EXPECT_EQ(m_dialog.asked.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.path()));
+    EXPECT_EQ(store::SaveSetting(test::q(m_dir.path() / "tqrkvo.conf")).folder(), QString());
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+TEST_F(CanvasSaveTest, AFailedSaveIsToldWithTheFileAndTheReason) {
+    m_dir.write("file", "not a folder");
+    const std::string path = (m_dir.path() / "file" / "page.png").string();
+    m_dialog.answer = SaveAnswer{test::q(path), 0};
+    window().saveToFile();
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs.boxes[0].title, "Save Error");
+    EXPECT_EQ(m_dialogs.boxes[0].text,
+              "ファイルに保存できませんでした。同じ名前のファイルがあった場合、そのファイルは元の"
+              "ままです。");
+    EXPECT_TRUE(m_dialogs.boxes[0].details.startsWith(test::q(path) + "\n"))
+        << m_dialogs.boxes[0].details.toStdString();
+    EXPECT_GT(m_dialogs.boxes[0].details.size(), test::q(path).size() + 1);
+    EXPECT_EQ(m_dialogs.boxes[0].parent, &window());
+    // Nothing is remembered from a save that did not happen.
+    EXPECT_EQ(store::SaveSetting(test::q(m_dir.path() / "tqrkvo.conf")).folder(), QString());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CanvasSaveTest, AFolderThatCannotBeRememberedIsToldAndThePageIsSaved) {
+    m_dir.write("file", "not a folder");
+    store::SaveSetting unwritable(test::q(m_dir.path() / "file" / "tqrkvo.conf"));
+    window().setSaving(&m_dialog, &unwritable);
+    EXPECT_TRUE(save("page.svg", 4).contains("<svg"));
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs.boxes[0].title, "Setting Error");
+    EXPECT_TRUE(m_dialogs.boxes[0].text.startsWith(
+        "保存先のフォルダとファイルの種類を記憶できませんでした（tqrkvo.conf）。\n"
+        "ファイルは保存しました。次に保存するときには、このフォルダと種類は使われません。\n\n" +
+        test::q(m_dir.path() / "file" / "tqrkvo.conf") + ": "))
+        << m_dialogs.boxes[0].text.toStdString();
+}
+
+TEST_F(CanvasSaveTest, CtrlSAsksWhereToSave) {
+    m_dialog.answer.reset();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(m_dialog.asked.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// The last save folder and type in QSettings.
+#include "store/save_setting.h"
+
+#include "store/settings_file.h"
+
+namespace karvo::store {
+
+namespace {
+constexpr auto kFolderKey = "save/folder";
+constexpr auto kTypeKey = "save/type";
+}  // namespace
+
+SaveSetting::SaveSetting()
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QStringLiteral("tqrkvo"))) {}
+
+SaveSetting::SaveSetting(const QString& iniFile)
+    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
+SaveSetting::~SaveSetting() = default;
+
+QString SaveSetting::folder() const {
+    return m_settings->value(QLatin1String(kFolderKey)).toString();
+}
+
+QString SaveSetting::type() const { return m_settings->value(QLatin1String(kTypeKey)).toString(); }
+
+std::optional<QString> SaveSetting::store(const QString& folder, const QString& type) {
+    return writeSettings(*m_settings,
+                         {{QLatin1String(kFolderKey), folder}, {QLatin1String(kTypeKey), type}});
+}
+
+}  // namespace karvo::store

@@ -1,0 +1,36 @@
+// Where and as what the canvas window last saved a page: a folder and a file type, beside the
+// program's other settings (organisation "tqrkvo", group "save", keys "folder" and "type").
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace karvo::store {
+
+/// The folder and the type of the last saved page file.
+class SaveSetting {
+  public:
+    /// The user's own settings store, where the canvas size is kept too.
+    SaveSetting();
+    /// A settings file of its own, in INI format (for tests and tools).
+    explicit SaveSetting(const QString& iniFile);
+    ~SaveSetting();
+    SaveSetting(const SaveSetting&) = delete;
+    SaveSetting& operator=(const SaveSetting&) = delete;
+
+    /// The stored folder, or an empty string when none is stored.
+    [[nodiscard]] QString folder() const;
+    /// The stored type's name, or an empty string when none is stored.
+    [[nodiscard]] QString type() const;
+
+    /// Stores `folder` and `type` and writes them out at once, as the canvas size is written
+    /// (see writeSettings). None when written; else why not, and the file stays as it was.
+    [[nodiscard]] std::optional<QString> store(const QString& folder, const QString& type);
+
+  private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace karvo::store

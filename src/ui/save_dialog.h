@@ -1,0 +1,92 @@
+// Saving the page to a file from the canvas window: the file types it offers, the dialog that
+// asks for the file (behind a small interface, so that tests can answer it), and the texts of
+// its failure.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "output/page_files.h"
+
+class QWidget;
+
+namespace karvo::ui {
+
+/// One type of page file the save dialog offers.
+struct SaveType {
+    std::string_view id;      ///< its name in the settings store
+    std::string_view filter;  ///< the dialog's name filter
+    output::PageFileKind kind;
+    int printerDpi;  ///< Png: 0 for the page picture as shown, else the resolution drawn at
+};
+
+/// The types in the order the dialog lists them: the page picture as shown and at two sharper
+/// resolutions, the printed page as PDF, the metafile as SVG and as WMF.
+inline constexpr std::array<SaveType, 6> kSaveTypes{{
+    {"png", "PNG 画像・画面と同じ解像度 (*.png)", output::PageFileKind::Png, 0},
+    {"png300", "PNG 画像・300 dpi (*.png)", output::PageFileKind::Png, 300},
+    {"png600", "PNG 画像・600 dpi (*.png)", output::PageFileKind::Png, 600},
+    {"pdf", "PDF・印刷するページ (*.pdf)", output::PageFileKind::Pdf, 0},
+    {"svg", "SVG (*.svg)", output::PageFileKind::Svg, 0},
+    {"wmf", "WMF メタファイル (*.wmf)", output::PageFileKind::Wmf, 0},
+}};
+
+/// The index in kSaveTypes of the type named `id`; 0 (PNG as shown) for any other name.
+[[nodiscard]] std::size_t saveTypeIndex(const QString& id);
+
+/// The dialog's question: the folder and the type it opens with, and the file name it offers.
+struct SaveQuestion {
+    QString folder;
+    std::size_t type = 0;
+    QString fileName;
+};
+
+/// The user's answer: the file as chosen and the type of the chosen filter.
+struct SaveAnswer {
+    QString path;
+    std::size_t type = 0;
+};
+
+/// The file and the type a page is saved as, from the user's answer: a name whose extension
+/// names a page file type keeps it (".svg" chosen under a PNG filter is an SVG, a ".png" under
+/// a sharper PNG filter keeps that resolution); any other name gets the filter's extension.
+[[nodiscard]] SaveAnswer resolveSaveAnswer(const SaveAnswer& answer);
+
+/// Asks where to save the page.
+class SaveDialog {
+  public:
+    virtual ~SaveDialog() = default;
+    /// None when the user cancels.
+    [[nodiscard]] virtual std::optional<SaveAnswer> ask(QWidget* parent,
+                                                        const SaveQuestion& question) = 0;
+};
+
+/// The desktop's file dialog (QFileDialog), asking to save.
+class FileSaveDialog : public SaveDialog {
+  public:
+    [[nodiscard]] std::optional<SaveAnswer> ask(QWidget* parent,
+                                                const SaveQuestion& question) override;
+};
+
+/// The save dialog's caption.
+inline constexpr auto kSaveCaption = "ページをファイルに保存";
+/// The title and text of the box that tells a failed save; the box's details name the file and
+/// the reason the system gave.
+inline constexpr auto kSaveErrorTitle = "Save Error";
+inline constexpr auto kSaveErrorText =
+    "ファイルに保存できませんでした。同じ名前のファイルがあった場合、そのファイルは元のままです。";
+
+/// The title and text, before the reason, of the box that tells a saved page whose folder and
+/// type could not be remembered.
+inline constexpr auto kSaveSettingErrorTitle = "Setting Error";
+inline constexpr auto kSaveSettingErrorText =
+    "保存先のフォルダとファイルの種類を記憶できませんでした（tqrkvo.conf）。\n"
+    "ファイルは保存しました。次に保存するときには、このフォルダと種類は使われません。";
+
+/// The tooltip line that tells of saving, on the buttons that export the page.
+inline constexpr auto kSaveTip =
+    "Ctrl+S：ページ（範囲を選んでいればその部分）を PNG・PDF・SVG・WMF のファイルに保存します。";
+
+}  // namespace karvo::ui

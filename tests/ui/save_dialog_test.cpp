@@ -1,0 +1,96 @@
+// Tests of the save dialog's types: the name of the stored type, and the file and type an
+// answer of the dialog gives.
+#include "ui/save_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "support/temp_files.h"
+#include "ui_support.h"
+
+namespace karvo::ui {
+namespace {
+
+TEST(SaveTypes, StoredNamesFindTheirTypeAndAnyOtherTheFirst) {
+    EXPECT_EQ(saveTypeIndex("png"), 0u);
+    EXPECT_EQ(saveTypeIndex("png300"), 1u);
+    EXPECT_EQ(saveTypeIndex("png600"), 2u);
+    EXPECT_EQ(saveTypeIndex("pdf"), 3u);
+    EXPECT_EQ(saveTypeIndex("svg"), 4u);
+    EXPECT_EQ(saveTypeIndex("wmf"), 5u);
+    EXPECT_EQ(saveTypeIndex(""), 0u);
+    EXPECT_EQ(saveTypeIndex("SVG"), 0u);
+    EXPECT_EQ(saveTypeIndex("emf"), 0u);
+}
+
+TEST(SaveTypes, TheNamesExtensionChoosesTheTypeAndANameWithoutOneGetsTheFilters) {
+    struct Case {
+        const char* path;
+        std::size_t filter;
+        const char* savedAs;
+        std::size_t type;
+    };
+    const Case cases[] = {
+        {"/d/page", 0, "/d/page.png", 0},
+        {"/d/page", 2, "/d/page.png", 2},
+        {"/d/page", 3, "/d/page.pdf", 3},
+        {"/d/page", 4, "/d/page.svg", 4},
+        {"/d/page", 5, "/d/page.wmf", 5},
+        {"/d/ページ.v2", 5, "/d/ページ.v2.wmf", 5},
+        // The name's extension wins; a PNG keeps a sharper PNG filter's resolution.
+        {"/d/page.svg", 0, "/d/page.svg", 4},
+        {"/d/page.PDF", 5, "/d/page.PDF", 3},
+        {"/d/page.png", 1, "/d/page.png", 1},
+        {"/d/page.png", 4, "/d/page.png", 0},
+        {"/d/page.wmf", 5, "/d/page.wmf", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const SaveAnswer saved = resolveSaveAnswer({QString::fromUtf8(c.path), c.filter});
+        EXPECT_EQ(saved.path, QString::fromUtf8(c.savedAs));
+        EXPECT_EQ(saved.type, c.type);
+    }
+}
+
+TEST(FileSaveDialog, OpensInTheFolderWithTheTypeAndAddsItsExtension) {
+    test::TempDir dir;
+    const QString folder = test::q(dir.path());
+    QStringList filters;
+    QString selectedFilter, suffix, directory;
+    bool found = false;
+    // The dialog runs its own loop: it is looked at and answered from inside it.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        found = true;
+        filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
+        suffix = dialog->defaultSuffix();
+        directory = dialog->directory().absolutePath();
+        // Another filter chosen: its extension is the one added.
+        dialog->selectNameFilter(filters[5]);
+        Q_EMIT dialog->filterSelected(filters[5]);
+        dialog->selectFile(QStringLiteral("図"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    FileSaveDialog dialog;
+    const std::optional<SaveAnswer> answer = dialog.ask(nullptr, {folder, 4, "1_hill"});
+    ASSERT_TRUE(found) << "no file dialog was shown";
+    EXPECT_EQ(filters,
+              QStringList({"PNG 画像・画面と同じ解像度 (*.png)", "PNG 画像・300 dpi (*.png)",
+                           "PNG 画像・600 dpi (*.png)", "PDF・印刷するページ (*.pdf)",
+                           "SVG (*.svg)", "WMF メタファイル (*.wmf)"}));
+    EXPECT_EQ(selectedFilter, "SVG (*.svg)");
+    EXPECT_EQ(suffix, "svg");
+    EXPECT_EQ(directory, folder);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->path, folder + "/図.wmf");
+    EXPECT_EQ(answer->type, 5u);
+}
+
+}  // namespace
+}  // namespace karvo::ui
