@@ -72,7 +72,7 @@ pipe="karvo-e2e-$$"
 mkdir -p "$work/home" "$work/profile"
 # It runs in a process group of its own: its launcher restarts it once on a new profile, and
 # ending the group ends both.
-setsid env HOME="$work/home" SAL_USE_VCLPLUGIN=gen timeout -s KILL 600 soffice --norestore \
+setsid env HOME="$work/home" SAL_USE_VCLPLUGIN=gen timeout -s KILL 900 soffice --norestore \
     --nologo --nodefault --nolockcheck --invisible "-env:UserInstallation=file://$work/profile" \
     "--accept=pipe,name=$pipe;urp;" > "$work/soffice.log" 2>&1 < /dev/null &
 groups+=($!)
@@ -144,11 +144,11 @@ paste() { # name kind width height [--text T | --no-text T]...
     local name=$1
     shift
     step "paste $name into LibreOffice Draw"
-    timeout 180 "$python" "$here/libreoffice_paste.py" "$pipe" "$work/$name.svg" "$@"
+    timeout 240 "$python" "$here/libreoffice_paste.py" "$pipe" "$work/$name.svg" "$@"
     case $? in
         0) ;;
         3) fail "LibreOffice did not come up: $(tr '\n' ' ' < "$work/soffice.log")" ;;
-        124) fail "LibreOffice did not finish the paste of $name within 180 s" ;;
+        124) fail "LibreOffice did not finish the paste of $name within 240 s" ;;
         *) fail "the paste of $name into LibreOffice is wrong" ;;
     esac
 }

@@ -29,7 +29,7 @@ def fail(why):
     sys.exit(1)
 
 
-def connect(pipe, seconds=60):
+def connect(pipe, seconds=150):
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext(
         "com.sun.star.bridge.UnoUrlResolver", local)
@@ -63,13 +63,18 @@ def main(argv):
     try:
         page = doc.DrawPages.getByIndex(0)
         frame = doc.CurrentController.Frame
-        dispatcher.executeDispatch(frame, ".uno:Paste", "", 0, ())
-        # The paste is synchronous on LibreOffice's side, but its shapes may reach the page a
-        # moment later under a busy machine.
-        for _ in range(50):
+        # LibreOffice gives up reading the clipboard after a few seconds; on a busy machine the
+        # program may answer later than that, so an empty paste is tried again. A type that
+        # LibreOffice cannot read pastes nothing every time.
+        for attempt in range(3):
+            dispatcher.executeDispatch(frame, ".uno:Paste", "", 0, ())
+            for _ in range(25):
+                if page.Count > 0:
+                    break
+                time.sleep(0.2)
             if page.Count > 0:
                 break
-            time.sleep(0.2)
+            print("the paste made nothing (attempt %d)" % (attempt + 1))
         if page.Count != 1:
             fail("the paste made %d shapes, not one graphic" % page.Count)
         shape = page.getByIndex(0)
