@@ -31,16 +31,23 @@ QString toQString(std::string_view text) {
 
 }  // namespace
 
-QtPainterSurface::QtPainterSurface(QPainter& painter) : m_painter(painter) {
+namespace {
+
+// The painter's device when it is an image, else nullptr.
+QImage* imageOf(QPainter& painter) {
+    QPaintDevice* device = painter.isActive() ? painter.device() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    return static_cast<QImage*>(device);
+}
+
+}  // namespace
+
+QtPainterSurface::QtPainterSurface(QPainter& painter)
+    : m_painter(painter), m_ink(imageOf(painter)) {
     if (m_painter.isActive()) {
         // GDI fills and strokes whole pixels; only text is smoothed.
         m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.setRenderHint(QPainter::TextAntialiasing, true);
-        QPaintDevice* device = m_painter.device();
-        if (device != nullptr && device->devType() == QInternal::Image) {
-            auto* image = static_cast<QImage*>(device);
-            if (image->format() == QImage::Format_RGB32) m_ink.image = image;
-        }
     }
 }
 
@@ -75,41 +82,7 @@ const QPolygon& QtPainterSurface::bandPolygon(std::span<const DevPoint> points, 
     return m_band;
 }
 
-bool QtPainterSurface::inkKnown() {
-    if (m_ink.image == nullptr) return false;
-    const QImage& image = *m_ink.image;
-    if (m_ink.valid && m_ink.key == image.cacheKey()) return true;
-    // First fill, or the pixels were changed through the image itself: look at every pixel.
-    const int width = image.width();
-    m_ink.bottom.assign(static_cast<std::size_t>(width), -1);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            if (line[x] != kWhitePixel) m_ink.bottom[static_cast<std::size_t>(x)] = y;
-    }
-    m_ink.key = image.cacheKey();
-    m_ink.valid = true;
-    return true;
-}
-
-void QtPainterSurface::markInk(std::int64_t left, std::int64_t right, std::int64_t bottom) {
-    if (!m_ink.valid || bottom < 0) return;
-    const std::int64_t last = static_cast<std::int64_t>(m_ink.bottom.size()) - 1;
-    const int row = static_cast<int>(std::min<std::int64_t>(bottom, m_ink.image->height() - 1));
-    for (std::int64_t x = std::max<std::int64_t>(left, 0); x <= std::min(right, last); ++x) {
-        int& b = m_ink.bottom[static_cast<std::size_t>(x)];
-        b = std::max(b, row);
-    }
-}
-
-void QtPainterSurface::markLine(DevPoint a, DevPoint b, int width) {
-    // Caps, joins and the pen's half width stay within this margin of the two ends.
-    const std::int64_t margin = std::max(width, 1) + 1;
-    markInk(std::int64_t{std::min(a.x, b.x)} - margin, std::int64_t{std::max(a.x, b.x)} + margin,
-            std::int64_t{std::max(a.y, b.y)} + margin);
-}
-
-bool QtPainterSurface::drawsPlainly() const {
+bool QtPainterSurface::needsPainter() const {
     return m_painter.hasClipping() ||
            (m_painter.worldMatrixEnabled() && !m_painter.worldTransform().isIdentity()) ||
            m_painter.testRenderHint(QPainter::Antialiasing) ||
@@ -118,33 +91,25 @@ bool QtPainterSurface::drawsPlainly() const {
 
 bool QtPainterSurface::strokeThin(std::span<const DevPoint> points, bool closed, Rgb color,
                                   int width) {
-    if (m_ink.image == nullptr || width > 1 || drawsPlainly()) return false;
+    if (!m_ink.tracks() || width > 1 || needsPainter()) return false;
     // White skips the rows known to be white, so those must be known for the image as it is;
     // ink raises them once they are known.
     const bool white = color == kWhite;
-    std::vector<int>* ink = (white ? inkKnown() : m_ink.valid) ? &m_ink.bottom : nullptr;
-    return strokeThinPath(pixelBuffer(), points, closed, qRgb(color.r, color.g, color.b), ink);
-}
-
-PixelBuffer QtPainterSurface::pixelBuffer() const {
-    const QImage& image = *m_ink.image;
-    // The painter writes to these pixels too; taking them through constBits() keeps the
-    // image's cacheKey, which tells of changes made behind the surface's back.
-    auto* pixels = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits()));
-    return {pixels, image.bytesPerLine() / 4, image.width(), image.height()};
+    std::vector<int>* ink = (white ? m_ink.known() : m_ink.valid()) ? &m_ink.bottoms() : nullptr;
+    return strokeThinPath(m_ink.pixels(), points, closed, qRgb(color.r, color.g, color.b), ink);
 }
 
 void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
     if (points.empty()) return;
     const QPen outline = linePen(color, outlineWidth);
-    if (color != kWhite || points.size() < 3 || drawsPlainly() || !inkKnown()) {
+    if (color != kWhite || points.size() < 3 || needsPainter() || !m_ink.known()) {
         const QPolygon& polygon = toQPolygon(points);
         m_painter.setPen(outline);
         m_painter.setBrush(toQColor(color));
         m_painter.drawPolygon(polygon, Qt::OddEvenFill);
         if (color != kWhite) {
             const QRect box = polygon.boundingRect();
-            markLine({box.left(), box.top()}, {box.right(), box.bottom()}, outlineWidth);
+            m_ink.markLine({box.left(), box.top()}, {box.right(), box.bottom()}, outlineWidth);
         }
         return;
     }
@@ -158,13 +123,11 @@ void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, 
     }
     // A pixel is filled when its centre lies inside; one pixel more on each side is a margin.
     left = std::max<std::int64_t>(left - 1, 0);
-    right = std::min<std::int64_t>(right + 1, m_ink.image->width() - 1);
+    right = std::min<std::int64_t>(right + 1, m_ink.pixels().width - 1);
     top = std::max<std::int64_t>(top - 1, 0);
-    int bottom = -1;
-    for (std::int64_t x = left; x <= right; ++x)
-        bottom = std::max(bottom, m_ink.bottom[static_cast<std::size_t>(x)]);
+    const int bottom = m_ink.lowest(left, right);
     if (bottom >= top &&
-        !fillPolygonRows(pixelBuffer(), points, kWhitePixel, m_ink.bottom, m_fill)) {
+        !fillPolygonRows(m_ink.pixels(), points, kWhitePixel, m_ink.bottoms(), m_fill)) {
         const QPolygon& band = bandPolygon(points, bottom);
         if (band.size() >= 3) {
             m_painter.setClipRect(QRect(static_cast<int>(left), static_cast<int>(top),
@@ -187,9 +150,9 @@ void QtPainterSurface::polyline(std::span<const DevPoint> points, const Pen& pen
     if (strokeThin(points, false, pen.color, pen.width)) return;
     m_painter.setPen(linePen(pen.color, pen.width));
     m_painter.drawPolyline(toQPolygon(points));
-    if (m_ink.valid && pen.color != kWhite)
+    if (m_ink.valid() && pen.color != kWhite)
         for (std::size_t i = 1; i < points.size(); ++i)
-            markLine(points[i - 1], points[i], pen.width);
+            m_ink.markLine(points[i - 1], points[i], pen.width);
 }
 
 void QtPainterSurface::strokePath(DevPoint start, std::span<const LineLeg> legs) {
@@ -203,7 +166,7 @@ void QtPainterSurface::strokePath(DevPoint start, std::span<const LineLeg> legs)
         }
         const QPoint to(leg.to.x, leg.to.y);
         m_painter.drawLine(from, to);
-        if (leg.pen.color != kWhite) markLine(at, leg.to, leg.pen.width);
+        if (leg.pen.color != kWhite) m_ink.markLine(at, leg.to, leg.pen.width);
         from = to;
         at = leg.to;
     }
@@ -249,14 +212,14 @@ void QtPainterSurface::drawText(DevPoint ref, std::string_view text) {
     const QString qtext = toQString(text);
     m_painter.drawText(QPointF(0.0, font->metrics.ascent()), qtext);
     m_painter.restore();
-    if (m_ink.valid) {
+    if (m_ink.valid()) {
         // Turned or not, the glyphs stay within their advance and two cell heights of `ref`.
         const double cell = font->metrics.ascent() + font->metrics.descent();
         const auto reach = static_cast<std::int64_t>(
                                std::ceil(font->metrics.horizontalAdvance(qtext) + 2.0 * cell)) +
                            2;
-        markInk(std::int64_t{ref.x} - reach, std::int64_t{ref.x} + reach,
-                std::int64_t{ref.y} + reach);
+        m_ink.mark(std::int64_t{ref.x} - reach, std::int64_t{ref.x} + reach,
+                   std::int64_t{ref.y} + reach);
     }
 }
 
@@ -293,7 +256,7 @@ void QtPainterSurface::invertRectOutline(int left, int top, int right, int botto
         m_painter.fillRect(right, top + 1, 1, height - 2, Qt::white);
     }
     m_painter.restore();
-    markInk(left, right, bottom);
+    m_ink.mark(left, right, bottom);
 }
 
 }  // namespace karvo::surface

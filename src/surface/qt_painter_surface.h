@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "surface/draw_surface.h"
+#include "surface/ink_bottoms.h"
 #include "surface/qt_fonts.h"
 #include "surface/qt_raster_rules.h"
 
@@ -27,10 +28,10 @@ class QtPainterSurface : public DrawSurface {
     ///
     /// On an RGB32 image a white polygon is only filled where the image may differ from white:
     /// the surface keeps, per pixel column, the lowest row that any of its drawing calls may
-    /// have touched, and clips the fill to the rows above it. The pixels are exactly those of
-    /// a plain fill. Pixels changed on the image behind the surface's back (through QImage's
-    /// non-const functions) are found again by a scan of the image at the next fill; a pointer
-    /// to the pixels kept across drawing calls is not seen.
+    /// have touched (InkBottoms), and clips the fill to the rows above it. The pixels are exactly
+    /// those of a plain fill. Pixels changed on the image behind the surface's back (through
+    /// QImage's non-const functions) are found again by a scan of the image at the next fill; a
+    /// pointer to the pixels kept across drawing calls is not seen.
     explicit QtPainterSurface(QPainter& painter);
 
     void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
@@ -60,33 +61,17 @@ class QtPainterSurface : public DrawSurface {
         bool empty = true;
     };
 
-    // Where an image surface may differ from white: per column the lowest such row, -1 when
-    // the column is white. Valid while the image's cacheKey is `key`.
-    struct InkBottoms {
-        QImage* image = nullptr;  // the device, when it is an RGB32 image
-        qint64 key = 0;
-        bool valid = false;
-        std::vector<int> bottom;
-    };
-
     [[nodiscard]] const SelectedFont* currentFont() const;
     // The points as a QPolygon, in a buffer reused from call to call.
     const QPolygon& toQPolygon(std::span<const DevPoint> points);
     // The polygon with every run of vertices below row `bottom` cut to its two ends.
     const QPolygon& bandPolygon(std::span<const DevPoint> points, int bottom);
-    // True when the ink bottoms describe the image as it is now (scanning it when not).
-    bool inkKnown();
-    // Columns left..right (device pixels) may now differ from white down to row `bottom`.
-    void markInk(std::int64_t left, std::int64_t right, std::int64_t bottom);
-    // A line from a to b drawn `width` pixels wide.
-    void markLine(DevPoint a, DevPoint b, int width);
-    // True when the painter clips, transforms, smooths or composes: every call goes to it.
-    [[nodiscard]] bool drawsPlainly() const;
+    // True when the painter clips, transforms, smooths or composes: then only the painter
+    // draws as it would, and the surface writes no pixels of its own.
+    [[nodiscard]] bool needsPainter() const;
     // Strokes a line of width 0 or 1 on the image itself, as the painter would; false when
     // the painter must draw it.
     bool strokeThin(std::span<const DevPoint> points, bool closed, Rgb color, int width);
-    // The image's pixels, which the painter draws on as well.
-    [[nodiscard]] PixelBuffer pixelBuffer() const;
 
     QPainter& m_painter;
     QtFontModel m_fonts;
