@@ -193,96 +193,79 @@ class ThinStroke {
 
     // The leg between two points in 26.6 fixed point, already within the device rectangle.
     bool legFixed(int x1, int y1, int x2, int y2, int caps, bool drawn) {
+        if (std::abs(x2 - x1) < std::abs(y2 - y1))
+            return legAlong<Axis::Y>(y1, x1, y2, x2, caps, drawn);
+        if (x1 == x2) return true;
+        return legAlong<Axis::X>(x1, y1, x2, y2, caps, drawn);
+    }
+
+    // The axis a leg is walked along, one pixel per step; the other one moves in 16.16.
+    enum class Axis { X, Y };
+
+    template <Axis kMajor>
+    static Pixel pixelAt(int major, int minor) {
+        if constexpr (kMajor == Axis::Y)
+            return {minor, major};
+        else
+            return {major, minor};
+    }
+
+    // legFixed with the coordinates named by the axis walked along (a, the major one) and the
+    // other (b): the engine's one rule for steep and flat legs, mirrored.
+    template <Axis kMajor>
+    bool legAlong(int a1, int b1, int a2, int b2, int caps, bool drawn) {
+        constexpr int kForward = kMajor == Axis::Y ? kTopToBottom : kLeftToRight;
+        constexpr int kBackward = kMajor == Axis::Y ? kBottomToTop : kRightToLeft;
+        constexpr int kBoth = kMajor == Axis::Y ? kVertical : kHorizontal;
         Pixel last = m_last;
-        if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
-            int dir = kTopToBottom;
-            const bool swapped = y1 > y2;
-            if (swapped) {
-                std::swap(x1, x2), std::swap(y1, y2);
-                caps = swapCaps(caps);
-                dir = kBottomToTop;
-            }
-            const int xinc = divide16(x2 - x1, y2 - y1);
-            int x = x1 * 1024;
-            if ((m_lastDir ^ kVertical) == dir) caps |= swapped ? kCapEnd : kCapBegin;
-            if (caps & kCapBegin) y1 -= 32, x -= xinc >> 1;
-            if (caps & kCapEnd) y2 += 32;
-            int y = (y1 + 32) >> 6, ys = (y2 + 32) >> 6;
-            if (y != ys) {
-                x += (((y << 6) + (xinc > 0 ? 32 : 0) - y1) * xinc) >> 6;
-                Pixel first{x >> 16, y};
-                last = {(x + (ys - y - 1) * xinc) >> 16, ys - 1};
-                if (swapped) std::swap(first, last);
-                const bool axisAligned = std::abs(xinc) < (1 << 14);
-                if (m_last.x != kNone) {
-                    if (first == m_last) {
-                        if (swapped)
-                            --ys;
-                        else
-                            ++y, x += xinc;
-                    } else if (gapAfterLast(first, dir, axisAligned)) {
-                        if (swapped)
-                            ++ys;
-                        else
-                            --y, x -= xinc;
-                    }
+        int dir = kForward;
+        const bool swapped = a1 > a2;
+        if (swapped) {
+            std::swap(a1, a2), std::swap(b1, b2);
+            caps = swapCaps(caps);
+            dir = kBackward;
+        }
+        const int inc = divide16(b2 - b1, a2 - a1);
+        int b = b1 * 1024;
+        if ((m_lastDir ^ kBoth) == dir) caps |= swapped ? kCapEnd : kCapBegin;
+        if (caps & kCapBegin) a1 -= 32, b -= inc >> 1;
+        if (caps & kCapEnd) a2 += 32;
+        int a = (a1 + 32) >> 6, as = (a2 + 32) >> 6;
+        if (a != as) {
+            b += (((a << 6) + (inc > 0 ? 32 : 0) - a1) * inc) >> 6;
+            Pixel first = pixelAt<kMajor>(a, b >> 16);
+            last = pixelAt<kMajor>(as - 1, (b + (as - a - 1) * inc) >> 16);
+            if (swapped) std::swap(first, last);
+            const bool axisAligned = std::abs(inc) < (1 << 14);
+            if (m_last.x != kNone) {
+                if (first == m_last) {
+                    if (swapped)
+                        --as;
+                    else
+                        ++a, b += inc;
+                } else if (gapAfterLast(first, dir, axisAligned)) {
+                    if (swapped)
+                        ++as;
+                    else
+                        --a, b -= inc;
                 }
-                m_lastDir = dir;
-                m_lastAxisAligned = axisAligned;
+            }
+            m_lastDir = dir;
+            m_lastAxisAligned = axisAligned;
+            int end = as;
+            if constexpr (kMajor == Axis::Y) {
                 // A white column ends where the ink ends; what lies below it is white.
-                int end = ys;
-                const int column = x >> 16;
-                if (xinc == 0 && m_clean != nullptr && column >= 0 && column < m_target.width)
+                const int column = b >> 16;
+                if (inc == 0 && m_clean != nullptr && column >= 0 && column < m_target.width)
                     end = std::min(
-                        ys, std::max(y + 1, (*m_clean)[static_cast<std::size_t>(column)] + 1));
-                do {
-                    put(x >> 16, y);
-                    x += xinc;
-                } while (++y < end);
-                drawn = true;
+                        as, std::max(a + 1, (*m_clean)[static_cast<std::size_t>(column)] + 1));
             }
-        } else {
-            if (x1 == x2) return true;
-            int dir = kLeftToRight;
-            const bool swapped = x1 > x2;
-            if (swapped) {
-                std::swap(x1, x2), std::swap(y1, y2);
-                caps = swapCaps(caps);
-                dir = kRightToLeft;
-            }
-            const int yinc = divide16(y2 - y1, x2 - x1);
-            int y = y1 * 1024;
-            if ((m_lastDir ^ kHorizontal) == dir) caps |= swapped ? kCapEnd : kCapBegin;
-            if (caps & kCapBegin) x1 -= 32, y -= yinc >> 1;
-            if (caps & kCapEnd) x2 += 32;
-            int x = (x1 + 32) >> 6, xs = (x2 + 32) >> 6;
-            if (x != xs) {
-                y += (((x << 6) + (yinc > 0 ? 32 : 0) - x1) * yinc) >> 6;
-                Pixel first{x, y >> 16};
-                last = {xs - 1, (y + (xs - x - 1) * yinc) >> 16};
-                if (swapped) std::swap(first, last);
-                const bool axisAligned = std::abs(yinc) < (1 << 14);
-                if (m_last.x != kNone) {
-                    if (first == m_last) {
-                        if (swapped)
-                            --xs;
-                        else
-                            ++x, y += yinc;
-                    } else if (gapAfterLast(first, dir, axisAligned)) {
-                        if (swapped)
-                            ++xs;
-                        else
-                            --x, y -= yinc;
-                    }
-                }
-                m_lastDir = dir;
-                m_lastAxisAligned = axisAligned;
-                do {
-                    put(x, y >> 16);
-                    y += yinc;
-                } while (++x < xs);
-                drawn = true;
-            }
+            do {
+                const Pixel p = pixelAt<kMajor>(a, b >> 16);
+                put(p.x, p.y);
+                b += inc;
+            } while (++a < end);
+            drawn = true;
         }
         m_last = last;
         return drawn;

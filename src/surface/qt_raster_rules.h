@@ -1,5 +1,11 @@
 // Aliased drawing on an RGB32 pixel buffer, pixel for pixel as Qt's raster engine does it: the
 // one-pixel outline or polyline of a solid pen of width 0 or 1, and the odd-even polygon fill.
+//
+// These rules are not Qt's interface but what the installed Qt's raster engine does today (its
+// cosmetic stroker and its odd-even rasterizer in Qt 6; written against 6.4): the page picture
+// is the same as a plain QPainter's only while that engine keeps them. A Qt that draws
+// otherwise fails tests/surface/qt_raster_rules_test.cpp, which compares every pixel of both on
+// the installed Qt, rather than drawing a page picture unlike its own painter's unseen.
 #pragma once
 
 #include <cstddef>
