@@ -2,7 +2,6 @@
 #include "model/source.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace karvo::model {
@@ -14,7 +13,7 @@ class MemoryReader : public ByteReader {
 
     std::optional<std::size_t> read(char* to, std::size_t size) override {
         const std::size_t n = std::min(size, m_bytes->size() - m_pos);
-        std::memcpy(to, m_bytes->data() + m_pos, n);
+        std::copy_n(m_bytes->data() + m_pos, n, to);
         m_pos += n;
         return n;
     }

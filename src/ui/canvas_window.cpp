@@ -191,11 +191,11 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
 void CanvasWindow::addKeys() {
     // Window shortcuts come before the focused button, which would move the focus on the
     // arrow keys.
-    auto key = [this](QKeySequence sequence, auto action) {
+    auto key = [this](const QKeySequence& sequence, auto action) {
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    auto bar = [this](QScrollBar* b, QAbstractSlider::SliderAction action) {
+    auto bar = [](QScrollBar* b, QAbstractSlider::SliderAction action) {
         return [b, action] { b->triggerAction(action); };
     };
     key(Qt::Key_PageUp, bar(m_VScroll1, QAbstractSlider::SliderPageStepSub));
