@@ -4,13 +4,15 @@
 
 #include "render/target.h"
 #include "surface/draw_surface.h"
+#include "surface/page_units.h"
 
 namespace karvo::render {
 
-inline constexpr double kTwipsPerMm = 56.69291;
-inline constexpr float kMetaTwipsPerMm = 56.692909f;
-inline constexpr float PageW = 11907;  ///< page width in twips
-inline constexpr float PageH = 16840;  ///< page height in twips
+using surface::kTwipsPerMm;
+/// The metafile's twips per millimetre: the single-precision factor (see page_units.h).
+inline constexpr float kMetaTwipsPerMm = surface::kTwipsPerMmSingle;
+inline constexpr float PageW = surface::kPageWidthTwips;   ///< page width in twips
+inline constexpr float PageH = surface::kPageHeightTwips;  ///< page height in twips
 
 [[nodiscard]] inline TwipsPerPixel twipsPerPixelForDpi(double dpiX, double dpiY) {
     return {static_cast<float>(1440.0 / dpiX), static_cast<float>(1440.0 / dpiY)};

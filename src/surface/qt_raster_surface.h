@@ -6,13 +6,10 @@
 #include <QPainter>
 #include <QSize>
 
+#include "surface/page_units.h"
 #include "surface/qt_painter_surface.h"
 
 namespace karvo::surface {
-
-/// The A4 page in twips.
-inline constexpr int kPageWidthTwips = 11907;
-inline constexpr int kPageHeightTwips = 16840;
 
 /// The page's size in pixels for the given twips per pixel, each side rounded to the nearest
 /// integer, halves to even (15 twips per pixel: 794 × 1123). A side whose twips per pixel is

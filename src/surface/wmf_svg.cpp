@@ -10,12 +10,14 @@
 #include <variant>
 
 #include "surface/cp932.h"
+#include "surface/page_units.h"
 #include "surface/wmf_reader.h"
 
 namespace karvo::surface {
 namespace {
 
-constexpr double kTwipsPerMm = 56.692909;
+// The metafile's twips are those of the single-precision factor.
+constexpr double kTwipsPerMm = kTwipsPerMmSingle;
 constexpr std::uint16_t kNullPenStyle = 5;
 constexpr std::uint16_t kNullBrushStyle = 1;
 
