@@ -143,7 +143,7 @@ class NullSurface final : public surface::DrawSurface {
     void restoreFont() override {}
     void drawText(surface::DevPoint, std::string_view) override {}
     double textWidth(std::string_view) override { return 0; }
-    double textHeight(std::string_view) override { return 0; }
+    double textHeight() override { return 0; }
 };
 
 /// The headless renderer's screen: 96 dpi.

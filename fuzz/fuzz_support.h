@@ -94,7 +94,7 @@ class CheckingSurface final : public surface::DrawSurface {
         for (const unsigned char c : text) n += (c & 0xC0u) != 0x80u;
         return 0.5 * static_cast<double>(n) * m_fonts.back().width;
     }
-    [[nodiscard]] double textHeight(std::string_view) override {
+    [[nodiscard]] double textHeight() override {
         require(!m_fonts.empty(), "text measured without a font");
         return m_fonts.back().height;
     }

@@ -10,9 +10,10 @@
 
 namespace karvo::output {
 
-/// A DrawSurface in front of `target`. After each line, polyline or polygon it asks the
-/// clock, and once `intervalMs` have passed since the last showing it calls `show`.
-class ProgressSurface : public surface::DrawSurface {
+/// A DrawSurface in front of `target`, to which every call goes through. After each line, polyline
+/// or polygon it asks the clock, and once `intervalMs` have passed since the last showing it calls
+/// `show`.
+class ProgressSurface : public surface::ForwardingSurface {
   public:
     /// Draws on `target`, which outlives this surface. `clockMs` gives milliseconds from any
     /// fixed start; `show` repaints the window and lets the window system catch up.
@@ -26,17 +27,10 @@ class ProgressSurface : public surface::DrawSurface {
                      int outlineWidth) override;
     void polyline(std::span<const surface::DevPoint> points, const surface::Pen& pen) override;
     void strokePath(surface::DevPoint start, std::span<const surface::LineLeg> legs) override;
-    [[nodiscard]] surface::Rgb backgroundColor() const override;
-    void selectFont(const surface::FontSpec& font) override;
-    void restoreFont() override;
-    void drawText(surface::DevPoint ref, std::string_view text) override;
-    [[nodiscard]] double textWidth(std::string_view text) override;
-    [[nodiscard]] double textHeight(std::string_view text) override;
 
   private:
     void drawn();
 
-    surface::DrawSurface& m_target;
     std::function<void()> m_show;
     std::function<qint64()> m_clockMs;
     qint64 m_intervalMs;

@@ -62,9 +62,9 @@ class DrawerFont {
         return textWidthMm(m_t.page, m_t.factors.devPerMmX, text);
     }
 
-    /// The height of `text` on the printer, in page millimetres.
-    [[nodiscard]] double deviceHeight(std::string_view text) const {
-        return m_t.page.textHeight(text) / m_t.factors.devPerMmY;
+    /// The height of a text line on the printer, in page millimetres.
+    [[nodiscard]] double deviceHeight() const {
+        return m_t.page.textHeight() / m_t.factors.devPerMmY;
     }
 
     void draw(double x, double y, std::string_view text) const {
@@ -125,7 +125,7 @@ void YnbDrw(const AxisTextContext& c, float w, double h) {
         const std::string text = formatNumber(value, f.YND);
         const double tw = font.width(text);
         // The printer offsets the numbers by its own text height.
-        const double hh = c.target.rules.fitFontsToScreen ? font.deviceHeight(text) : h;
+        const double hh = c.target.rules.fitFontsToScreen ? font.deviceHeight() : h;
         font.draw(cx - tw / 2 * a.cb + hh / 4 * a.ca, cy + tw / 2 * a.sb + hh / 4 * a.sa, text);
     };
     one(f.YMN, g.XEndX, g.XEndY);

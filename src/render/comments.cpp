@@ -38,20 +38,6 @@ void report(int slot, const Target& t, std::string_view why) {
         t.messages->graphSkipped(slot, why);
 }
 
-// A font selected for the rows written with it, restored however the writing ends.
-class RowFont {
-  public:
-    RowFont(surface::DrawSurface& s, const surface::FontSpec& font) : m_s(s) {
-        m_s.selectFont(font);
-    }
-    ~RowFont() { m_s.restoreFont(); }
-    RowFont(const RowFont&) = delete;
-    RowFont& operator=(const RowFont&) = delete;
-
-  private:
-    surface::DrawSurface& m_s;
-};
-
 void writeRows(std::string_view text, const model::FormatData& f, const GraphGeometry& g,
                const Target& t, PageProgress& progress);
 
@@ -167,7 +153,7 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
 
     switch (t.rules.commentFont) {
         case CommentFont::PerFile: {
-            const RowFont font(t.page, makeFont(face, w, 0));
+            const surface::ScopedFont font(t.page, makeFont(face, w, 0));
             WidthCache cache;
             const auto width = [&](std::string_view r) {
                 return cache(r, [&](std::string_view x) {
@@ -191,7 +177,8 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
                     advance();
                     return;
                 }
-                const RowFont font(t.page, makeFont(face, FSize(t, w, 0, face, line), 0));
+                const surface::ScopedFont font(t.page,
+                                               makeFont(face, FSize(t, w, 0, face, line), 0));
                 WidthCache cache;
                 const auto width = [&](std::string_view r) {
                     return cache(r, [&](std::string_view x) {
@@ -213,7 +200,7 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
             const auto writeRow = [&](std::string_view row) {
                 const surface::DevPoint at{deviceX, devRound(y * t.factors.devPerMmY)};
                 if (shows(at.y)) {
-                    const RowFont font(t.page, makeFont(face, w, 0));
+                    const surface::ScopedFont font(t.page, makeFont(face, w, 0));
                     t.page.drawText(at, row);
                 }
                 advance();

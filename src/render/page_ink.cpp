@@ -28,12 +28,12 @@ void PageInk::keep(std::span<const DevPoint> points, int width) {
 
 void PageInk::fillPolygon(std::span<const DevPoint> points, surface::Rgb color, int outlineWidth) {
     if (color != surface::kWhite) keep(points, outlineWidth);
-    m_page.fillPolygon(points, color, outlineWidth);
+    ForwardingSurface::fillPolygon(points, color, outlineWidth);
 }
 
 void PageInk::polyline(std::span<const DevPoint> points, const surface::Pen& pen) {
     if (pen.color != surface::kWhite) keep(points, pen.width);
-    m_page.polyline(points, pen);
+    ForwardingSurface::polyline(points, pen);
 }
 
 void PageInk::strokePath(DevPoint start, std::span<const surface::LineLeg> legs) {
@@ -44,19 +44,17 @@ void PageInk::strokePath(DevPoint start, std::span<const surface::LineLeg> legs)
         width = std::max(width, leg.pen.width);
     }
     keep(points, width);
-    m_page.strokePath(start, legs);
+    ForwardingSurface::strokePath(start, legs);
 }
-
-surface::Rgb PageInk::backgroundColor() const { return m_page.backgroundColor(); }
 
 void PageInk::selectFont(const surface::FontSpec& font) {
     m_fonts.push_back(font);
-    m_page.selectFont(font);
+    ForwardingSurface::selectFont(font);
 }
 
 void PageInk::restoreFont() {
     if (!m_fonts.empty()) m_fonts.pop_back();
-    m_page.restoreFont();
+    ForwardingSurface::restoreFont();
 }
 
 void PageInk::drawText(DevPoint ref, std::string_view text) {
@@ -77,11 +75,7 @@ void PageInk::drawText(DevPoint ref, std::string_view text) {
             m_boxes.push_back({ref.x - reach, ref.y - reach, ref.x + reach, ref.y + reach});
         }
     }
-    m_page.drawText(ref, text);
+    ForwardingSurface::drawText(ref, text);
 }
-
-double PageInk::textWidth(std::string_view text) { return m_page.textWidth(text); }
-
-double PageInk::textHeight(std::string_view text) { return m_page.textHeight(text); }
 
 }  // namespace karvo::render

@@ -20,10 +20,10 @@ struct InkBox {
 /// text reaches no further than two average character widths per character (its cell height
 /// per character for a font without a width) and a cell height around that, and a turned
 /// text as far every way from its reference point.
-class PageInk : public surface::DrawSurface {
+class PageInk : public surface::ForwardingSurface {
   public:
     /// Draws on `page`, which outlives this surface.
-    explicit PageInk(surface::DrawSurface& page) : m_page(page) {}
+    explicit PageInk(surface::DrawSurface& page) : ForwardingSurface(page) {}
 
     /// The boxes of the ink drawn so far, in drawing order.
     [[nodiscard]] const std::vector<InkBox>& boxes() const { return m_boxes; }
@@ -32,17 +32,13 @@ class PageInk : public surface::DrawSurface {
                      int outlineWidth) override;
     void polyline(std::span<const surface::DevPoint> points, const surface::Pen& pen) override;
     void strokePath(surface::DevPoint start, std::span<const surface::LineLeg> legs) override;
-    [[nodiscard]] surface::Rgb backgroundColor() const override;
     void selectFont(const surface::FontSpec& font) override;
     void restoreFont() override;
     void drawText(surface::DevPoint ref, std::string_view text) override;
-    [[nodiscard]] double textWidth(std::string_view text) override;
-    [[nodiscard]] double textHeight(std::string_view text) override;
 
   private:
     void keep(std::span<const surface::DevPoint> points, int width);
 
-    surface::DrawSurface& m_page;
     std::vector<InkBox> m_boxes;
     std::vector<surface::FontSpec> m_fonts;
 };

@@ -33,16 +33,20 @@ float FSize(const Target& t, float width, int escapement, std::string_view face,
     text = fittingSample(text);
 
     const double sw = width / t.factors.devPerScrPxX;
-    t.screen.selectFont(makeFont(face, sw, escapement));
-    const double screenWidth = textWidthMm(t.screen, t.screenFactors.devPerMmX, text);
-    t.screen.restoreFont();
+    double screenWidth = 0;
+    {
+        const surface::ScopedFont font(t.screen, makeFont(face, sw, escapement));
+        screenWidth = textWidthMm(t.screen, t.screenFactors.devPerMmX, text);
+    }
 
     double prevW = 0, prevC = 0, cw = 0;
     for (int i = 1; i <= 100; ++i) {
         cw = (0.75 + 0.01 * i) * width;
-        t.page.selectFont(makeFont(face, cw, escapement));
-        const double printed = textWidthMm(t.page, t.factors.devPerMmX, text);
-        t.page.restoreFont();
+        double printed = 0;
+        {
+            const surface::ScopedFont font(t.page, makeFont(face, cw, escapement));
+            printed = textWidthMm(t.page, t.factors.devPerMmX, text);
+        }
         if (printed >= screenWidth) {
             if (printed != prevW)
                 cw = prevC + (cw - prevC) * (screenWidth - prevW) / (printed - prevW);

@@ -111,12 +111,61 @@ class DrawSurface {
     [[nodiscard]] virtual double textWidth(std::string_view text) = 0;
 
     /// Height of a text line in the current font (ascent + descent), in device units.
-    [[nodiscard]] virtual double textHeight(std::string_view text) = 0;
+    [[nodiscard]] virtual double textHeight() = 0;
 
     /// Where drawing can show: nothing drawn wholly outside this rectangle is seen or
     /// recorded, so a drawer may leave such things out (and save their cost). Every point
     /// unless the surface says otherwise.
     [[nodiscard]] virtual DevRect reach() const { return kUnbounded; }
+};
+
+/// A surface in front of another that hands every call through to it unchanged; a surface
+/// that wraps another derives from it and overrides only what it adds.
+class ForwardingSurface : public DrawSurface {
+  public:
+    /// Forwards to `target`, which outlives this surface.
+    explicit ForwardingSurface(DrawSurface& target) : m_target(target) {}
+
+    void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override {
+        m_target.fillPolygon(points, color, outlineWidth);
+    }
+    void polyline(std::span<const DevPoint> points, const Pen& pen) override {
+        m_target.polyline(points, pen);
+    }
+    void strokePath(DevPoint start, std::span<const LineLeg> legs) override {
+        m_target.strokePath(start, legs);
+    }
+    [[nodiscard]] Rgb backgroundColor() const override { return m_target.backgroundColor(); }
+    void selectFont(const FontSpec& font) override { m_target.selectFont(font); }
+    void restoreFont() override { m_target.restoreFont(); }
+    void drawText(DevPoint ref, std::string_view text) override { m_target.drawText(ref, text); }
+    [[nodiscard]] double textWidth(std::string_view text) override {
+        return m_target.textWidth(text);
+    }
+    [[nodiscard]] double textHeight() override { return m_target.textHeight(); }
+    [[nodiscard]] DevRect reach() const override { return m_target.reach(); }
+
+  protected:
+    /// The surface drawn on.
+    [[nodiscard]] DrawSurface& target() const { return m_target; }
+
+  private:
+    DrawSurface& m_target;
+};
+
+/// A font selected on a surface for one scope: `font` is selected when it is made and the
+/// previous font restored when it ends, however the scope ends.
+class ScopedFont {
+  public:
+    ScopedFont(DrawSurface& surface, const FontSpec& font) : m_surface(surface) {
+        m_surface.selectFont(font);
+    }
+    ~ScopedFont() { m_surface.restoreFont(); }
+    ScopedFont(const ScopedFont&) = delete;
+    ScopedFont& operator=(const ScopedFont&) = delete;
+
+  private:
+    DrawSurface& m_surface;
 };
 
 }  // namespace karvo::surface

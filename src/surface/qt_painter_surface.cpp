@@ -228,7 +228,7 @@ double QtPainterSurface::textWidth(std::string_view text) {
     return font == nullptr ? 0.0 : font->metrics.horizontalAdvance(toQString(text));
 }
 
-double QtPainterSurface::textHeight(std::string_view /*text*/) {
+double QtPainterSurface::textHeight() {
     const SelectedFont* font = currentFont();
     return font == nullptr ? 0.0 : font->metrics.ascent() + font->metrics.descent();
 }

@@ -44,7 +44,7 @@ class QtPainterSurface : public DrawSurface {
     /// `ref` before the turn by −escapement/10 degrees about `ref`.
     void drawText(DevPoint ref, std::string_view text) override;
     [[nodiscard]] double textWidth(std::string_view text) override;
-    [[nodiscard]] double textHeight(std::string_view text) override;
+    [[nodiscard]] double textHeight() override;
     /// The painter's device: its pixels from (0, 0) to its width and height.
     [[nodiscard]] DevRect reach() const override;
 

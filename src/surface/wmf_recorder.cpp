@@ -519,7 +519,7 @@ void WmfRecorder::drawText(DevPoint ref, std::string_view text) {
 
 double WmfRecorder::textWidth(std::string_view) { return 0.0; }
 
-double WmfRecorder::textHeight(std::string_view) { return 0.0; }
+double WmfRecorder::textHeight() { return 0.0; }
 
 // Only the range: against a window, the fonts of the texts left out are still recorded.
 DevRect WmfRecorder::reach() const {

@@ -88,7 +88,7 @@ class WmfRecorder final : public DrawSurface {
     /// another surface (the target description says which).
     [[nodiscard]] double textWidth(std::string_view text) override;
     /// Always 0, as textWidth.
-    [[nodiscard]] double textHeight(std::string_view text) override;
+    [[nodiscard]] double textHeight() override;
     /// The 16-bit range: nothing beyond it is recorded.
     [[nodiscard]] DevRect reach() const override;
 

@@ -23,7 +23,7 @@ class SurfaceMeasurer : public ManualMeasurer {
     double widthMm(const QString& text) override {
         return m_surface.textWidth(text.toStdString()) / m_unitsPerMm;
     }
-    double lineHeightMm() override { return m_surface.textHeight("") / m_unitsPerMm; }
+    double lineHeightMm() override { return m_surface.textHeight() / m_unitsPerMm; }
 
   private:
     surface::DrawSurface& m_surface;

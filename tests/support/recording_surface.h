@@ -76,9 +76,7 @@ class RecordingSurface : public surface::DrawSurface {
         for (unsigned char c : text) n += (c & 0xC0) != 0x80;
         return charWidth * static_cast<double>(n) * current().width;
     }
-    [[nodiscard]] double textHeight(std::string_view) override {
-        return lineHeight * current().height;
-    }
+    [[nodiscard]] double textHeight() override { return lineHeight * current().height; }
     [[nodiscard]] surface::DevRect reach() const override { return reachRect; }
 
     template <class T>

@@ -180,7 +180,7 @@ TEST(QtPainterSurface, TextTurnsAboutTheTopLeftCornerOfItsCell) {
         QtRasterSurface surface(QSize(200, 200), kScreenDpi, kScreenDpi);
         surface.selectFont(FontSpec{kMincho, 30, 20, c.escapement});
         const double w = surface.textWidth("高さ");
-        const double h = surface.textHeight("高さ");
+        const double h = surface.textHeight();
         surface.drawText(DevPoint{ref.x(), ref.y()}, "高さ");
         surface.restoreFont();
 
@@ -213,16 +213,16 @@ TEST(QtPainterSurface, TextWidthFollowsTheAverageCharacterWidth) {
 
 TEST(QtPainterSurface, RestoreFontSelectsThePreviousFontAgain) {
     QtRasterSurface surface(QSize(8, 8), kScreenDpi, kScreenDpi);
-    EXPECT_EQ(surface.textHeight("高"), 0.0);
+    EXPECT_EQ(surface.textHeight(), 0.0);
     surface.selectFont(FontSpec{kMincho, 30, 20, 0});
     surface.selectFont(FontSpec{"ＭＳ ゴシック", 60, 40, 0});
-    EXPECT_NEAR(surface.textHeight("高"), 60.0, 1.0);
+    EXPECT_NEAR(surface.textHeight(), 60.0, 1.0);
     surface.restoreFont();
-    EXPECT_NEAR(surface.textHeight("高"), 30.0, 1.0);
+    EXPECT_NEAR(surface.textHeight(), 30.0, 1.0);
     surface.restoreFont();
     EXPECT_EQ(surface.textWidth("高"), 0.0);
     surface.restoreFont();  // nothing left to restore
-    EXPECT_EQ(surface.textHeight("高"), 0.0);
+    EXPECT_EQ(surface.textHeight(), 0.0);
 }
 
 TEST(QtPainterSurface, EmptyFontMeasuresZeroAndDrawsNothing) {
@@ -236,7 +236,7 @@ TEST(QtPainterSurface, EmptyFontMeasuresZeroAndDrawsNothing) {
         QtRasterSurface surface(QSize(100, 100), kScreenDpi, kScreenDpi);
         surface.selectFont(FontSpec{kMincho, c.height, c.width, 900});
         EXPECT_EQ(surface.textWidth("高さ"), 0.0);
-        EXPECT_EQ(surface.textHeight("高さ"), 0.0);
+        EXPECT_EQ(surface.textHeight(), 0.0);
         surface.drawText(DevPoint{50, 50}, "高さ");
         surface.restoreFont();
         EXPECT_TRUE(inkBox(surface.image()).isEmpty());
