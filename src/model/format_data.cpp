@@ -227,7 +227,7 @@ bool isValueLine(std::size_t line) {
 }
 
 // Lines 1 to 20 of the input as their text: the value lines whole, each free line empty
-// (only its line end kept), so a free line of any length costs its reading only. The
+// (only its line end kept, as LF), so a free line of any length costs its reading only. The
 // encoding is decided by all 20 lines as read, free lines included.
 std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) {
     std::string kept;
@@ -247,8 +247,7 @@ std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) 
         while (i < block.size()) {
             if (afterCr) {
                 afterCr = false;
-                if (block[i] == '\n') {
-                    kept += '\n';
+                if (block[i] == '\n') {  // the LF of a CR LF: its line end is kept already
                     ++i;
                     continue;
                 }
@@ -258,7 +257,9 @@ std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) 
             if (isValueLine(line)) kept.append(block.substr(i, end - i));
             i = end;
             if (i == block.size()) break;
-            kept += block[i];
+            // Every line end is kept as LF: an emptied free line ending in CR would otherwise
+            // join the LF of the next line into one CR LF.
+            kept += '\n';
             afterCr = block[i] == '\r';
             ++line;
             ++i;

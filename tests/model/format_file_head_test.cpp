@@ -145,16 +145,29 @@ TEST(FormatFileHead, FileAndBytesReadAlike) {
     for (std::size_t at; (at = cr.find("\r\n")) != std::string::npos;) cr.replace(at, 2, "\r");
     std::string splitCrLf(65535, 'x');
     splitCrLf += "\r\n" + lines.substr(lines.find("\r\n") + 2);
-    const std::string cases[] = {
-        lines,     lf, cr, splitCrLf, "\xEF\xBB\xBF" + lines, lines.substr(0, lines.size() - 9),
-        "one line"};
+    // A free line ending in CR before a line ending in LF: the two ends are two lines.
+    std::string crThenLf = lines;
+    for (std::size_t at = 0, n = 0; (at = crThenLf.find("\r\n", at)) != std::string::npos; ++n)
+        crThenLf.replace(at, 2, n % 2 ? "\n" : "\r");
+    const std::string cases[] = {lines,
+                                 lf,
+                                 cr,
+                                 splitCrLf,
+                                 crThenLf,
+                                 " 1\rf\n(re\rr",
+                                 "\xEF\xBB\xBF" + lines,
+                                 lines.substr(0, lines.size() - 9),
+                                 "one line"};
     test::TempDir dir;
     for (const std::string& bytes : cases) {
         const auto fromFile = readFormat(Source::file(dir.write("f.dat", bytes)), {});
         const auto fromBytes = readFormatBytes(bytes, {});
+        SCOPED_TRACE(bytes.substr(0, 40));
         EXPECT_EQ(fromFile.ok, fromBytes.ok);
+        EXPECT_EQ(fromFile.placed, fromBytes.placed);
         EXPECT_EQ(fromFile.fatal, fromBytes.fatal);
         EXPECT_EQ(fromFile.data.Lx, fromBytes.data.Lx);
+        EXPECT_EQ(fromFile.data.XMX, fromBytes.data.XMX);
         EXPECT_EQ(fromFile.data.ZLabel, fromBytes.data.ZLabel);
     }
 }
