@@ -296,6 +296,12 @@ drop)
             xdotool mousemove $((sx + 100 + (toX - sx - 100) * i / 12)) $((sy + 60 + (toY - sy - 60) * i / 12))
             sleep 0.05
         done
+        # A loaded machine answers the drag's position messages late: linger over the target,
+        # moving a little, before the drop.
+        for i in 1 2 3 4; do
+            sleep 0.25
+            xdotool mousemove $((toX + i % 2)) "$toY"
+        done
         sleep 0.3
         xdotool mouseup 1
         for _ in $(seq 50); do grep -q "drop" "$work/source.log" && break; sleep 0.1; done
@@ -321,13 +327,14 @@ drop)
     step "the dropped files are in Text22 and the armed Text31"
     ;;
 cancel)
-    # A long page: six graphs of 300 x 300 heights with IPL 40.
+    # A long page: six graphs of 500 x 500 heights with IPL 40, some seconds of drawing even
+    # on a fast machine that runs nothing else.
     python3 - "$examples/1_hill.dat" "$work/long" << 'EOF2' || fail "cannot write the long page"
 import math, os, sys
 fmt, out = open(sys.argv[1], "rb").read().split(b"\r\n"), sys.argv[2]
 os.makedirs(out, exist_ok=True)
 fmt[5] = b"30, 20, 1, 40, 1"
-n = 300
+n = 500
 rows = [" ".join("%.4f" % (math.sin(i / 17.0) * math.cos(j / 23.0)) for j in range(n)) for i in range(n)]
 open(os.path.join(out, "z.dat"), "w").write("%d %d\r\n" % (n, n) + "\r\n".join(rows) + "\r\n")
 open(os.path.join(out, "f.dat"), "wb").write(b"\r\n".join(fmt))
