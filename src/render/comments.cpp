@@ -30,10 +30,10 @@ namespace {
 
 // Tells the screen's user, or notes on the other targets, why the comment block is missing
 // or ends early.
-void report(int slot, const Target& t, std::string_view why) {
+void report(int slot, const Target& t, std::string_view why, const model::Source& comment) {
     if (!t.messages) return;
     if (t.rules.reports)
-        t.messages->show({model::formatTitle(slot), std::string(why)});
+        t.messages->showAbout({model::formatTitle(slot), std::string(why)}, comment.path());
     else
         t.messages->graphSkipped(slot, why);
 }
@@ -48,13 +48,13 @@ void Cmt(int slot, const model::Source& comment, const model::FormatData& f, con
     model::FileError error = model::FileError::None;
     const auto bytes = comment.readLines(model::kAllLines, &error);
     if (!bytes) {
-        report(slot, t, text::kCommentUnreadable);
+        report(slot, t, text::kCommentUnreadable, comment);
         return;
     }
     // A size or a row that the target cannot hold ends the block; the rows written stay.
     const bool written =
         drawnToTheEnd([&] { writeRows(model::decodeText(*bytes), f, g, t, progress); });
-    if (!written) report(slot, t, model::text::kBadData);
+    if (!written) report(slot, t, model::text::kBadData, comment);
 }
 
 namespace {

@@ -16,15 +16,16 @@ class SlotVoice {
   public:
     SlotVoice(int slot, const Target& t) : m_slot(slot), m_target(t) {}
 
-    void check(const std::string& title, std::string_view text) const {
+    // `file` is the one the message is about.
+    void check(const std::string& title, std::string_view text, const model::Source& file) const {
         if (m_target.rules.reports && m_target.messages)
-            m_target.messages->show({title, std::string(text)});
+            m_target.messages->showAbout({title, std::string(text)}, file.path());
     }
 
-    void stop(const std::string& title, std::string_view text) const {
+    void stop(const std::string& title, std::string_view text, const model::Source& file) const {
         if (!m_target.messages) return;
         if (m_target.rules.reports)
-            m_target.messages->show({title, std::string(text)});
+            m_target.messages->showAbout({title, std::string(text)}, file.path());
         else
             m_target.messages->graphSkipped(m_slot, text);
     }
@@ -60,14 +61,16 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
     GraphOutcome outcome;
 
     // Check messages appear while the file is read; a fatal problem of the file is the last.
-    const model::Report report = [&](std::string_view text) { voice.check(formatTitle, text); };
+    const model::Report report = [&](std::string_view text) {
+        voice.check(formatTitle, text, files.format);
+    };
     auto read = model::readFormat(files.format, target.rules.reports ? report : model::Report());
     outcome.format = std::move(read.data);
     model::FormatData& f = outcome.format;
     GraphGeometry& g = outcome.geometry;
     if (read.placed) placeGraph(f, x, y, g);
     if (!read.ok) {
-        if (!target.rules.reports) voice.stop(formatTitle, read.fatal);
+        if (!target.rules.reports) voice.stop(formatTitle, read.fatal, files.format);
         return outcome;
     }
     outcome.formatRead = true;
@@ -87,14 +90,15 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
         const auto numeric = model::readNumeric(files.numeric, checks);
         if (numeric.stop != model::NumericStop::None) {
             const bool formatKind = numeric.stop == model::NumericStop::FlatRange;
-            voice.stop(formatKind ? formatTitle : numericTitle, stopText(numeric.stop));
+            voice.stop(formatKind ? formatTitle : numericTitle, stopText(numeric.stop),
+                       formatKind ? files.format : files.numeric);
             return;
         }
         MeshContext mesh{f, numeric.data, g, scratch, target};
         LinDrw(mesh);
         FrmDrw(f, g, target, progress);
     });
-    if (!drawn) voice.stop(numericTitle, model::text::kBadData);
+    if (!drawn) voice.stop(numericTitle, model::text::kBadData, files.numeric);
     return outcome;
 }
 

@@ -92,6 +92,12 @@ class MessageSink {
     virtual ~MessageSink() = default;
     /// A message box of the screen target, in the order the program shows them.
     virtual void show(const model::Message& message) = 0;
+    /// The same for a message about the file `file` (its path, empty when it is not a file on
+    /// disk): the windows name it in the box's details. Shows the message alone by default.
+    virtual void showAbout(const model::Message& message, const std::string& file) {
+        (void)file;
+        show(message);
+    }
     /// A graph that a silent target did not draw, with the text the screen would show.
     virtual void graphSkipped(int slot, std::string_view reason) { (void)slot, (void)reason; }
 };

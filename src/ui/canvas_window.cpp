@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -210,6 +211,9 @@ void CanvasWindow::addKeys() {
         // Only while the print button is offered: a page that runs over is not printed.
         if (!m_Command1->isHidden()) Command1_Click();
     });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] {
+        if (!m_Command1->isHidden()) printWithDialog();
+    });
     key(QKeySequence(Qt::CTRL | Qt::Key_C), &CanvasWindow::Command5_Click);
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &CanvasWindow::Command4_Click);
     key(Qt::Key_Escape, &CanvasWindow::Command3_Click);
@@ -351,6 +355,27 @@ void CanvasWindow::Command1_Click() {
         m_dialogs.warning(this, output::kPrintErrorTitle, output::kNoPrinterText);
         return;
     }
+    print(*printer);
+}
+
+void CanvasWindow::printWithDialog() {
+    // The dialog starts at the default printer; without one it offers what the system has.
+    QString whyNot;
+    std::unique_ptr<QPrinter> printer = m_printers ? m_printers(&whyNot) : output::defaultPrinter();
+    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const bool chosen = m_printDialog ? m_printDialog(*printer) : [&] {
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setWindowTitle(QString::fromUtf8(kPrintDialogTitle));
+        // One page, whole: the choices that matter are the printer, the copies and the paper.
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (chosen) print(*printer);
+}
+
+void CanvasWindow::print(QPrinter& printerRef) {
+    QPrinter* printer = &printerRef;
     eraseBand();
     const QString caption = m_Command1->text();
     m_Command1->setText(QString::fromUtf8(kWorkingCaption));

@@ -113,6 +113,14 @@ class CanvasWindow : public QWidget {
         m_saveSetting = setting;
     }
 
+    /// Lets the user choose printer, copies and paper for `printer`; true to print.
+    using PrintDialog = std::function<bool(QPrinter& printer)>;
+    /// The print dialog of Ctrl+Shift+P (the desktop's QPrintDialog when none is set).
+    void setPrintDialog(PrintDialog dialog) { m_printDialog = std::move(dialog); }
+
+    /// Ctrl+Shift+P: the print dialog for this one print, then the print on what it chose.
+    void printWithDialog();
+
     /// The drawing run's screen target: `slots` drawn on the page picture, and their mesh on
     /// the virtual canvas, whose window shows the lines as they arrive. The print button is
     /// shown, unless the page runs past its bottom. Print and metafile export draw the same
@@ -180,6 +188,7 @@ class CanvasWindow : public QWidget {
 
   private:
     void addKeys();
+    void print(QPrinter& printer);
     void invert(const std::vector<BandRect>& rects);
     void eraseBand();
     // A copy of the page picture without the band.
@@ -195,6 +204,7 @@ class CanvasWindow : public QWidget {
     PrinterFactory m_printers;
     SaveDialog* m_saveDialog = nullptr;
     store::SaveSetting* m_saveSetting = nullptr;
+    PrintDialog m_printDialog;
     render::PageSlots m_slots;
     CanvasView m_view;
     RubberBand m_band;
@@ -219,6 +229,9 @@ inline constexpr auto kReprintCaption = "再印刷";
 
 /// What the virtual canvas shows while it draws: %1 the slot's letter, %2 its format file.
 inline constexpr auto kDrawingSlotText = "スロット %1（%2）を描画中です。Esc キーで中止できます。";
+
+/// The title of the print dialog of Ctrl+Shift+P.
+inline constexpr auto kPrintDialogTitle = "印刷";
 
 /// Tooltips of the canvas window's buttons, with their keys.
 inline constexpr auto kPrintTip =

@@ -21,6 +21,13 @@ void BoxMessages::show(const model::Message& message) {
                       QString::fromStdString(message.text));
 }
 
+void BoxMessages::showAbout(const model::Message& message, const std::string& file) {
+    if (file.empty()) return show(message);
+    m_dialogs.warning(m_parent, QString::fromStdString(message.title),
+                      QString::fromStdString(message.text),
+                      QString::fromUtf8(kFileDetails).arg(QString::fromStdString(file)));
+}
+
 void BoxMessages::showPageCheck(QWidget* parent) {
     if (!m_pageCheck) return;
     const model::Message m = *std::exchange(m_pageCheck, std::nullopt);

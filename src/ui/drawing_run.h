@@ -37,6 +37,9 @@ struct ViewSize {
     float ViewH = 10500;
 };
 
+/// The details of a box about a file: %1 is its full path.
+inline constexpr auto kFileDetails = "ファイル: %1";
+
 /// The title of the message about stock files that could not be written.
 inline constexpr auto kStockErrorTitle = "Stock File Error";
 /// Its text, before the reason.
@@ -57,6 +60,8 @@ class BoxMessages : public render::MessageSink {
   public:
     BoxMessages(Dialogs& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent) {}
     void show(const model::Message& message) override;
+    /// A box whose details name the file (its full path).
+    void showAbout(const model::Message& message, const std::string& file) override;
     /// Shows the page check, when the run gave one, over `parent`.
     void showPageCheck(QWidget* parent);
 

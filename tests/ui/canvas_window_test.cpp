@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -482,6 +483,39 @@ TEST_F(CanvasWindowTest, TheVirtualCanvasSaysWhichSlotItDraws) {
     EXPECT_TRUE(form5.slotText().isEmpty());
     form5.showSlot(2, "/data/3_ripple.dat");
     EXPECT_EQ(form5.slotText(), "スロット C（3_ripple.dat）を描画中です。Esc キーで中止できます。");
+}
+
+TEST_F(CanvasWindowTest, CtrlShiftPOpensThePrintDialogForThatOnePrint) {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("chosen.pdf");
+    int dialogs = 0;
+    bool accept = false;
+    window().setPrinters([](QString*) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    window().setPrintDialog([&](QPrinter& printer) {
+        ++dialogs;
+        // What the user chose in the dialog: here a file.
+        printer.setOutputFileName(pdf);
+        printer.setResolution(150);
+        return accept;
+    });
+    QTest::keyClick(&window(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(QFile::exists(pdf)) << "a cancelled dialog prints nothing";
+    EXPECT_EQ(button("Command1")->text(), "印刷");
+    accept = true;
+    QTest::keyClick(&window(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(button("Command1")->text(), "再印刷");
+    // Ctrl+P and the button print without the dialog.
+    QTest::keyClick(&window(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 2);
 }
 
 TEST_F(CanvasWindowTest, VirtualCanvasHoldsTheMeshOnly) {

@@ -187,6 +187,10 @@ TEST_F(DrawingRunTest, MessagesAreBoxesInTheOrderOfTheRunThePageCheckLast) {
     EXPECT_EQ(m_dialogs.boxes[2].parent, form.canvasWindow());
     EXPECT_TRUE(m_dialogs.boxes[2].parentVisible);
     EXPECT_TRUE(form.canvasWindow()->page().result.overflow);
+    // A box about a file names it in its details; the page check concerns no file.
+    EXPECT_EQ(m_dialogs.boxes[0].details, "ファイル: " + q(m_start / "bad_a.dat"));
+    EXPECT_EQ(m_dialogs.boxes[1].details, "ファイル: " + q(m_start / "font_e.dat"));
+    EXPECT_EQ(m_dialogs.boxes[2].details, QString());
 }
 
 TEST_F(DrawingRunTest, AStockFileThatCannotBeWrittenIsToldOnceAfterThePage) {
@@ -204,6 +208,30 @@ TEST_F(DrawingRunTest, AStockFileThatCannotBeWrittenIsToldOnceAfterThePage) {
     EXPECT_TRUE(m_dialogs.boxes[0].parentVisible);
     // The boxes of the main window still hold the selection.
     EXPECT_EQ(form.slotBox(11)->text(), q(startPath("1_hill.dat")));
+}
+
+TEST(BoxMessages, AMessageAboutAFileNamesItInTheDetails) {
+    test::RecordingDialogs dialogs;
+    BoxMessages messages(dialogs, nullptr);
+    struct Case {
+        std::string file;
+        QString details;
+    };
+    const Case cases[] = {
+        {"/data/slot e/5_temperature_z.dat", "ファイル: /data/slot e/5_temperature_z.dat"},
+        {"", ""},  // contents in memory: no file to name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs.boxes.clear();
+        messages.showAbout({"", "データが不正です。ファイルを見直して下さい。描画を中断します。"},
+                           c.file);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].title, QString());
+        EXPECT_EQ(dialogs.boxes[0].text,
+                  "データが不正です。ファイルを見直して下さい。描画を中断します。");
+        EXPECT_EQ(dialogs.boxes[0].details, c.details);
+    }
 }
 
 TEST(BoxMessages, ShowEachMessageAtOnceAndKeepThePageCheck) {
