@@ -360,8 +360,7 @@ void CanvasWindow::Command1_Click() {
 
 void CanvasWindow::printWithDialog() {
     // The dialog starts at the default printer; without one it offers what the system has.
-    QString whyNot;
-    std::unique_ptr<QPrinter> printer = m_printers ? m_printers(&whyNot) : output::defaultPrinter();
+    std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : output::defaultPrinter();
     if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const bool chosen = m_printDialog ? m_printDialog(*printer) : [&] {
         QPrintDialog dialog(printer.get(), this);

@@ -492,7 +492,7 @@ TEST_F(CanvasWindowTest, CtrlShiftPOpensThePrintDialogForThatOnePrint) {
     const QString pdf = dir.filePath("chosen.pdf");
     int dialogs = 0;
     bool accept = false;
-    window().setPrinters([](QString*) {
+    window().setPrinters([] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         return printer;
