@@ -147,7 +147,8 @@ TEST_F(PrintRun, AStoppedPrintIsAbortedAndTheStopGoesToTheCaller) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    printer.setResolution(300);
+    // Drawn long enough at this resolution for the first look after 50 ms.
+    printer.setResolution(1200);
     int calls = 0;
     // Stops at the first look at the event loop, after the first 50 ms of drawing.
     EXPECT_THROW((void)printOn(printer, examplePage(), kScreen, *m_screen.picture,
