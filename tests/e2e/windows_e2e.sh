@@ -105,6 +105,8 @@ writeStock() {
 import os, sys
 folder, examples, slots = sys.argv[1], sys.argv[2], sys.argv[3:]
 os.makedirs(folder, exist_ok=True)
+os.chmod(folder, 0o700)
+os.chmod(os.path.dirname(folder), 0o700)
 slots = [s.split(",") if s else ["", "", ""] for s in slots] + [["", "", ""]] * (6 - len(slots))
 for kind, pattern in enumerate(["*.dat", "*.dat", "*.txt"]):
     lines = ["/", examples, pattern] + [s[kind] if kind < len(s) else "" for s in slots]
