@@ -454,6 +454,7 @@ void CanvasWindow::saveToFile() {
     options.kind = type.kind;
     options.screen = m_scale.twipsPerPixel();
     options.selection = m_band.selection();
+    options.lines = type.lines;
     QImage picture;
     if (type.kind == output::PageFileKind::Png) {
         options.pictureOfSelection = true;

@@ -170,8 +170,10 @@ class CanvasWindow : public QWidget {
     /// Save (Ctrl+S): asks for a file and writes the page to it as the chosen type: the page
     /// picture (PNG, as shown or drawn again at a sharper resolution), the printed page (PDF)
     /// or the metafile (SVG, WMF), each of the band's selection where there is one (the PDF is
-    /// always the whole printed page). The band stays. The file is written whole or not at
-    /// all; a failure is told in a message box. The folder and the type are remembered.
+    /// always the whole printed page). PDF and SVG hold only the lines that are seen, unless
+    /// the type that paints the hidden ones over in white is chosen. The band stays. The file is
+    /// written whole or not at all; a failure is told in a message box. The folder and the type are
+    /// remembered.
     void saveToFile();
     /// Back.
     void Command3_Click();

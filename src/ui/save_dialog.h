@@ -20,16 +20,26 @@ struct SaveType {
     std::string_view filter;  ///< the dialog's name filter
     output::PageFileKind kind;
     int printerDpi;  ///< Png: 0 for the page picture as shown, else the resolution drawn at
+    /// Pdf, Svg: only the lines that are seen, or every line with the hidden ones painted over
+    /// in white as on the screen
+    render::LineMode lines = render::LineMode::Painted;
 };
 
 /// The types in the order the dialog lists them: the page picture as shown and at two sharper
-/// resolutions, the printed page as PDF, the metafile as SVG and as WMF.
-inline constexpr std::array<SaveType, 6> kSaveTypes{{
+/// resolutions, the printed page as PDF and the metafile as SVG, each with only the lines that
+/// are seen (the first of its extension, so a name ".pdf" or ".svg" under another filter gets
+/// it) and painted as on the screen, and the metafile as WMF (as the clipboard gets it).
+inline constexpr std::array<SaveType, 8> kSaveTypes{{
     {"png", "PNG 画像・画面と同じ解像度 (*.png)", output::PageFileKind::Png, 0},
     {"png300", "PNG 画像・300 dpi (*.png)", output::PageFileKind::Png, 300},
     {"png600", "PNG 画像・600 dpi (*.png)", output::PageFileKind::Png, 600},
-    {"pdf", "PDF・印刷するページ (*.pdf)", output::PageFileKind::Pdf, 0},
-    {"svg", "SVG (*.svg)", output::PageFileKind::Svg, 0},
+    {"pdf", "PDF・印刷するページ・見える線だけ (*.pdf)", output::PageFileKind::Pdf, 0,
+     render::LineMode::Visible},
+    {"pdf-painted", "PDF・印刷するページ・隠れた線を白で塗る (*.pdf)", output::PageFileKind::Pdf, 0,
+     render::LineMode::Painted},
+    {"svg", "SVG・見える線だけ (*.svg)", output::PageFileKind::Svg, 0, render::LineMode::Visible},
+    {"svg-painted", "SVG・隠れた線を白で塗る (*.svg)", output::PageFileKind::Svg, 0,
+     render::LineMode::Painted},
     {"wmf", "WMF メタファイル (*.wmf)", output::PageFileKind::Wmf, 0},
 }};
 
@@ -87,6 +97,7 @@ inline constexpr auto kSaveSettingErrorText =
 
 /// The tooltip line that tells of saving, on the buttons that export the page.
 inline constexpr auto kSaveTip =
-    "Ctrl+S：ページ（範囲を選んでいればその部分）を PNG・PDF・SVG・WMF のファイルに保存します。";
+    "Ctrl+S：ページ（範囲を選んでいればその部分）を PNG・PDF・SVG・WMF のファイルに保存します"
+    "（PDF・SVG は見える線だけ。隠れた線を白で塗る絵も選べます）。";
 
 }  // namespace karvo::ui

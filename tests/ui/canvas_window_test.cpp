@@ -20,6 +20,8 @@
 #include <QWheelEvent>
 #include <string>
 
+#include "output/page_files.h"
+#include "render/page_scale.h"
 #include "store/save_setting.h"
 #include "support/temp_files.h"
 #include "surface/wmf_reader.h"
@@ -427,7 +429,7 @@ TEST_F(CanvasWindowTest, KeysRunTheButtonsAndTheTooltipsSayWhich) {
     // The buttons that take the page out of the program tell of saving too.
     const QString save =
         "\nCtrl+S：ページ（範囲を選んでいればその部分）を PNG・PDF・SVG・WMF のファイルに保存し"
-        "ます。";
+        "ます（PDF・SVG は見える線だけ。隠れた線を白で塗る絵も選べます）。";
     const Case cases[] = {
         {"Command1",
          "既定のプリンタで印刷します（Ctrl+P）。\nプリンタや部数を選んで印刷するときは "
@@ -591,11 +593,11 @@ TEST_F(CanvasSaveTest, EachTypeHoldsTheSelectionAndTheBandStays) {
     EXPECT_EQ(sharp.size(), QSize(591, 709));
     EXPECT_EQ(sharp.dotsPerMeterX(), 11811);
 
-    const QByteArray svg = save("page.svg", 4);
+    const QByteArray svg = save("page.svg", 5);
     EXPECT_TRUE(svg.startsWith("<?xml") || svg.startsWith("<svg")) << svg.left(40).toStdString();
     EXPECT_TRUE(svg.contains("viewBox=\"567 1134 2835 3402\""));
 
-    const QByteArray wmf = save("page.wmf", 5);
+    const QByteArray wmf = save("page.wmf", 7);
     const surface::WmfFile file =
         surface::readWmf(std::vector<std::uint8_t>(wmf.begin(), wmf.end()));
     ASSERT_TRUE(file.placeable.has_value());
@@ -619,7 +621,46 @@ TEST_F(CanvasSaveTest, WithoutASelectionTheWholePage) {
     const QImage shown = png(save("shown.png", 0));
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), picture());
     EXPECT_EQ(png(save("sharp.png", 1)).size(), QSize(2481, 3508));  // 11907 × 16840 / 4.8
-    EXPECT_TRUE(save("page.svg", 4).contains("viewBox=\"0 0 11907 16840\""));
+    EXPECT_TRUE(save("page.svg", 5).contains("viewBox=\"0 0 11907 16840\""));
+}
+
+// PDF and SVG are written with only the lines that are seen unless the painted type is
+// chosen; that one is the page as karvo-render writes it by default (every line, the hidden
+// ones under white polygons).
+TEST_F(CanvasSaveTest, PdfAndSvgHoldOnlyTheSeenLinesUnlessThePaintedTypeIsChosen) {
+    const QByteArray visible = save("visible.svg", 5);
+    const QByteArray painted = save("painted.svg", 6);
+    EXPECT_EQ(store::SaveSetting(test::q(m_dir.path() / "tqrkvo.conf")).type(), "svg-painted");
+    // An SVG name under a PNG filter: the first SVG type, the seen lines.
+    const QByteArray named = save("named.svg", 0);
+    EXPECT_EQ(named, visible);
+
+    output::PageFileOptions byDefault;
+    byDefault.kind = output::PageFileKind::Svg;
+    byDefault.screen = render::twipsPerPixelForDpi(96, 96);
+    const std::string reference = (m_dir.path() / "reference.svg").string();
+    ASSERT_EQ(output::writePageFile(reference, exampleSlotA(), byDefault), std::nullopt);
+    QFile file(QString::fromStdString(reference));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(painted, file.readAll());
+
+    // The seen runs are paths of relative steps, one move per run; no polyline is left.
+    EXPECT_TRUE(painted.contains("<polyline"));
+    EXPECT_FALSE(visible.contains("<polyline"));
+    const qsizetype path = visible.indexOf("<path d=\"M");
+    ASSERT_GE(path, 0);
+    const qsizetype steps = visible.indexOf('l', path);
+    ASSERT_GE(steps, 0);
+    EXPECT_GE(visible.indexOf('m', steps), 0);
+    EXPECT_TRUE(visible.contains("viewBox=\"0 0 11907 16840\""));
+    EXPECT_LT(visible.size() * 2, painted.size());
+
+    const QByteArray visiblePdf = save("visible.pdf", 3);
+    const QByteArray paintedPdf = save("painted.pdf", 4);
+    EXPECT_TRUE(visiblePdf.startsWith("%PDF"));
+    EXPECT_TRUE(paintedPdf.startsWith("%PDF"));
+    EXPECT_LT(visiblePdf.size() * 2, paintedPdf.size());
+    EXPECT_TRUE(m_dialogs.boxes.empty());
 }
 
 TEST_F(CanvasSaveTest, TheDialogOpensWhereTheLastPageWasSavedAsItsType) {
@@ -633,13 +674,13 @@ TEST_F(CanvasSaveTest, TheDialogOpensWhereTheLastPageWasSavedAsItsType) {
     EXPECT_EQ(m_dialog.asked[0].fileName, "1_hill");
 
     std::filesystem::create_directories(m_dir.path() / "図");
-    save("図/page", 4);  // no extension: the filter's is added
+    save("図/page", 5);  // no extension: the filter's is added
     EXPECT_TRUE(std::filesystem::is_regular_file(m_dir.path() / "図" / "page.svg"));
     m_dialog.answer.reset();
     window().saveToFile();
     ASSERT_EQ(m_dialog.asked.size(), 3u);
     EXPECT_EQ(m_dialog.asked[2].folder, test::q(m_dir.path() / "図"));
-    EXPECT_EQ(m_dialog.asked[2].type, 4u);
+    EXPECT_EQ(m_dialog.asked[2].type, 5u);
     // The setting is on disk, for the next start of the program.
     const store::SaveSetting stored(test::q(m_dir.path() / "tqrkvo.conf"));
     EXPECT_EQ(stored.folder(), test::q(m_dir.path() / "図"));
@@ -678,7 +719,7 @@ TEST_F(CanvasSaveTest, AFolderThatCannotBeRememberedIsToldAndThePageIsSaved) {
     m_dir.write("file", "not a folder");
     store::SaveSetting unwritable(test::q(m_dir.path() / "file" / "tqrkvo.conf"));
     window().setSaving(&m_dialog, &unwritable);
-    EXPECT_TRUE(save("page.svg", 4).contains("<svg"));
+    EXPECT_TRUE(save("page.svg", 5).contains("<svg"));
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
     EXPECT_EQ(m_dialogs.boxes[0].title, "Setting Error");
     EXPECT_TRUE(m_dialogs.boxes[0].text.startsWith(

@@ -20,8 +20,10 @@ TEST(SaveTypes, StoredNamesFindTheirTypeAndAnyOtherTheFirst) {
     EXPECT_EQ(saveTypeIndex("png300"), 1u);
     EXPECT_EQ(saveTypeIndex("png600"), 2u);
     EXPECT_EQ(saveTypeIndex("pdf"), 3u);
-    EXPECT_EQ(saveTypeIndex("svg"), 4u);
-    EXPECT_EQ(saveTypeIndex("wmf"), 5u);
+    EXPECT_EQ(saveTypeIndex("pdf-painted"), 4u);
+    EXPECT_EQ(saveTypeIndex("svg"), 5u);
+    EXPECT_EQ(saveTypeIndex("svg-painted"), 6u);
+    EXPECT_EQ(saveTypeIndex("wmf"), 7u);
     EXPECT_EQ(saveTypeIndex(""), 0u);
     EXPECT_EQ(saveTypeIndex("SVG"), 0u);
     EXPECT_EQ(saveTypeIndex("emf"), 0u);
@@ -38,15 +40,24 @@ TEST(SaveTypes, TheNamesExtensionChoosesTheTypeAndANameWithoutOneGetsTheFilters)
         {"/d/page", 0, "/d/page.png", 0},
         {"/d/page", 2, "/d/page.png", 2},
         {"/d/page", 3, "/d/page.pdf", 3},
-        {"/d/page", 4, "/d/page.svg", 4},
-        {"/d/page", 5, "/d/page.wmf", 5},
-        {"/d/ページ.v2", 5, "/d/ページ.v2.wmf", 5},
-        // The name's extension wins; a PNG keeps a sharper PNG filter's resolution.
-        {"/d/page.svg", 0, "/d/page.svg", 4},
-        {"/d/page.PDF", 5, "/d/page.PDF", 3},
+        {"/d/page", 4, "/d/page.pdf", 4},
+        {"/d/page", 5, "/d/page.svg", 5},
+        {"/d/page", 6, "/d/page.svg", 6},
+        {"/d/page", 7, "/d/page.wmf", 7},
+        {"/d/ページ.v2", 7, "/d/ページ.v2.wmf", 7},
+        // The name's extension wins; a PNG keeps a sharper PNG filter's resolution, a PDF or
+        // SVG the painted filter of its type; under another type's filter it has only the
+        // lines that are seen.
+        {"/d/page.svg", 0, "/d/page.svg", 5},
+        {"/d/page.svg", 4, "/d/page.svg", 5},
+        {"/d/page.svg", 6, "/d/page.svg", 6},
+        {"/d/page.PDF", 7, "/d/page.PDF", 3},
+        {"/d/page.pdf", 6, "/d/page.pdf", 3},
+        {"/d/page.pdf", 4, "/d/page.pdf", 4},
         {"/d/page.png", 1, "/d/page.png", 1},
-        {"/d/page.png", 4, "/d/page.png", 0},
-        {"/d/page.wmf", 5, "/d/page.wmf", 5},
+        {"/d/page.png", 5, "/d/page.png", 0},
+        {"/d/page.wmf", 7, "/d/page.wmf", 7},
+        {"/d/page.wmf", 6, "/d/page.wmf", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -72,24 +83,26 @@ TEST(FileSaveDialog, OpensInTheFolderWithTheTypeAndAddsItsExtension) {
         suffix = dialog->defaultSuffix();
         directory = dialog->directory().absolutePath();
         // Another filter chosen: its extension is the one added.
-        dialog->selectNameFilter(filters[5]);
-        Q_EMIT dialog->filterSelected(filters[5]);
+        dialog->selectNameFilter(filters[7]);
+        Q_EMIT dialog->filterSelected(filters[7]);
         dialog->selectFile(QStringLiteral("図"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     FileSaveDialog dialog;
-    const std::optional<SaveAnswer> answer = dialog.ask(nullptr, {folder, 4, "1_hill"});
+    const std::optional<SaveAnswer> answer = dialog.ask(nullptr, {folder, 5, "1_hill"});
     ASSERT_TRUE(found) << "no file dialog was shown";
-    EXPECT_EQ(filters,
-              QStringList({"PNG 画像・画面と同じ解像度 (*.png)", "PNG 画像・300 dpi (*.png)",
-                           "PNG 画像・600 dpi (*.png)", "PDF・印刷するページ (*.pdf)",
-                           "SVG (*.svg)", "WMF メタファイル (*.wmf)"}));
-    EXPECT_EQ(selectedFilter, "SVG (*.svg)");
+    EXPECT_EQ(
+        filters,
+        QStringList({"PNG 画像・画面と同じ解像度 (*.png)", "PNG 画像・300 dpi (*.png)",
+                     "PNG 画像・600 dpi (*.png)", "PDF・印刷するページ・見える線だけ (*.pdf)",
+                     "PDF・印刷するページ・隠れた線を白で塗る (*.pdf)", "SVG・見える線だけ (*.svg)",
+                     "SVG・隠れた線を白で塗る (*.svg)", "WMF メタファイル (*.wmf)"}));
+    EXPECT_EQ(selectedFilter, "SVG・見える線だけ (*.svg)");
     EXPECT_EQ(suffix, "svg");
     EXPECT_EQ(directory, folder);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->path, folder + "/図.wmf");
-    EXPECT_EQ(answer->type, 5u);
+    EXPECT_EQ(answer->type, 7u);
 }
 
 }  // namespace
