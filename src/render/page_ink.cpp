@@ -63,7 +63,8 @@ void PageInk::drawText(DevPoint ref, std::string_view text) {
         // No glyph is wider than two average widths (a full-width character), nor than its
         // cell height when the font is made without a width.
         const std::int64_t height = std::abs(f.height);
-        const std::int64_t width = f.width != 0 ? 2 * std::abs(f.width) : height;
+        const std::int64_t width =
+            f.width != 0 ? 2 * static_cast<std::int64_t>(std::abs(f.width)) : height;
         std::int64_t advance = 0;
         for (const char c : text) advance += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         advance *= width;

@@ -8,7 +8,7 @@
 
 namespace karvo::ui {
 
-CancelWatch::CancelWatch(std::vector<QWidget*> windows) {
+CancelWatch::CancelWatch(const std::vector<QWidget*>& windows) {
     for (QWidget* w : windows)
         if (w != nullptr) m_windows.emplace_back(w);
     QCoreApplication::instance()->installEventFilter(this);

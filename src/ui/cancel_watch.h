@@ -21,7 +21,7 @@ struct WorkCancelled {};
 class CancelWatch : public QObject {
     Q_OBJECT
   public:
-    explicit CancelWatch(std::vector<QWidget*> windows);
+    explicit CancelWatch(const std::vector<QWidget*>& windows);
     ~CancelWatch() override;
     CancelWatch(const CancelWatch&) = delete;
     CancelWatch& operator=(const CancelWatch&) = delete;
