@@ -98,6 +98,11 @@ bool encodePng(const QImage& source, const std::function<bool(std::string_view)>
     z_stream z{};
     if (deflateInit2(&z, settings.level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
+    // The stream is ended however the encoding ends, also when a write throws.
+    struct StreamEnd {
+        z_stream& z;
+        ~StreamEnd() { deflateEnd(&z); }
+    } streamEnd{z};
     const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * 3;
     std::vector<std::uint8_t> rgb(rowBytes), previous(rowBytes, 0), row(rowBytes + 1);
     std::vector<std::uint8_t> piece(kPiece);
@@ -130,7 +135,6 @@ bool encodePng(const QImage& source, const std::function<bool(std::string_view)>
             if (last ? status == Z_STREAM_END : z.avail_in == 0) break;
         }
     }
-    deflateEnd(&z);
     return ok && writeChunk(write, "IEND", nullptr, 0);
 }
 
