@@ -128,19 +128,7 @@ PY
     *) pixels "$1" ;;
   esac
 }
-pixels() {
-  python3 - "$1" <<'PY'
-import sys, zlib, struct, hashlib
-data = open(sys.argv[1], 'rb').read()
-pos, idat, ihdr = 8, b'', b''
-while pos < len(data):
-    n, = struct.unpack('>I', data[pos:pos + 4]); kind = data[pos + 4:pos + 8]
-    body = data[pos + 8:pos + 8 + n]; pos += 12 + n
-    if kind == b'IHDR': ihdr = body
-    elif kind == b'IDAT': idat += body
-print(hashlib.sha256(ihdr + zlib.decompress(idat)).hexdigest()[:16])
-PY
-}
+pixels() { python3 "$repo/bench/png_pixels.py" "$1"; }
 
 # One run: prints "seconds(cpu) MiB status digest".
 run() {  # exe name output
