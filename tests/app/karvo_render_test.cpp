@@ -46,12 +46,7 @@ RenderRun render(const std::string& cwd, const std::string& args) {
     return r;
 }
 
-std::string bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using karvo::test::bytesOf;
 
 std::string exampleSlots() {
     std::ifstream in(KARVO_SOURCE_DIR "/examples/page.args");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,14 @@ class TempDir {
   private:
     std::filesystem::path m_path;
 };
+
+/// The bytes of a file; empty when it cannot be read.
+inline std::string bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 /// A format data file: the eight value lines in their places among free lines, CR LF ends.
 inline std::string formatFile(const std::string (&values)[8]) {
