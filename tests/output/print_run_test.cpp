@@ -147,11 +147,16 @@ TEST_F(PrintRun, AStoppedPrintIsAbortedAndTheStopGoesToTheCaller) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    // Drawn long enough at this resolution for the first look after 50 ms.
+    // Six graphs of 300 x 300 heights at this resolution: drawn far longer than the 50 ms
+    // before the first look, also by a fast optimised build.
     printer.setResolution(1200);
+    std::string grid = "300 300\r\n";
+    for (int i = 0; i < 300 * 300; ++i) grid += (i % 7 == 0 ? "1.5 " : "0.25 ");
+    render::PageSlots heavy = examplePage();
+    for (render::SlotFiles& slot : heavy) slot.numeric = model::Source::bytes(grid);
     int calls = 0;
     // Stops at the first look at the event loop, after the first 50 ms of drawing.
-    EXPECT_THROW((void)printOn(printer, examplePage(), kScreen, *m_screen.picture,
+    EXPECT_THROW((void)printOn(printer, heavy, kScreen, *m_screen.picture,
                                [&calls] {
                                    ++calls;
                                    throw Stop{};
