@@ -11,148 +11,36 @@
 set -u
 
 mode=${1:-} karvo=${2:-} examples=${3:-}
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; [ -f "${work:-}/karvo.log" ] && sed 's/^/karvo: /' "$work/karvo.log"; exit 1; }
-step() { echo "-- $*"; }
+. "$(dirname "$0")/common.sh"
 
 case "$mode" in clipboard | print) ;; *) echo "usage: $0 clipboard|print KARVO EXAMPLES" >&2; exit 2 ;; esac
 [ -x "$karvo" ] || fail "no program at $karvo"
 [ -f "$examples/page.args" ] || fail "no example page in $examples"
 karvo=$(realpath "$karvo") examples=$(realpath "$examples")
-for tool in Xvfb xdotool xclip python3; do
-    command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup installs it)"
-done
+needTools Xvfb xdotool xclip xwininfo python3
 
-work=$(mktemp -d)
-pids=()        # processes this test started, ended at exit
-queue=""       # the CUPS queue this test added
-queueConf=""   # its cups-pdf configuration
-cleanup() {
-    if [ -n "$queue" ]; then lpadmin -x "$queue" 2> /dev/null; fi
-    if [ -n "$queueConf" ]; then rm -f "$queueConf"; fi
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2> /dev/null
-        wait "${pids[i]}" 2> /dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-shot() {
-    if [ -n "${KARVO_E2E_SHOTS:-}" ] && command -v import > /dev/null; then
-        mkdir -p "$KARVO_E2E_SHOTS" && import -window root "$KARVO_E2E_SHOTS/$mode-$1.png"
-    fi
-}
-
-# --- CUPS first, so that a machine where it cannot run skips before anything starts --------
-if [ "$mode" = print ]; then
-    for tool in cupsd lpadmin lpstat; do
-        command -v "$tool" > /dev/null || skip "$tool is not installed: CUPS cannot run (scripts/setup installs cups)"
-    done
-    [ -e /usr/lib/cups/backend/cups-pdf ] || skip "the cups-pdf backend is missing (printer-driver-cups-pdf)"
-    ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-    [ -f "$ppd" ] || skip "the cups-pdf PPD $ppd is missing"
-    if ! lpstat -r 2> /dev/null | grep -q "is running"; then
-        [ "$(id -u)" -eq 0 ] || skip "the CUPS scheduler is not running, and only root may start it (this test runs as $(id -un))"
-        step "starting cupsd"
-        cupsd -f > "$work/cupsd.log" 2>&1 &
-        pids+=($!)
-        for _ in $(seq 50); do lpstat -r 2> /dev/null | grep -q "is running" && break; sleep 0.2; done
-        lpstat -r 2> /dev/null | grep -q "is running" ||
-            skip "cupsd did not start: $(tr '\n' ' ' < "$work/cupsd.log")"
-    fi
-    # cups-pdf takes a queue's own settings from /etc/cups/cups-pdf-QUEUE.conf, named by the
-    # device URI cups-pdf:/QUEUE; its output folder is ours.
-    # Queues left by runs of this test that were killed before they could remove them.
-    for old in $(lpstat -p 2> /dev/null | awk '/^printer karvo-e2e-[0-9]+ /{print $2}'); do
-        kill -0 "${old#karvo-e2e-}" 2> /dev/null && continue
-        lpadmin -x "$old" 2> /dev/null
-        rm -f "/etc/cups/cups-pdf-$old.conf"
-    done
-    queue="karvo-e2e-$$"
-    mkdir -p "$work/pdf" && chmod 1777 "$work/pdf"
-    conf="/etc/cups/cups-pdf-$queue.conf"
-    printf 'Out %s\nAnonDirName %s\nLabel 0\n' "$work/pdf" "$work/pdf" 2> /dev/null > "$conf" ||
-        { queue=""; skip "cannot write $conf: setting up a cups-pdf queue needs root (this test runs as $(id -un))"; }
-    queueConf=$conf
-    if ! lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" > "$work/lpadmin.log" 2>&1; then
-        reason=$(tr '\n' ' ' < "$work/lpadmin.log")
-        queue=""
-        skip "lpadmin cannot add a cups-pdf queue: $reason"
-    fi
-    step "queue $queue prints into $work/pdf"
-fi
-
-# --- X server on a free display -------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || skip "Xvfb did not start: $(tr '\n' ' ' < "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+e2eBegin
+queue="" # the CUPS queue of the print, the default printer of the program
+# CUPS first, so that a machine where it cannot run skips before anything starts.
+if [ "$mode" = print ]; then startPdfQueue; fi
+startX
 step "X server $DISPLAY"
 
 # --- The program, with the example page in its stock files ----------------------------------
-mkdir -p "$work/data/karvo" "$work/config" "$work/runtime" && chmod 700 "$work/runtime"
-python3 - "$examples" "$work/data/karvo" << 'EOF'
-import os, sys
-examples, folder = os.path.abspath(sys.argv[1]), sys.argv[2]
-slots = {}
-for line in open(os.path.join(examples, "page.args"), encoding="utf-8"):
-    line = line.strip()
-    if len(line) > 2 and line[1] == "=":
-        slots[line[0]] = [os.path.join(examples, f) if f else "" for f in line[2:].split(",")]
-for kind, pattern in enumerate(["*.dat", "*.dat", "*.txt"]):
-    lines = ["/", examples, pattern]
-    for slot in "ABCDEF":
-        files = slots.get(slot, [])
-        lines.append(files[kind] if kind < len(files) and files[0] else "")
-    with open(os.path.join(folder, "stock%d.txt" % (kind + 1)), "w", encoding="utf-8", newline="") as f:
-        f.write("".join(l + "\r\n" for l in lines))
-EOF
-[ $? -eq 0 ] || fail "cannot write the stock files"
-
+examplePage
 printerEnv=()
 [ -n "$queue" ] && printerEnv=(PRINTER="$queue" LPDEST="$queue")
-(cd "$examples" && exec env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-    XDG_RUNTIME_DIR="$work/runtime" "${printerEnv[@]}" "$karvo") > "$work/karvo.log" 2>&1 &
-karvoPid=$!
-pids+=($karvoPid)
-
-main=""
-for _ in $(seq 150); do
-    kill -0 "$karvoPid" 2> /dev/null || fail "the program ended at start-up"
-    main=$(xdotool search --onlyvisible --name "ＫＡＲＶＯ" 2> /dev/null | head -1)
-    [ -n "$main" ] && break
-    sleep 0.2
-done
-[ -n "$main" ] || fail "the main window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-# The main window's client is 9075 twips wide: that gives the screen's twips per pixel.
-tpp=$(python3 -c "print(9075 / $WIDTH)")
-px() { python3 -c "print(round(($1) / $tpp))"; }
-# Clicks the middle of a control of window $1 given by its twips: left top width height.
-clickControl() {
-    local geometry
-    geometry=$(xdotool getwindowgeometry --shell "$1")
-    eval "$geometry"
-    xdotool mousemove "$((X + $(px "$2 + $4 / 2")))" "$((Y + $(px "$3 + $5 / 2")))" click 1
-}
+startKarvo "${printerEnv[@]}"
 step "main window $main, $tpp twips per pixel"
 shot main
 
 # --- Draw the page ---------------------------------------------------------------------------
-clickControl "$main" 240 120 975 375 # Command1 "描画開始"
-canvas=$(timeout 60 xdotool search --sync --onlyvisible --name "^KVO Canvas$" 2> /dev/null | head -1)
-[ -n "$canvas" ] || fail "the canvas window did not appear after 描画開始"
+draw
 xdotool search --name "^Virtual Canvas$" > /dev/null || fail "there is no virtual canvas window"
 xdotool search --onlyvisible --name "ＫＡＲＶＯ" > /dev/null && fail "the main window is still shown"
-eval "$(xdotool getwindowgeometry --shell "$canvas")"
-cx=$X cy=$Y
-step "canvas window $canvas at $cx,$cy, ${WIDTH}x$HEIGHT"
-[ "$WIDTH" -eq "$(px 11907)" ] && [ "$HEIGHT" -eq "$(px 10500)" ] ||
-    fail "the canvas window's client is ${WIDTH}x$HEIGHT, not size A ($(px 11907)x$(px 10500))"
+read -r w h < <(clientWH "$canvas")
+[ "$w" -eq "$(px 11907)" ] && [ "$h" -eq "$(px 10500)" ] ||
+    fail "the canvas window's client is ${w}x$h, not size A ($(px 11907)x$(px 10500))"
 shot canvas
 
 # Waits until the clipboard offers $1; prints the targets.
@@ -173,17 +61,11 @@ targetsWith() {
 if [ "$mode" = clipboard ]; then
     # --- A rectangle from (3000, 1500) to (7500, 6000) twips of the client -----------------
     x1=$(px 3000) y1=$(px 1500) x2=$(px 7500) y2=$(px 6000)
-    xdotool mousemove $((cx + x1)) $((cy + y1)) mousedown 1
-    for i in 1 2 3 4 5; do
-        xdotool mousemove $((cx + x1 + (x2 - x1) * i / 5)) $((cy + y1 + (y2 - y1) * i / 5))
-        sleep 0.05
-    done
-    xdotool mouseup 1
-    sleep 0.3
+    dragBand "$x1" "$y1" "$x2" "$y2"
     shot band
 
     # --- Metafile ----------------------------------------------------------------------------
-    clickControl "$canvas" 1320 0 975 375 # Command5 "MetaFile"
+    clickCanvas 1320 0 975 375 # Command5 "MetaFile"
     targets=$(targetsWith image/x-wmf) || fail "the clipboard offers no image/x-wmf after MetaFile: $targets"
     for t in image/wmf image/svg+xml; do
         grep -qx "$t" <<< "$targets" || fail "the clipboard offers no $t after MetaFile: $targets"
@@ -224,7 +106,7 @@ EOF
     fi
 
     # --- Bitmap ------------------------------------------------------------------------------
-    clickControl "$canvas" 2400 0 975 375 # Command4 "BitMap"
+    clickCanvas 2400 0 975 375 # Command4 "BitMap"
     targets=$(targetsWith image/png) || fail "the clipboard offers no image/png after BitMap: $targets"
     xclip -selection clipboard -t image/png -o > "$work/clip.png" || fail "cannot read image/png"
     python3 - "$work/clip.png" "$(px 11907)" "$(px 16840)" << 'EOF' || fail "the bitmap on the clipboard is wrong"
@@ -240,13 +122,8 @@ EOF
     shot exported
 else
     # --- Print once on the default printer: the queue of this test ---------------------------
-    clickControl "$canvas" 240 0 975 375 # Command1 "印刷"
-    pdf=""
-    for _ in $(seq 300); do
-        pdf=$(find "$work/pdf" -name '*.pdf' -size +0 2> /dev/null | head -1)
-        [ -n "$pdf" ] && break
-        sleep 0.2
-    done
+    clickCanvas 240 0 975 375 # Command1 "印刷"
+    pdf=$(waitPdf 60)
     shot printed
     [ -n "$pdf" ] || fail "no PDF came out of queue $queue within 60 s ($(lpstat -o "$queue" 2>&1 | tr '\n' ' '))"
     sleep 1 # cups-pdf writes the file in place

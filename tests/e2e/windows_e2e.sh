@@ -16,147 +16,23 @@
 set -u
 
 mode=${1:-} karvo=${2:-} examples=${3:-} dragSource=${4:-}
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; [ -f "${work:-}/karvo.log" ] && sed 's/^/karvo: /' "$work/karvo.log"; exit 1; }
-step() { echo "-- $*"; }
+. "$(dirname "$0")/common.sh"
 
 case "$mode" in exit | keys | drop | hidpi | cancel) ;; *) echo "usage: $0 exit|keys|drop|hidpi|cancel KARVO EXAMPLES" >&2; exit 2 ;; esac
 [ -x "$karvo" ] || fail "no program at $karvo"
 [ -f "$examples/page.args" ] || fail "no example page in $examples"
 karvo=$(realpath "$karvo") examples=$(realpath "$examples")
-for tool in Xvfb openbox xdotool xwininfo xprop python3; do
-    command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup --test installs it)"
-done
-case "$mode" in keys | hidpi) command -v import > /dev/null || skip "import is not installed (imagemagick)" ;; esac
+needTools Xvfb openbox xdotool xwininfo xprop python3
+case "$mode" in keys | hidpi) needTools import ;; esac
 if [ "$mode" = drop ]; then
     [ -x "$dragSource" ] || fail "no drag source program at '$dragSource'"
 fi
-case "$mode" in hidpi) command -v xclip > /dev/null || skip "xclip is not installed" ;; esac
+case "$mode" in hidpi) needTools xclip ;; esac
 
-work=$(mktemp -d)
-pids=() # processes this test started, ended at exit
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2> /dev/null
-        wait "${pids[i]}" 2> /dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-shot() {
-    if [ -n "${KARVO_E2E_SHOTS:-}" ]; then
-        mkdir -p "$KARVO_E2E_SHOTS" && import -window root "$KARVO_E2E_SHOTS/$mode-$1.png"
-    fi
-}
-
-# --- X server on a free display, with a window manager ---------------------------------------
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || skip "Xvfb did not start: $(tr '\n' ' ' < "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" ||
-    skip "openbox did not start: $(tr '\n' ' ' < "$work/openbox.log")"
+e2eBegin
+startX 1600x1200
+startWindowManager
 step "X server $DISPLAY with openbox"
-
-# The top-left corner of a window's client on the screen. (xdotool's own geometry counts the
-# frame twice under a reparenting window manager.)
-clientXY() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
-clientWH() { xwininfo -id "$1" | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}'; }
-# Waits for a shown window whose name matches $1; prints its id.
-waitWindow() {
-    local id=""
-    for _ in $(seq "${2:-150}"); do
-        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1)
-        [ -n "$id" ] && break
-        sleep 0.2
-    done
-    echo "$id"
-}
-# Milliseconds since the epoch.
-now() { date +%s%3N; }
-# Waits until process $1 has ended, at most $2 ms; prints how long it took.
-waitEnd() {
-    local start end
-    start=$(now)
-    while kill -0 "$1" 2> /dev/null; do
-        [ $(($(now) - start)) -gt "$2" ] && { echo "$(($(now) - start))"; return 1; }
-        # An ended child of this shell is gone once it is waited for.
-        if grep -q '^State:.*Z' "/proc/$1/status" 2> /dev/null; then break; fi
-        sleep 0.01
-    done
-    end=$(now)
-    echo $((end - start))
-}
-
-# --- Stock files: the page of the test --------------------------------------------------------
-# slots: one "format,numeric,comment" per slot A..F (empty for an empty slot).
-writeStock() {
-    python3 - "$work/data/karvo" "$examples" "$@" << 'EOF'
-import os, sys
-folder, examples, slots = sys.argv[1], sys.argv[2], sys.argv[3:]
-os.makedirs(folder, exist_ok=True)
-os.chmod(folder, 0o700)
-os.chmod(os.path.dirname(folder), 0o700)
-slots = [s.split(",") if s else ["", "", ""] for s in slots] + [["", "", ""]] * (6 - len(slots))
-for kind, pattern in enumerate(["*.dat", "*.dat", "*.txt"]):
-    lines = ["/", examples, pattern] + [s[kind] if kind < len(s) else "" for s in slots]
-    with open(os.path.join(folder, "stock%d.txt" % (kind + 1)), "w", encoding="utf-8", newline="") as f:
-        f.write("".join(l + "\r\n" for l in lines))
-EOF
-}
-examplePage() {
-    local slots=() line
-    while IFS= read -r line; do
-        line=${line%$'\r'}
-        [ "${line:1:1}" = "=" ] || continue
-        local files=() f
-        IFS=, read -ra files <<< "${line:2}"
-        local out=""
-        for f in "${files[@]}"; do out+="${out:+,}$examples/$f"; done
-        slots+=("$out")
-    done < "$examples/page.args"
-    writeStock "${slots[@]}"
-}
-
-mkdir -p "$work/data" "$work/config" "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
-karvoPid=""
-startKarvo() {
-    (cd "$examples" && exec env -u QT_QPA_PLATFORM HOME="$work/home" XDG_DATA_HOME="$work/data" \
-        XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" "$@" "$karvo") \
-        > "$work/karvo.log" 2>&1 &
-    karvoPid=$!
-    pids+=($karvoPid)
-    main=$(waitWindow "ＫＡＲＶＯ")
-    [ -n "$main" ] || fail "the main window did not appear"
-    read -r mainX mainY < <(clientXY "$main")
-    read -r mainW _ < <(clientWH "$main")
-    # The main window's client is 9075 twips wide: that gives the screen's twips per pixel.
-    tpp=$(python3 -c "print(9075 / $mainW)")
-}
-px() { python3 -c "print(round(($1) / $tpp))"; }
-# Clicks the middle of a control given in twips (left top width height) of the window whose
-# client starts at $1 $2.
-clickAt() { xdotool mousemove "$(($1 + $(px "$3 + $5 / 2")))" "$(($2 + $(px "$4 + $6 / 2")))" click 1; }
-clickMain() { clickAt "$mainX" "$mainY" "$@"; }
-clickCanvas() { clickAt "$canvasX" "$canvasY" "$@"; }
-draw() {
-    clickMain 240 120 975 375 # Command1 "描画開始"
-    canvas=$(waitWindow "^KVO Canvas$" 300)
-    [ -n "$canvas" ] || fail "the canvas window did not appear after 描画開始"
-    sleep 0.3
-    read -r canvasX canvasY < <(clientXY "$canvas")
-    step "canvas window $canvas at $canvasX,$canvasY"
-}
 
 case "$mode" in
 exit)
@@ -269,11 +145,7 @@ EOF2
     xdotool key Home Left Left Left Left && sleep 0.3 && grab home
     step "Home, Left x4"; expectShift home 0 0
     xdotool key Escape
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 || break
-        sleep 0.1
-    done
-    xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "Esc did not close the canvas window"
+    waitGone "^KVO Canvas$" || fail "Esc did not close the canvas window"
     [ -n "$(waitWindow "ＫＡＲＶＯ" 50)" ] || fail "Esc did not bring the main window back"
     step "Esc went back to the main window"
     ;;
