@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -36,17 +37,23 @@ void writeOrEnd(model::FileReplacement& file, const void* data, std::size_t size
     if (!file.write(data, size)) notWritten(file.error());
 }
 
-QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
-                    render::MessageSink* messages) {
+// Draws the page of a PNG and hands its picture to `use` while the picture's painter is still
+// open: the pixels are read where they were drawn (a QImage taken out of an active painter
+// would be a copy of the whole page, 140 MB at 600 dpi).
+void drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
+                  render::MessageSink* messages, const std::function<void(const QImage&)>& use) {
     if (!o.printerPicture) {
-        if (o.picture != nullptr) return *o.picture;
+        if (o.picture != nullptr) {
+            use(*o.picture);
+            return;
+        }
         // Only the page picture: no window shows a virtual canvas here, so its mesh lines,
         // half the drawing of the screen target, are left out.
         ScreenPage page;
         page.picture = makeScreenPicture(o.screen);
         drawScreenPage(page, slots, o.screen, messages, {}, o.lines);
-        // The pixels outlive the picture, whose painter draws nothing more: no copy of them.
-        return page.picture->image();
+        use(page.picture->image());
+        return;
     }
     if (o.printerDpi < 1 || o.printerDpi > 1200)
         notWritten("a PNG of the printer target takes at most 1200 dpi");
@@ -56,23 +63,29 @@ QImage drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
     // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
     const auto screenPicture = makeScreenPicture(o.screen);
     printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines);
-    return page.image();
+    use(page.image());
 }
 
 void writePng(model::FileReplacement& file, const render::PageSlots& slots,
               const PageFileOptions& o, render::MessageSink* messages) {
-    QImage image = drawPngImage(slots, o, messages);
-    if (o.pictureOfSelection) {
+    const auto encode = [&](const QImage& image) {
+        const bool written = encodePng(image, [&](std::string_view piece) {
+            writeOrEnd(file, piece.data(), piece.size());
+            return true;
+        });
+        if (!written) notWritten("the PNG could not be encoded");
+    };
+    drawPngImage(slots, o, messages, [&](const QImage& drawn) {
+        if (!o.pictureOfSelection) {
+            encode(drawn);
+            return;
+        }
         const render::TwipsPerPixel tpp =
             o.printerPicture ? render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi) : o.screen;
-        image = windowPicture(image, render::MetaScl(o.selection), tpp);
-        if (image.isNull()) notWritten("the selection lies outside the page");
-    }
-    const bool written = encodePng(image, [&](std::string_view piece) {
-        writeOrEnd(file, piece.data(), piece.size());
-        return true;
+        const QImage window = windowPicture(drawn, render::MetaScl(o.selection), tpp);
+        if (window.isNull()) notWritten("the selection lies outside the page");
+        encode(window);
     });
-    if (!written) notWritten("the PNG could not be encoded");
 }
 
 // An anonymous file in memory, for Qt's PDF writer, which writes only to a file name.

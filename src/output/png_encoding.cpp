@@ -72,9 +72,11 @@ void filterRow(const QImage& image, int y, PngFilter filter, std::vector<std::ui
 
 bool encodePng(const QImage& source, const std::function<bool(std::string_view)>& write,
                const PngSettings& settings) {
-    const QImage image = source.format() == QImage::Format_RGB32
-                             ? source
-                             : source.convertToFormat(QImage::Format_RGB32);
+    // Read in place: a copy of an image whose painter is open would copy all its pixels.
+    QImage converted;
+    if (source.format() != QImage::Format_RGB32)
+        converted = source.convertToFormat(QImage::Format_RGB32);
+    const QImage& image = converted.isNull() ? source : converted;
     static constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P',  'N',  'G',
                                                             '\r', '\n', 0x1A, '\n'};
     if (!write({reinterpret_cast<const char*>(kSignature.data()), kSignature.size()})) return false;
