@@ -20,11 +20,6 @@ bool fitsDigitLimit(float value, int decimals) {
     return -limit < value && value < limit;
 }
 
-std::string text::formatBadValue(int line, std::string_view key) {
-    return "書式データファイル " + std::to_string(line) + " 行目の " + std::string(key) +
-           " が読めません。ファイルを見直して下さい。描画を中断します。";
-}
-
 namespace {
 
 // The file's value lines: where each sits and which fields it holds, in file order.

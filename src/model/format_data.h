@@ -1,5 +1,5 @@
 // The format data file of a graph slot: its fixed line layout, the checks with their
-// messages and replacement values, and the faces chosen by FNT.
+// replacement values (their messages are model/messages.h's), and the faces chosen by FNT.
 #pragma once
 
 #include <cstdint>
@@ -68,14 +68,5 @@ struct FormatReadResult {
 
 /// The same for the file's bytes already in memory.
 [[nodiscard]] FormatReadResult readFormatBytes(std::string_view bytes, const Report& report);
-
-namespace text {
-inline constexpr std::string_view kFormatUnreadable =
-    "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。";
-inline constexpr std::string_view kFormatShort =
-    "書式データファイルが 20 行に足りません。ファイルを見直して下さい。描画を中断します。";
-/// "書式データファイル N 行目の KEY が読めません。…"
-[[nodiscard]] std::string formatBadValue(int line, std::string_view key);
-}  // namespace text
 
 }  // namespace karvo::model

@@ -1,4 +1,4 @@
-// Titles of the data file messages.
+// The titles of the data file messages and the texts composed of a line and a key.
 #include "model/messages.h"
 
 #include <array>
@@ -17,6 +17,11 @@ std::string formatTitle(int slot) {
 std::string numericTitle(int slot) {
     if (slot < 1 || slot > 4) return {};
     return std::string(kOrdinals[static_cast<std::size_t>(slot - 1)]) + " Graph Data Error";
+}
+
+std::string text::formatBadValue(int line, std::string_view key) {
+    return "書式データファイル " + std::to_string(line) + " 行目の " + std::string(key) +
+           " が読めません。ファイルを見直して下さい。描画を中断します。";
 }
 
 }  // namespace karvo::model

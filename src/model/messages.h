@@ -1,4 +1,5 @@
-// The program's messages about data files and the titles that name a slot.
+// The program's messages about the data files of a slot and the page, with the titles that name
+// a slot: every text the readers and the drawing run show is here, and only here.
 #pragma once
 
 #include <string>
@@ -19,6 +20,14 @@ struct Message {
 [[nodiscard]] std::string numericTitle(int slot);
 
 namespace text {
+// The format data file could not be read: the graph stops.
+inline constexpr std::string_view kFormatUnreadable =
+    "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。";
+inline constexpr std::string_view kFormatShort =
+    "書式データファイルが 20 行に足りません。ファイルを見直して下さい。描画を中断します。";
+/// "書式データファイル N 行目の KEY が読めません。…": value line `line` has no value for `key`.
+[[nodiscard]] std::string formatBadValue(int line, std::string_view key);
+
 // Format data checks, in the order they are made.
 inline constexpr std::string_view kFnt =
     "FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。";
@@ -62,6 +71,11 @@ inline constexpr std::string_view kBadData =
     "データが不正です。ファイルを見直して下さい。描画を中断します。";
 inline constexpr std::string_view kFlatRange =
     "ZMN は ZMX より小さく設定して下さい。描画を中断します。";
+
+// The comment file could not be read: the page goes on without the comments.
+inline constexpr std::string_view kCommentUnreadable =
+    "コメントデータファイルを開けません。ファイルを見直して下さい。コメントを描かずに描画を継続しま"
+    "す。";
 
 // The page check after the run.
 inline constexpr std::string_view kPageOverflowTitle = "Format Data Error";

@@ -48,7 +48,7 @@ void Cmt(int slot, const model::Source& comment, const model::FormatData& f, con
     model::FileError error = model::FileError::None;
     const auto bytes = comment.readLines(model::kAllLines, &error);
     if (!bytes) {
-        report(slot, t, text::kCommentUnreadable, comment);
+        report(slot, t, model::text::kCommentUnreadable, comment);
         return;
     }
     // A size or a row that the target cannot hold ends the block; the rows written stay.

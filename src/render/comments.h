@@ -44,12 +44,6 @@ void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& 
 void Cmt(int slot, const model::Source& comment, const model::FormatData& f, const GraphGeometry& g,
          const Target& t, PageProgress& progress);
 
-namespace text {
-inline constexpr std::string_view kCommentUnreadable =
-    "コメントデータファイルを開けません。ファイルを見直して下さい。コメントを描かずに描画を継続しま"
-    "す。";
-}
-
 // ---------------------------------------------------------------------------------------
 
 namespace detail {
