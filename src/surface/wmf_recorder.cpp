@@ -11,6 +11,7 @@
 #include <string>
 
 #include "surface/cp932.h"
+#include "surface/wmf_stock.h"
 
 namespace karvo::surface {
 namespace {
@@ -19,10 +20,7 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int16_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int16_t>::max();
 constexpr std::size_t kMaxPoints = kMax;
 constexpr std::size_t kFaceBytes = 32;
-constexpr int kFontWeight = 500;
-// The texts and face names are CP932 bytes; a font that says so is read right by every
-// receiver, not only by one whose own code page happens to be CP932.
-constexpr std::uint8_t kShiftJisCharset = 128;
+constexpr std::int16_t kFontWeight = 500;
 
 std::int32_t checked16(std::int64_t value, const char* what) {
     if (value < kMin || value > kMax)
@@ -62,35 +60,44 @@ class Params {
     std::vector<std::uint16_t> m_words;
 };
 
-std::vector<std::uint16_t> penParams(const Pen& pen) {
-    // Style 0 (solid); the width is a point whose y is unused.
-    return Params().u16(0).i16(checked16(pen.width, "pen width")).i16(0).color(pen.color).words();
+std::vector<std::uint16_t> penParams(const WmfPen& pen) {
+    // The width is a point whose y is unused.
+    return Params().u16(pen.style).i16(pen.width).i16(0).color(pen.color).words();
 }
 
-std::vector<std::uint16_t> brushParams(Rgb color) {
-    return Params().u16(0).color(color).u16(0).words();  // solid, no hatch
+std::vector<std::uint16_t> brushParams(const WmfBrush& brush) {
+    return Params().u16(brush.style).color(brush.color).u16(brush.hatch).words();
 }
 
-struct LogFont {
-    std::int32_t height = 0;
-    std::int32_t width = 0;
-    std::int32_t escapement = 0;
-    std::int32_t weight = 0;
-    std::uint8_t charset = 0;
-    std::string face;  // CP932
-};
-
-std::vector<std::uint16_t> fontParams(const LogFont& f) {
+std::vector<std::uint16_t> fontParams(const WmfFont& f) {
     Params p;
-    p.i16(checked16(f.height, "font height")).i16(checked16(f.width, "font width"));
-    p.i16(checked16(f.escapement, "font escapement")).i16(0).i16(f.weight);
-    // Italic, underline, strike-out; charset; out and clip precision, quality, pitch and
-    // family all default (0).
-    const std::string flags{'\0', '\0', '\0', static_cast<char>(f.charset), '\0', '\0', '\0', '\0'};
-    // The face keeps a terminating NUL inside its 32 bytes.
+    p.i16(f.height).i16(f.width).i16(f.escapement).i16(f.orientation).i16(f.weight);
+    const std::string flags{static_cast<char>(f.italic),       static_cast<char>(f.underline),
+                            static_cast<char>(f.strikeOut),    static_cast<char>(f.charset),
+                            static_cast<char>(f.outPrecision), static_cast<char>(f.clipPrecision),
+                            static_cast<char>(f.quality),      static_cast<char>(f.pitchAndFamily)};
+    // The face (CP932) keeps a terminating NUL inside its 32 bytes.
     return p.bytes(flags, flags.size())
         .bytes(cp932Prefix(f.face, kFaceBytes - 1), kFaceBytes)
         .words();
+}
+
+// The program's solid pen; its width must fit the record.
+WmfPen wmfPen(const Pen& pen) {
+    return {0, static_cast<std::int16_t>(checked16(pen.width, "pen width")), pen.color};
+}
+
+// A font as the program makes it (weight 500, the metafiles' character set, every other
+// field 0); its sizes and escapement must fit the record.
+WmfFont wmfFont(const FontSpec& font) {
+    WmfFont f;
+    f.height = static_cast<std::int16_t>(checked16(font.height, "font height"));
+    f.width = static_cast<std::int16_t>(checked16(font.width, "font width"));
+    f.escapement = static_cast<std::int16_t>(checked16(font.escapement, "font escapement"));
+    f.weight = kFontWeight;
+    f.charset = kShiftJisCharset;
+    f.face = toCp932(font.face);
+    return f;
 }
 
 // A clipping rectangle, its edges included.
@@ -381,14 +388,13 @@ void WmfRecorder::reselect(Kind kind, int previous) {
     if (previous != kStock) return select(kind, previous);
     switch (kind) {
         case Kind::Pen:
-            createAndSelect(kind, WmfFunction::CreatePenIndirect, penParams(Pen{kBlack, 0}));
+            createAndSelect(kind, WmfFunction::CreatePenIndirect, penParams(kStockPen));
             break;
         case Kind::Brush:
-            createAndSelect(kind, WmfFunction::CreateBrushIndirect, brushParams(kWhite));
+            createAndSelect(kind, WmfFunction::CreateBrushIndirect, brushParams(kStockBrush));
             break;
         case Kind::Font:
-            createAndSelect(kind, WmfFunction::CreateFontIndirect,
-                            fontParams({16, 7, 0, 700, kShiftJisCharset, "System"}));
+            createAndSelect(kind, WmfFunction::CreateFontIndirect, fontParams(kStockFont));
             break;
     }
 }
@@ -399,7 +405,7 @@ void WmfRecorder::deleteObject(int slot) {
 }
 
 int WmfRecorder::selectPen(const Pen& pen) {
-    return createAndSelect(Kind::Pen, WmfFunction::CreatePenIndirect, penParams(pen));
+    return createAndSelect(Kind::Pen, WmfFunction::CreatePenIndirect, penParams(wmfPen(pen)));
 }
 
 void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
@@ -413,7 +419,7 @@ void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int o
     const int previousPen = selectPen(Pen{color, outlineWidth});
     const int pen = selected(Kind::Pen);
     const int previousBrush =
-        createAndSelect(Kind::Brush, WmfFunction::CreateBrushIndirect, brushParams(color));
+        createAndSelect(Kind::Brush, WmfFunction::CreateBrushIndirect, brushParams({0, color, 0}));
     const int brush = selected(Kind::Brush);
     appendPointRecord(m_file, m_maxRecord, WmfFunction::Polygon, shape);
     reselect(Kind::Pen, previousPen);
@@ -475,10 +481,8 @@ void WmfRecorder::strokePath(DevPoint start, std::span<const LineLeg> legs) {
 }
 
 void WmfRecorder::selectFont(const FontSpec& font) {
-    const LogFont f{font.height, font.width,       font.escapement,
-                    kFontWeight, kShiftJisCharset, toCp932(font.face)};
     m_fontsBefore.push_back(
-        createAndSelect(Kind::Font, WmfFunction::CreateFontIndirect, fontParams(f)));
+        createAndSelect(Kind::Font, WmfFunction::CreateFontIndirect, fontParams(wmfFont(font))));
     m_fonts.push_back(font);
 }
 
@@ -496,7 +500,9 @@ bool WmfRecorder::textReaches(DevPoint ref, std::string_view text, std::size_t b
     const Rect r = clipRectOf(m_clip, m_windowOrigin, m_windowExtent);
     if (inside(ref, r)) return true;
     // The stock SYSTEM_FONT when no font of the program is selected.
-    const FontSpec font = m_fonts.empty() ? FontSpec{"System", 16, 7, 0} : m_fonts.back();
+    const FontSpec font = m_fonts.empty() ? FontSpec{kStockFont.face, kStockFont.height,
+                                                     kStockFont.width, kStockFont.escapement}
+                                          : m_fonts.back();
     const double measured =
         m_clip.advance ? m_clip.advance(font, text) : static_cast<double>(bytes) * font.width;
     const double advance = std::isfinite(measured) ? std::max(measured, 0.0) : 0.0;

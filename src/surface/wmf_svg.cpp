@@ -12,6 +12,7 @@
 #include "surface/cp932.h"
 #include "surface/page_units.h"
 #include "surface/wmf_reader.h"
+#include "surface/wmf_stock.h"
 
 namespace karvo::surface {
 namespace {
@@ -357,9 +358,9 @@ class SvgPlayer {
 
     std::vector<std::optional<Object>> m_table;
     // The stock objects the device context starts with.
-    WmfPen m_pen{0, 0, kBlack};
-    WmfBrush m_brush{0, kWhite, 0};
-    WmfFont m_font{16, 7, 0, 0, 700, 0, 0, 0, 128, 0, 0, 0, 0, "System"};
+    WmfPen m_pen = kStockPen;
+    WmfBrush m_brush = kStockBrush;
+    WmfFont m_font = kStockFont;
     const SvgWriter& m_write;
     DevPoint m_current;
     std::string m_body;
