@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -221,6 +222,19 @@ bool isValueLine(std::size_t line) {
     }
 }
 
+// The first CR or LF of `block` at or after `from`, or block.size(). memchr runs over a long
+// free line many times faster than find_first_of, which looks each byte up in its set.
+std::size_t lineEnd(std::string_view block, std::size_t from) {
+    const char* start = block.data() + from;
+    std::size_t length = block.size() - from;
+    if (const void* cr = std::memchr(start, '\r', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    const void* lf = std::memchr(start, '\n', length);
+    const std::size_t end =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : length;
+    return from + end;
+}
+
 // Lines 1 to 20 of the input as their text: the value lines whole, each free line empty
 // (only its line end kept, as LF), so a free line of any length costs its reading only. The
 // encoding is decided by all 20 lines as read, free lines included.
@@ -248,7 +262,7 @@ std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) 
                 }
             }
             if (line > kFormatLines) break;
-            const std::size_t end = std::min(block.find_first_of("\r\n", i), block.size());
+            const std::size_t end = lineEnd(block, i);
             if (isValueLine(line)) kept.append(block.substr(i, end - i));
             i = end;
             if (i == block.size()) break;

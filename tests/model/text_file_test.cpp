@@ -35,6 +35,38 @@ TEST(TextFile, DecodesUtf8AsItIsAndElseCp932) {
     }
 }
 
+// Plain text is checked eight bytes at a time: a character that is or is not UTF-8 is found
+// at every place in and across those steps, and at the end.
+TEST(TextFile, Utf8IsJudgedAtEveryPlaceInALongText) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a 2-byte character", "\xC3\xA9", true},
+        {"a 3-byte character", "\xE9\xAB\x98", true},
+        {"a 4-byte character", "\xF0\x9F\x98\x80", true},
+        {"a byte never in UTF-8", "\xFF", false},
+        {"a stray continuation byte", "\x80", false},
+        {"an overlong form", "\xC0\xAF", false},
+        {"a lead byte without its end", "\xE9\xAB", false},
+        {"cp932", "\x8D\x82", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t at = 0; at <= 24; ++at) {
+            for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{9}}) {
+                const std::string text =
+                    std::string(at, 'a') + std::string(c.bytes) + std::string(after, 'b');
+                EXPECT_EQ(isValidUtf8(text), c.valid)
+                    << at << " bytes before, " << after << " after";
+            }
+        }
+    }
+    EXPECT_TRUE(isValidUtf8(std::string(1 << 16, 'x')));
+}
+
 TEST(TextFile, SplitsAtCrLfLfAndCr) {
     using V = std::vector<std::string>;
     EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
