@@ -450,17 +450,71 @@ void Horizon::coverOver(std::int64_t left, std::int64_t right, std::int32_t base
     walls(static_cast<long double>(right) + 1, false, nullptr);
 }
 
+namespace {
+
+// The directions from an anchor, as an arc narrower than a half turn between two boundary
+// vectors (`low` turned counterclockwise to `high`), or every direction.
+struct Cone {
+    bool any = true;
+    double lowX = 0, lowY = 0, highX = 0, highY = 0;
+};
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// Whether direction (x, y) lies in the arc from `low` to `high`; exact for an arc narrower
+// than a half turn.
+bool inArc(double lowX, double lowY, double highX, double highY, double x, double y) {
+    return cross(lowX, lowY, x, y) >= 0 && cross(x, y, highX, highY) >= 0;
+}
+
+bool inCone(const Cone& c, double x, double y) {
+    return c.any || inArc(c.lowX, c.lowY, c.highX, c.highY, x, y);
+}
+
+// Narrows `c` to the directions of the rays from the anchor that pass within the tolerance
+// of a point at (dx, dy) from it, farther than the tolerance: false when nothing is left.
+bool narrow(Cone& c, double dx, double dy, double limit) {
+    const double length2 = dx * dx + dy * dy;
+    const double sine = std::sqrt(limit / length2), cosine = std::sqrt(1 - limit / length2);
+    const double lowX = dx * cosine + dy * sine, lowY = dy * cosine - dx * sine;
+    const double highX = dx * cosine - dy * sine, highY = dy * cosine + dx * sine;
+    if (c.any) {
+        c = {false, lowX, lowY, highX, highY};
+        return true;
+    }
+    // Two arcs narrower than a half turn meet in one arc, bounded by a boundary of each
+    // that lies in the other.
+    Cone next{false, c.lowX, c.lowY, c.highX, c.highY};
+    if (!inArc(lowX, lowY, highX, highY, c.lowX, c.lowY)) {
+        if (!inArc(c.lowX, c.lowY, c.highX, c.highY, lowX, lowY)) return false;
+        next.lowX = lowX;
+        next.lowY = lowY;
+    }
+    if (!inArc(lowX, lowY, highX, highY, c.highX, c.highY)) {
+        if (!inArc(c.lowX, c.lowY, c.highX, c.highY, highX, highY)) return false;
+        next.highX = highX;
+        next.highY = highY;
+    }
+    c = next;
+    return true;
+}
+
+}  // namespace
+
 void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>& out,
                         double tolerance) {
     out.clear();
     if (points.empty()) return;
-    // Points left out since the last one kept; each must stay near the straight way that
-    // replaces them. A long stretch is cut so that the checks stay cheap.
-    constexpr std::size_t kMaxLeftOut = 64;
-    std::size_t firstLeftOut = 1;
     out.push_back(points[0]);
     const double limit = tolerance * tolerance;
-    const auto near = [limit](DevPoint a, DevPoint c, DevPoint p) {
+    // The straight way from the last point kept to the next one passes near every point left
+    // out since when its direction lies in the cone of the rays that pass near each of them,
+    // and it reaches past the farthest of them. Either is kept up to date point by point, so
+    // that a long straight stretch costs no more than a short one.
+    Cone cone;
+    double farthest2 = 0;  // of the points left out, from the last point kept
+    std::size_t firstLeftOut = 1;
+    const auto nearSegment = [limit](DevPoint a, DevPoint c, DevPoint p) {
         const double dx = static_cast<double>(c.x) - a.x, dy = static_cast<double>(c.y) - a.y;
         const double px = static_cast<double>(p.x) - a.x, py = static_cast<double>(p.y) - a.y;
         const double len2 = dx * dx + dy * dy;
@@ -468,12 +522,31 @@ void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>&
         const double ex = px - t * dx, ey = py - t * dy;
         return ex * ex + ey * ey <= limit;
     };
+    // Where the way ends short of a point left out, each is measured against it: rare on a
+    // curve that runs on in x, so a bounded number.
+    constexpr std::size_t kMaxMeasured = 64;
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-        const DevPoint a = out.back(), c = points[i + 1];
-        bool drop = i - firstLeftOut < kMaxLeftOut;
-        for (std::size_t j = firstLeftOut; drop && j <= i; ++j) drop = near(a, c, points[j]);
-        if (!drop) {
-            out.push_back(points[i]);
+        const DevPoint a = out.back(), p = points[i], c = points[i + 1];
+        const double px = static_cast<double>(p.x) - a.x, py = static_cast<double>(p.y) - a.y;
+        const double cx = static_cast<double>(c.x) - a.x, cy = static_cast<double>(c.y) - a.y;
+        const double p2 = px * px + py * py, c2 = cx * cx + cy * cy;
+        Cone next = cone;
+        bool drop = p2 <= limit || narrow(next, px, py, limit);
+        const double far2 = std::max(farthest2, p2);
+        if (drop && c2 > 0 && c2 >= far2) {
+            drop = inCone(next, cx, cy);
+        } else if (drop) {
+            drop = i - firstLeftOut < kMaxMeasured;
+            for (std::size_t j = firstLeftOut; drop && j <= i; ++j)
+                drop = nearSegment(a, c, points[j]);
+        }
+        if (drop) {
+            cone = next;
+            farthest2 = far2;
+        } else {
+            out.push_back(p);
+            cone = Cone{};
+            farthest2 = 0;
             firstLeftOut = i + 1;
         }
     }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace karvo::render {
@@ -220,6 +223,92 @@ TEST(DropNearlyStraight, KeepsWhatBendsByMoreThanAQuarterUnit) {
         Points out;
         dropNearlyStraight(c.in, out);
         EXPECT_EQ(out, c.out);
+    }
+}
+
+// Rounded points of a long straight line, as a fine mesh gives them, one or more to a device
+// unit: however many, only the ends are needed.
+TEST(DropNearlyStraight, ALongStraightLineOfRoundedPointsKeepsOnlyItsEnds) {
+    struct Line {
+        const char* name;
+        int count;
+        int rise, run;  // the line's slope
+        int step;       // device units between samples, over `per`
+        int per;
+    };
+    const Line cases[] = {
+        {"gentle, two samples to a unit", 4001, 3, 8, 1, 2},
+        {"steep, a sample to a unit", 3001, 8, 3, 1, 1},
+        {"flat, four samples to a unit", 8001, 0, 1, 1, 4},
+    };
+    for (const Line& c : cases) {
+        SCOPED_TRACE(c.name);
+        Points in;
+        for (int i = 0; i < c.count; ++i) {
+            const double x = static_cast<double>(i) * c.step / c.per;
+            in.push_back({static_cast<int>(std::lround(x)),
+                          static_cast<int>(std::lround(x * c.rise / c.run))});
+        }
+        Points out;
+        // Rounding moves each point, the ends too, by less than 3/4 unit across the line.
+        dropNearlyStraight(in, out, 1.5);
+        EXPECT_EQ(out, (Points{in.front(), in.back()}));
+    }
+}
+
+// Random curves, mostly running on in x with walls and turns back: no point left out lies
+// farther than the tolerance from the way drawn past it, and a point is kept only where the
+// way from the last point kept to the point after it would leave one too far.
+TEST(DropNearlyStraight, LeavesOutOnlyWhatStaysNearAndKeepsOnlyWhatIsNeeded) {
+    std::uint32_t seed = 987;
+    const auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    const auto distance = [](DevPoint a, DevPoint c, DevPoint p) {
+        const double dx = c.x - a.x, dy = c.y - a.y, px = p.x - a.x, py = p.y - a.y;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+        return std::hypot(px - t * dx, py - t * dy);
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        const double tolerance = 0.25 + 0.25 * next(10);
+        Points in{{0, 0}};
+        const int n = 2 + next(120);
+        while (static_cast<int>(in.size()) < n) {
+            const DevPoint last = in.back();
+            const int kind = next(20);
+            const int dx = kind == 0 ? 0 : kind == 1 ? -next(4) : next(4);
+            const DevPoint p{last.x + dx, last.y + next(7) - 3};
+            // No point twice, so that each point kept has one place.
+            if (std::find(in.begin(), in.end(), p) == in.end()) in.push_back(p);
+        }
+        Points out;
+        dropNearlyStraight(in, out, tolerance);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " tolerance " << tolerance);
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out.front(), in.front());
+        EXPECT_EQ(out.back(), in.back());
+        // The points kept, in order, with their places in `in`.
+        std::vector<std::size_t> kept{0};
+        for (std::size_t k = 1, i = 1; k + 1 < out.size(); ++k) {
+            while (i < in.size() && !(in[i] == out[k])) ++i;
+            ASSERT_LT(i, in.size() - 1) << "a point kept that is not in order";
+            kept.push_back(i++);
+        }
+        kept.push_back(in.size() - 1);
+        for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+            for (std::size_t j = kept[k] + 1; j < kept[k + 1]; ++j)
+                EXPECT_LE(distance(in[kept[k]], in[kept[k + 1]], in[j]), tolerance + 1e-9)
+                    << "point " << j << " left out";
+            if (k + 2 == kept.size()) continue;
+            // Kept point kept[k + 1]: the way on to the point after it leaves one too far.
+            const std::size_t after = kept[k + 1] + 1;
+            bool tooFar = false;
+            for (std::size_t j = kept[k] + 1; j < after; ++j)
+                tooFar = tooFar || distance(in[kept[k]], in[after], in[j]) > tolerance - 1e-9;
+            EXPECT_TRUE(tooFar) << "point " << kept[k + 1] << " kept without need";
+        }
     }
 }
 
