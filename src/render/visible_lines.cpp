@@ -506,14 +506,8 @@ void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>&
     out.clear();
     if (points.empty()) return;
     out.push_back(points[0]);
+    const std::size_t n = points.size();
     const double limit = tolerance * tolerance;
-    // The straight way from the last point kept to the next one passes near every point left
-    // out since when its direction lies in the cone of the rays that pass near each of them,
-    // and it reaches past the farthest of them. Either is kept up to date point by point, so
-    // that a long straight stretch costs no more than a short one.
-    Cone cone;
-    double farthest2 = 0;  // of the points left out, from the last point kept
-    std::size_t firstLeftOut = 1;
     const auto nearSegment = [limit](DevPoint a, DevPoint c, DevPoint p) {
         const double dx = static_cast<double>(c.x) - a.x, dy = static_cast<double>(c.y) - a.y;
         const double px = static_cast<double>(p.x) - a.x, py = static_cast<double>(p.y) - a.y;
@@ -522,35 +516,42 @@ void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>&
         const double ex = px - t * dx, ey = py - t * dy;
         return ex * ex + ey * ey <= limit;
     };
-    // Where the way ends short of a point left out, each is measured against it: rare on a
+    // Where the way ends short of a point it passes, each is measured against it: rare on a
     // curve that runs on in x, so a bounded number.
     constexpr std::size_t kMaxMeasured = 64;
-    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-        const DevPoint a = out.back(), p = points[i], c = points[i + 1];
-        const double px = static_cast<double>(p.x) - a.x, py = static_cast<double>(p.y) - a.y;
-        const double cx = static_cast<double>(c.x) - a.x, cy = static_cast<double>(c.y) - a.y;
-        const double p2 = px * px + py * py, c2 = cx * cx + cy * cy;
-        Cone next = cone;
-        bool drop = p2 <= limit || narrow(next, px, py, limit);
-        const double far2 = std::max(farthest2, p2);
-        if (drop && c2 > 0 && c2 >= far2) {
-            drop = inCone(next, cx, cy);
-        } else if (drop) {
-            drop = i - firstLeftOut < kMaxMeasured;
-            for (std::size_t j = firstLeftOut; drop && j <= i; ++j)
-                drop = nearSegment(a, c, points[j]);
+    // How far past the last point that may end the way the search goes on: the cone narrows
+    // on a curve that bends, so a point that ends it too far only arrives on a straight one,
+    // where rounded points step off and on the way.
+    constexpr std::size_t kMaxAhead = 256;
+    std::size_t anchor = 0;
+    while (anchor + 1 < n) {
+        // From the last point kept, the way may end at point j when its direction lies in the
+        // cone of the rays that pass near each point before j, and it reaches past the
+        // farthest of them: then it passes near them all. The farthest point that may end it,
+        // before the cone closes, is kept next.
+        const DevPoint a = points[anchor];
+        Cone cone;
+        double farthest2 = 0;
+        std::size_t end = anchor + 1;
+        for (std::size_t j = anchor + 1; j < n && j <= end + kMaxAhead; ++j) {
+            const double cx = static_cast<double>(points[j].x) - a.x;
+            const double cy = static_cast<double>(points[j].y) - a.y;
+            const double c2 = cx * cx + cy * cy;
+            bool ends = j == anchor + 1;
+            if (!ends && c2 > 0 && c2 >= farthest2) {
+                ends = inCone(cone, cx, cy);
+            } else if (!ends && inCone(cone, cx, cy) && j - anchor <= kMaxMeasured) {
+                ends = true;
+                for (std::size_t k = anchor + 1; ends && k < j; ++k)
+                    ends = nearSegment(a, points[j], points[k]);
+            }
+            if (ends) end = j;
+            if (c2 > limit && !narrow(cone, cx, cy, limit)) break;
+            farthest2 = std::max(farthest2, c2);
         }
-        if (drop) {
-            cone = next;
-            farthest2 = far2;
-        } else {
-            out.push_back(p);
-            cone = Cone{};
-            farthest2 = 0;
-            firstLeftOut = i + 1;
-        }
+        out.push_back(points[end]);
+        anchor = end;
     }
-    if (points.size() > 1) out.push_back(points.back());
 }
 
 }  // namespace karvo::render
