@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "japanese/faces.h"
 #include "model/format_data.h"
 
 namespace {
@@ -46,9 +47,9 @@ void checkRules(const FormatReadResult& r, const std::vector<std::string>& messa
     }
     if (r.placed) {
         require(d.FNT == 0 || d.FNT == 1, "FNT is 0 or 1");
-        require(
-            d.LabelFace == (d.FNT == 1 ? karvo::model::kFaceGothicP : karvo::model::kFaceMinchoP),
-            "the label face follows FNT");
+        require(d.LabelFace ==
+                    (d.FNT == 1 ? karvo::japanese::kFaceGothicP : karvo::japanese::kFaceMinchoP),
+                "the label face follows FNT");
         require(d.FXD >= 0 && d.FXD < 90 && d.FYD >= 0 && d.FYD < 90, "angles in 0..90");
         require(d.LWD >= 1 && d.IPL >= 0, "LWD and IPL in range");
         require(d.LDR == -2 || d.LDR == -1 || d.LDR == 1 || d.LDR == 2, "LDR is -2, -1, 1 or 2");

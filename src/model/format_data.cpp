@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "japanese/cp932.h"
+#include "japanese/faces.h"
 #include "model/list_reader.h"
 #include "model/messages.h"
 #include "model/text_file.h"
@@ -118,8 +120,10 @@ class FormatParser {
             say(text::kFnt);
             d.FNT = 0;
         }
-        d.LabelFace = d.FNT == 1 ? kFaceGothicP : kFaceMinchoP;
-        d.CommentFace = d.FNT == 1 ? kFaceGothic : kFaceMincho;
+        // The names are japanese/faces.h's, the table the surfaces stand their fonts in for:
+        // the model picks one but includes no surface, so the table lies below both.
+        d.LabelFace = d.FNT == 1 ? japanese::kFaceGothicP : japanese::kFaceMinchoP;
+        d.CommentFace = d.FNT == 1 ? japanese::kFaceGothic : japanese::kFaceMincho;
     }
 
     void checkLine2() {
@@ -276,7 +280,7 @@ std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) 
         utf8.add(block.substr(0, i));
     }
     if (error) *error = FileError::None;
-    if (!utf8.valid()) return decodeCp932(kept);
+    if (!utf8.valid()) return japanese::decodeCp932(kept);
     return kept;
 }
 

@@ -33,14 +33,9 @@ struct FormatData {
     std::string YLabel;
     float ZLabSize = 0;
     std::string ZLabel;
-    std::string LabelFace;    ///< face of numbers and labels, from FNT
-    std::string CommentFace;  ///< face of the comment block, from FNT
+    std::string LabelFace;    ///< face of numbers and labels, from FNT (japanese/faces.h)
+    std::string CommentFace;  ///< face of the comment block, from FNT (japanese/faces.h)
 };
-
-inline constexpr std::string_view kFaceMinchoP = "ＭＳ Ｐ明朝";
-inline constexpr std::string_view kFaceGothicP = "ＭＳ Ｐゴシック";
-inline constexpr std::string_view kFaceMincho = "ＭＳ 明朝";
-inline constexpr std::string_view kFaceGothic = "ＭＳ ゴシック";
 
 /// Digit limit of an axis with `decimals` decimals: 10 to the power 7 - decimals, rounded to
 /// single precision. A value v fits when -limit < v < limit.

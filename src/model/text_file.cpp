@@ -3,7 +3,6 @@
 #include "model/text_file.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "japanese/cp932.h"
 
 namespace karvo::model {
 
@@ -184,37 +185,6 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-namespace {
-
-std::string cp932ToUtf8(std::string_view bytes) {
-    std::string out;
-    iconv_t cd = ::iconv_open("UTF-8", "CP932");
-    // (iconv_t)-1 is how iconv_open reports a missing converter.
-    if (cd == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
-        return std::string(bytes);
-    out.reserve(bytes.size() * 3 / 2 + 4);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* o = buffer;
-        std::size_t oLeft = sizeof buffer;
-        const std::size_t r = ::iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buffer, static_cast<std::size_t>(o - buffer));
-        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // An undecodable or truncated byte: mark it and go on with the next one.
-            out += "\xEF\xBF\xBD";
-            ++in;
-            --inLeft;
-            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    ::iconv_close(cd);
-    return out;
-}
-
-}  // namespace
-
 void Utf8Check::add(std::string_view piece) {
     if (!m_valid) return;
     std::string joined;
@@ -235,14 +205,12 @@ void Utf8Check::add(std::string_view piece) {
     m_pending.assign(piece.substr(cut));
 }
 
-std::string decodeCp932(std::string_view bytes) { return cp932ToUtf8(bytes); }
-
 std::string decodeText(std::string_view bytes) {
     if (isValidUtf8(bytes)) {
         if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
         return std::string(bytes);
     }
-    return cp932ToUtf8(bytes);
+    return japanese::decodeCp932(bytes);
 }
 
 std::vector<std::string> splitLines(std::string_view text) {

@@ -76,13 +76,9 @@ class Utf8Check {
     std::string m_pending;  // the start of a character cut by the end of a piece
 };
 
-/// `bytes` decoded from CP932 to UTF-8 whatever they are, as decodeText decodes bytes that are
-/// not UTF-8.
-[[nodiscard]] std::string decodeCp932(std::string_view bytes);
-
 /// Text of a file in UTF-8: the bytes as they are when they are valid UTF-8 (a leading
-/// byte-order mark dropped), otherwise decoded from CP932; bytes that CP932 cannot decode
-/// become U+FFFD, so no input is lost beyond the bad bytes themselves.
+/// byte-order mark dropped), otherwise decoded from CP932 by japanese::decodeCp932: bytes that
+/// CP932 cannot decode become U+FFFD, so no input is lost beyond the bad bytes themselves.
 [[nodiscard]] std::string decodeText(std::string_view bytes);
 
 /// Splits `text` into lines ended by CR LF, LF or CR. A last line without an end is kept;

@@ -1,5 +1,5 @@
-// The program's fonts on Qt: one substitution table from its face names to the IPA faces, and
-// the sizing of a QFont by cell height and average character width.
+// The program's fonts on Qt: its face names resolved to the IPA faces that stand in for them
+// (surface/ipa_faces.h), and the sizing of a QFont by cell height and average character width.
 #include "surface/qt_fonts.h"
 
 #include <QFontDatabase>
@@ -10,22 +10,11 @@
 #include <array>
 #include <cmath>
 
+#include "japanese/faces.h"
+#include "surface/ipa_faces.h"
+
 namespace karvo::surface {
 namespace {
-
-struct Substitute {
-    std::string_view face;
-    const char* family;
-    QFont::StyleHint style;
-};
-
-// The one substitution table of the program's faces.
-constexpr std::array<Substitute, 4> kSubstitutes{{
-    {"ＭＳ Ｐ明朝", "IPAPMincho", QFont::Serif},
-    {"ＭＳ Ｐゴシック", "IPAPGothic", QFont::SansSerif},
-    {"ＭＳ 明朝", "IPAMincho", QFont::Serif},
-    {"ＭＳ ゴシック", "IPAGothic", QFont::SansSerif},
-}};
 
 // Size at which each face is measured once; the ratios scale with the pixel size.
 constexpr int kMeasurePixelSize = 30;
@@ -57,16 +46,16 @@ QString fallbackFamily(QFont::StyleHint style) {
 }
 
 Resolution resolve(std::string_view face) {
-    const auto known = std::find_if(kSubstitutes.begin(), kSubstitutes.end(),
-                                    [face](const Substitute& s) { return s.face == face; });
-    if (known != kSubstitutes.end()) {
-        const QString family = QString::fromUtf8(known->family);
-        return {QFontDatabase::hasFamily(family) ? family : fallbackFamily(known->style),
-                known->style};
+    if (const IpaFace* known = ipaFaceOf(face)) {
+        const QString family =
+            QString::fromUtf8(known->family.data(), static_cast<qsizetype>(known->family.size()));
+        const QFont::StyleHint style = known->serif ? QFont::Serif : QFont::SansSerif;
+        return {QFontDatabase::hasFamily(family) ? family : fallbackFamily(style), style};
     }
     const QString given = QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
     if (!given.isEmpty() && QFontDatabase::hasFamily(given)) return {given, QFont::AnyStyle};
-    return resolve(kSubstitutes[1].face);
+    // Another name that is not installed is drawn like the proportional Gothic face.
+    return resolve(japanese::kFaceGothicP);
 }
 
 QFont baseFont(const QString& family, QFont::StyleHint style) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "japanese/cp932.h"
 #include "surface/cp932.h"
 #include "surface/wmf_stock.h"
 
@@ -78,7 +79,7 @@ std::vector<std::uint16_t> fontParams(const WmfFont& f) {
                             static_cast<char>(f.quality),      static_cast<char>(f.pitchAndFamily)};
     // The face (CP932) keeps a terminating NUL inside its 32 bytes.
     return p.bytes(flags, flags.size())
-        .bytes(cp932Prefix(f.face, kFaceBytes - 1), kFaceBytes)
+        .bytes(japanese::cp932Prefix(f.face, kFaceBytes - 1), kFaceBytes)
         .words();
 }
 

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "surface/cp932.h"
+#include "japanese/cp932.h"
+#include "surface/ipa_faces.h"
 #include "surface/page_units.h"
 #include "surface/wmf_reader.h"
 #include "surface/wmf_stock.h"
@@ -24,7 +25,6 @@ constexpr std::uint16_t kNullBrushStyle = 1;
 
 // How a face draws: the family and the generic family behind it, and its metrics per em.
 struct FaceMetrics {
-    std::string_view face;
     std::string_view family;
     std::string_view generic;
     double cellPerEm;
@@ -32,21 +32,13 @@ struct FaceMetrics {
     double averageWidthPerEm;
 };
 
-// The IPA faces' metrics (units per em 2048): Windows ascent 1802, descent 455 (Mincho) or
-// 401 (Gothic); average character width 973, 956, 1024, 1024.
-constexpr FaceMetrics kFaces[] = {
-    {"ＭＳ Ｐ明朝", "IPAPMincho", "serif", 2257.0 / 2048, 1802.0 / 2048, 973.0 / 2048},
-    {"ＭＳ Ｐゴシック", "IPAPGothic", "sans-serif", 2203.0 / 2048, 1802.0 / 2048, 956.0 / 2048},
-    {"ＭＳ 明朝", "IPAMincho", "serif", 2257.0 / 2048, 1802.0 / 2048, 1024.0 / 2048},
-    {"ＭＳ ゴシック", "IPAGothic", "sans-serif", 2203.0 / 2048, 1802.0 / 2048, 1024.0 / 2048},
-};
-
 FaceMetrics metricsOf(std::string_view face) {
-    for (const FaceMetrics& f : kFaces)
-        if (f.face == face) return f;
+    if (const IpaFace* ipa = ipaFaceOf(face))
+        return {ipa->family, ipa->serif ? "serif" : "sans-serif", ipa->cellPerEm, ipa->ascentPerEm,
+                ipa->averageWidthPerEm};
     const bool serif = face.find("明朝") != std::string_view::npos ||
                        face.find("Mincho") != std::string_view::npos;
-    return {face, face, serif ? "serif" : "sans-serif", 1.1, 0.88, 0.5};
+    return {face, serif ? "serif" : "sans-serif", 1.1, 0.88, 0.5};
 }
 
 // A number as SVG writes it: at most three decimals, no trailing zeros, never "-0".
@@ -232,7 +224,7 @@ class SvgPlayer {
                 m_body += "/>\n";
                 return;
             case WmfFunction::TextOut:
-                return text(r.textPoint(), fromCp932(r.text()));
+                return text(r.textPoint(), japanese::decodeCp932(r.text()));
         }
         char code[8];
         std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(r.function));
@@ -339,7 +331,7 @@ class SvgPlayer {
 
     void text(DevPoint ref, const std::string& content) {
         if (m_font.height == 0) return;
-        const std::string faceName = fromCp932(m_font.face);
+        const std::string faceName = japanese::decodeCp932(m_font.face);
         const FaceMetrics face = metricsOf(faceName);
         const double em = m_font.height > 0 ? m_font.height / face.cellPerEm : -m_font.height;
         std::string transform =

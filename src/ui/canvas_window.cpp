@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QWheelEvent>
 
+#include "japanese/faces.h"
 #include "output/page_files.h"
 #include "output/window_picture.h"
 #include "store/save_setting.h"
@@ -73,7 +74,7 @@ class CanvasPicture : public PagePicture {
 // The scroll bars' thumbs.
 const QColor kThumbColor(0x9c, 0x9c, 0x9c);
 
-QFont windowFont() { return QFont(surface::resolvedFamily("ＭＳ Ｐゴシック"), 9); }
+QFont windowFont() { return QFont(surface::resolvedFamily(japanese::kFaceGothicP), 9); }
 
 QScrollBar* makeBar(const ScrollBarLayout& layout, Qt::Orientation orientation, QWidget* parent,
                     const TwipScale& scale) {

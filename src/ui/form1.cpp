@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <string>
 
+#include "japanese/faces.h"
 #include "surface/qt_fonts.h"
 #include "ui/canvas_sizes.h"
 
@@ -117,7 +118,7 @@ Form1::Form1(const store::StockFiles& stocks, store::SizeSetting& size, Form1Opt
 Form1::~Form1() = default;
 
 void Form1::buildLayout() {
-    setFont(face("ＭＳ Ｐゴシック", 9, false));
+    setFont(face(japanese::kFaceGothicP, 9, false));
     setFixedSize(m_scale.size(9075, 6705));
 
     auto button = [&](const char* name, const QString& caption, QRect twips) {
@@ -140,10 +141,12 @@ void Form1::buildLayout() {
         l->setFont(face(faceName, 9, true));
         return l;
     };
-    label("Label1", QStringLiteral("書式データファイル"), {120, 720, 1935, 255}, "ＭＳ Ｐゴシック");
-    label("Label2", QStringLiteral("数値データファイル"), {120, 2760, 2055, 255}, "ＭＳ ゴシック");
+    label("Label1", QStringLiteral("書式データファイル"), {120, 720, 1935, 255},
+          japanese::kFaceGothicP);
+    label("Label2", QStringLiteral("数値データファイル"), {120, 2760, 2055, 255},
+          japanese::kFaceGothic);
     label("Label3", QStringLiteral("コメントデータファイル"), {120, 4800, 2295, 255},
-          "ＭＳ ゴシック");
+          japanese::kFaceGothic);
 
     // Slot boxes: the tens digit is the kind, the units digit the slot; each kind's column
     // starts 240 twips below its label.
@@ -201,7 +204,7 @@ void Form1::buildLayout() {
         m_browsers[static_cast<std::size_t>(i)] = browser;
         *smallButtonMembers[i] = button(smallButtons[i], QString(), b.button);
     }
-    const QFont small = face("ＭＳ ゴシック", 8.25, false);
+    const QFont small = face(japanese::kFaceGothic, 8.25, false);
     m_Command4->setFont(small);
     m_Command5->setFont(small);
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "japanese/faces.h"
 #include "model/text_file.h"
 #include "surface/qt_fonts.h"
 #include "ui/help_print.h"
@@ -55,7 +56,7 @@ Form4::Form4(QStringList manualPlaces, Dialogs& dialogs, PrinterFactory printers
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QString::fromUtf8(kHelpTitle));
     const TwipScale scale = TwipScale::ofPrimaryScreen();
-    setFont(QFont(surface::resolvedFamily("ＭＳ Ｐゴシック"), 9));
+    setFont(QFont(surface::resolvedFamily(japanese::kFaceGothicP), 9));
     setFixedSize(scale.size(9885, 7425));
 
     m_print = new QPushButton(QStringLiteral("印刷"), this);
@@ -71,7 +72,7 @@ Form4::Form4(QStringList manualPlaces, Dialogs& dialogs, PrinterFactory printers
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The manual lines its tables up in columns: a fixed-pitch face.
-    m_text->setFont(QFont(surface::resolvedFamily("ＭＳ ゴシック"), 9));
+    m_text->setFont(QFont(surface::resolvedFamily(japanese::kFaceGothic), 9));
 
     connect(m_print, &QPushButton::clicked, this, [this] { printManual(); });
     connect(m_back, &QPushButton::clicked, this, &Form4::backRequested);

@@ -3,7 +3,9 @@
 
 #include <QPrinter>
 #include <cmath>
+#include <string>
 
+#include "japanese/faces.h"
 #include "surface/qt_printer_surface.h"
 
 namespace karvo::ui {
@@ -70,7 +72,7 @@ std::optional<QString> printManual(const QStringList& lines, QPrinter& printer) 
     QString error;
     const auto page = surface::QtPrinterSurface::open(printer, &error);
     if (!page) return error;
-    page->selectFont({"ＭＳ 明朝", kManualFontHeight, kManualFontWidth, 0});
+    page->selectFont({std::string(japanese::kFaceMincho), kManualFontHeight, kManualFontWidth, 0});
     SurfaceMeasurer measurer(*page, kManualPrintDpi);
     const double unitsPerMm = kManualPrintDpi / 25.4;
     int printedPage = 0;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "japanese/cp932.h"
 #include "render_process.h"
 #include "support/temp_files.h"
-#include "surface/cp932.h"
 #include "surface/wmf_reader.h"
 
 namespace {
@@ -45,7 +45,7 @@ std::vector<std::string> exampleSlots() {
 std::vector<std::string> textsOf(const karvo::surface::WmfFile& file) {
     std::vector<std::string> out;
     for (const auto& r : file.records)
-        if (r.is(WmfFunction::TextOut)) out.push_back(karvo::surface::fromCp932(r.text()));
+        if (r.is(WmfFunction::TextOut)) out.push_back(karvo::japanese::decodeCp932(r.text()));
     return out;
 }
 
@@ -76,7 +76,7 @@ LibwmfPicture parseLibwmfSvg(const std::string& svg) {
         const std::size_t begin = svg.find('>', at) + 1;
         const std::size_t end = svg.find("</text>", begin);
         if (begin == 0 || end == std::string::npos) break;
-        std::string t = karvo::surface::fromCp932(svg.substr(begin, end - begin));
+        std::string t = karvo::japanese::decodeCp932(svg.substr(begin, end - begin));
         for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
             for (std::size_t e; (e = t.find(entity)) != std::string::npos;)
                 t.replace(e, std::string(entity).size(), c);

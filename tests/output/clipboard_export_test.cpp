@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "japanese/cp932.h"
 #include "support/recording_surface.h"
-#include "surface/cp932.h"
 #include "surface/wmf_reader.h"
 
 namespace karvo::output {
@@ -162,7 +162,7 @@ TEST_F(MetafileExport, RecordsTheSelectionAndEveryTextThatReachesIntoIt) {
             EXPECT_TRUE(inside(r.point())) << r.point().x << ", " << r.point().y;
             ++drawn;
         } else if (r.is(F::TextOut)) {
-            texts.push_back(surface::fromCp932(r.text()));
+            texts.push_back(japanese::decodeCp932(r.text()));
         }
     }
     EXPECT_GT(drawn, 20);

@@ -10,7 +10,11 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <array>
+#include <set>
 #include <string>
+
+#include "japanese/faces.h"
+#include "surface/ipa_faces.h"
 
 namespace karvo::surface {
 namespace {
@@ -41,6 +45,19 @@ TEST(QtFonts, ResolvesTheProgramsFacesToTheIpaFaces) {
         const QFont font = makeQFont(FontSpec{c.face, 30, 20, 0}, &device);
         EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.family));
     }
+}
+
+TEST(IpaFaces, StandInForEveryFaceOfTheProgramEachByItsOwn) {
+    // A face name the program gains without a substitute would be drawn as another face.
+    std::set<std::string_view> families;
+    for (const std::string_view face : japanese::kFaces) {
+        SCOPED_TRACE(std::string(face));
+        const IpaFace* ipa = ipaFaceOf(face);
+        ASSERT_NE(ipa, nullptr);
+        EXPECT_EQ(ipa->face, face);
+        EXPECT_TRUE(families.insert(ipa->family).second);
+    }
+    EXPECT_EQ(ipaFaceOf("No Such Face"), nullptr);
 }
 
 TEST(QtFonts, GivesTheCellHeightAndAverageWidthInDevicePixels) {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "japanese/cp932.h"
 #include "support/temp_files.h"
-#include "surface/cp932.h"
 #include "surface/wmf_reader.h"
 
 namespace karvo::surface {
@@ -97,7 +97,7 @@ std::vector<std::string> trace(const WmfRecorder& recorder) {
                 line = "brush " + colorText(r.brush().color);
                 break;
             case WmfFunction::CreateFontIndirect:
-                line = "font " + fromCp932(r.font().face);
+                line = "font " + japanese::decodeCp932(r.font().face);
                 break;
             case WmfFunction::SelectObject:
                 line = "select " + std::to_string(r.u16(0));
@@ -118,7 +118,7 @@ std::vector<std::string> trace(const WmfRecorder& recorder) {
                 line = "polygon" + points();
                 break;
             case WmfFunction::TextOut:
-                line = "text " + pointText(r.textPoint()) + " " + fromCp932(r.text());
+                line = "text " + pointText(r.textPoint()) + " " + japanese::decodeCp932(r.text());
                 break;
             default:
                 line = "function " + std::to_string(r.function);

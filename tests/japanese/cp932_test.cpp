@@ -1,12 +1,12 @@
-// The CP932 conversion of the metafile's text: known Shift-JIS codes both ways, and "?" for
-// what cannot be converted.
-#include "surface/cp932.h"
+// The program's CP932 conversion: known Shift-JIS codes both ways, U+FFFD for bytes that cannot
+// be decoded, "?" for what cannot be encoded, and a C library without the converter.
+#include "japanese/cp932.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace karvo::surface {
+namespace karvo::japanese {
 namespace {
 
 TEST(Cp932, EncodesKnownCodes) {
@@ -26,8 +26,8 @@ TEST(Cp932, EncodesKnownCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(toCp932(c.utf8), c.cp932);
-        EXPECT_EQ(fromCp932(c.cp932), c.utf8);
+        EXPECT_EQ(encodeCp932(c.utf8), c.cp932);
+        EXPECT_EQ(decodeCp932(c.cp932), c.utf8);
     }
 }
 
@@ -52,25 +52,52 @@ TEST(Cp932, ReplacesWhatCannotBeEncodedByOneQuestionMarkEach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(toCp932(c.utf8), c.cp932);
+        EXPECT_EQ(encodeCp932(c.utf8), c.cp932);
     }
 }
 
-TEST(Cp932, DecodesInvalidBytesAsQuestionMarks) {
+TEST(Cp932, DecodesEachBadByteAsOneReplacementCharacter) {
     struct Case {
         const char* name;
         std::string cp932;
         std::string utf8;
     };
     const Case cases[] = {
-        {"lead byte with an invalid trail byte", "\x82\x20x", "? x"},
-        {"lead byte at the end", "a\x82", "a?"},
-        {"undefined single bytes", "\x80\xA0\xFD", "???"},
+        {"lead byte with an invalid trail byte, the trail read on its own", "\x82\x20x",
+         "\xEF\xBF\xBD x"},
+        {"lead byte at the end", "a\x82", "a\xEF\xBF\xBD"},
+        {"undefined single bytes", "\x80\xA0\xFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"undefined double-byte code between kanji", "\x8D\x82\x85\x40\x82\xB3",
+         "高\xEF\xBF\xBD@さ"},
+        {"decoding goes on after a bad byte", "\xFF\x8D\x82\xFF\xB1",
+         "\xEF\xBF\xBD高\xEF\xBF\xBDｱ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fromCp932(c.cp932), c.utf8);
+        EXPECT_EQ(decodeCp932(c.cp932), c.utf8);
     }
+}
+
+TEST(Cp932, WithoutAConverterDecodesAsciiOnlyAndDoesNotEncode) {
+    // A C library without the CP932 module: iconv_open fails for a code it does not know.
+    const char* missing = "KARVO-NO-SUCH-CODE";
+    struct Case {
+        const char* name;
+        std::string cp932;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"ASCII kept", "Z axis 0.5", "Z axis 0.5"},
+        {"each byte of a kanji replaced", "a\x8D\x82z", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},
+        {"half-width katakana replaced", "\xB1", "\xEF\xBF\xBD"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detail::decodeCp932(c.cp932, missing), c.utf8);
+    }
+    EXPECT_EQ(detail::encodeCp932("abc", missing), std::nullopt);
+    EXPECT_EQ(detail::encodeCp932("abc", "CP932"), "abc");
 }
 
 TEST(Cp932, PrefixKeepsDoubleByteCharactersWhole) {
@@ -96,4 +123,4 @@ TEST(Cp932, PrefixKeepsDoubleByteCharactersWhole) {
 }
 
 }  // namespace
-}  // namespace karvo::surface
+}  // namespace karvo::japanese

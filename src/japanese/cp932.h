@@ -1,0 +1,36 @@
+// Text in CP932 (Shift-JIS as Windows writes it), the encoding of the data files that are not
+// UTF-8 and of the metafile's face names and texts: the one decoder and the one encoder of the
+// program, through the C library's iconv.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace karvo::japanese {
+
+/// `bytes` (CP932) in UTF-8; never fails. Each byte that does not start a valid CP932
+/// character becomes one U+FFFD and decoding goes on with the next byte, so nothing is lost
+/// beyond the bad bytes themselves (a lead byte whose trail byte is not one is a bad byte; the
+/// trail byte is then read on its own). Without a CP932 converter in the C library only
+/// ASCII can be decoded: each other byte becomes U+FFFD, and the result is still UTF-8.
+[[nodiscard]] std::string decodeCp932(std::string_view bytes);
+
+/// `utf8` in CP932. A character CP932 cannot hold becomes one "?", and so does each byte that
+/// is not part of valid UTF-8; the rest of the text survives ("?" rather than U+FFFD, which
+/// CP932 has no code for). None when the C library has no CP932 converter.
+[[nodiscard]] std::optional<std::string> encodeCp932(std::string_view utf8);
+
+/// The longest start of the CP932 text `bytes` that has at most `maxBytes` bytes and does not
+/// cut a double-byte character in two.
+[[nodiscard]] std::string_view cp932Prefix(std::string_view bytes, std::size_t maxBytes);
+
+namespace detail {
+/// decodeCp932 and encodeCp932 through the iconv code `code` ("CP932" above), so that a test
+/// can see what happens on a C library without it.
+[[nodiscard]] std::string decodeCp932(std::string_view bytes, const char* code);
+[[nodiscard]] std::optional<std::string> encodeCp932(std::string_view utf8, const char* code);
+}  // namespace detail
+
+}  // namespace karvo::japanese
