@@ -50,7 +50,8 @@ void drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
         // Only the page picture: no window shows a virtual canvas here, so its mesh lines,
         // half the drawing of the screen target, are left out.
         ScreenPage page;
-        page.picture = makeScreenPicture(o.screen);
+        page.picture = makeScreenPicture(o.screen, o.pixelRatio);
+        page.pixelRatio = o.pixelRatio;
         drawScreenPage(page, slots, o.screen, messages, {}, o.lines);
         use(page.picture->image());
         return;
@@ -81,7 +82,8 @@ void writePng(model::FileReplacement& file, const render::PageSlots& slots,
             return;
         }
         const render::TwipsPerPixel tpp =
-            o.printerPicture ? render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi) : o.screen;
+            o.printerPicture ? render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi)
+                             : render::devicePixels(o.screen, o.pixelRatio);
         const QImage window = windowPicture(drawn, render::MetaScl(o.selection), tpp);
         if (window.isNull()) notWritten("the selection lies outside the page");
         encode(window);

@@ -9,23 +9,31 @@
 
 namespace karvo::output {
 
-std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(render::TwipsPerPixel screen) {
-    return std::make_unique<surface::QtRasterSurface>(surface::pagePixelSize(screen.x, screen.y),
-                                                      1440.0 / screen.x, 1440.0 / screen.y);
+std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(render::TwipsPerPixel screen,
+                                                            float ratio) {
+    const render::TwipsPerPixel device = render::devicePixels(screen, ratio);
+    QSize size = surface::pagePixelSize(screen.x, screen.y);
+    // The window shows the page in whole pixels of the screen: its device pixels are those
+    // pixels' device pixels (794 × 1123 at 96 dpi, 1588 × 2246 at a ratio of 2).
+    if (ratio != 1)
+        size = QSize(static_cast<int>(std::nearbyint(size.width() * static_cast<double>(ratio))),
+                     static_cast<int>(std::nearbyint(size.height() * static_cast<double>(ratio))));
+    return std::make_unique<surface::QtRasterSurface>(size, 1440.0 / device.x, 1440.0 / device.y);
 }
 
-ScreenPage makeScreenPage(render::TwipsPerPixel screen) {
+ScreenPage makeScreenPage(render::TwipsPerPixel screen, float ratio) {
     ScreenPage page;
-    page.picture = makeScreenPicture(screen);
-    page.virtualCanvas = makeScreenPicture(screen);
+    page.picture = makeScreenPicture(screen, ratio);
+    page.virtualCanvas = makeScreenPicture(screen, ratio);
+    page.pixelRatio = ratio;
     return page;
 }
 
 void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
                     render::MessageSink* messages, const render::BeforeSlot& beforeSlot,
                     render::LineMode lines) {
-    render::Target t =
-        render::screenTarget(screen, *page.picture, page.virtualCanvas.get(), messages);
+    render::Target t = render::screenTarget(screen, *page.picture, page.virtualCanvas.get(),
+                                            messages, page.pixelRatio);
     t.lines = lines;
     page.result = render::drawPage(slots, t, beforeSlot);
 }

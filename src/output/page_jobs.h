@@ -21,18 +21,25 @@ struct ScreenPage {
     /// drawn on the page picture alone, which looks the same.
     std::unique_ptr<surface::QtRasterSurface> virtualCanvas;
     render::PageResult result;
+    /// Device pixels of both pictures per screen pixel (1, or above 1 on a HiDPI screen).
+    float pixelRatio = 1;
 };
 
-/// One white page-sized picture of a screen with `screen` twips per pixel.
+/// One white page-sized picture of a screen with `screen` twips per pixel, in its device
+/// pixels at `ratio` device pixels per pixel (see render::devicePixels): the page's size in
+/// pixels × `ratio`, each side rounded (halves to even); its resolution is that of the device
+/// pixels.
 [[nodiscard]] std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(
-    render::TwipsPerPixel screen);
+    render::TwipsPerPixel screen, float ratio = 1);
 
-/// Makes the two page-sized pictures of a screen with `screen` twips per pixel.
-[[nodiscard]] ScreenPage makeScreenPage(render::TwipsPerPixel screen);
+/// Makes the two page-sized pictures of a screen with `screen` twips per pixel, in its device
+/// pixels at `ratio` device pixels per pixel.
+[[nodiscard]] ScreenPage makeScreenPage(render::TwipsPerPixel screen, float ratio = 1);
 
 /// The drawing run on the screen target: every check is shown through `messages`.
 /// `beforeSlot` is called for each slot A..F before it is drawn (the stock files).
 /// `lines` chooses how the meshes are drawn (painted, the program's own drawing, by default).
+/// The page is drawn at its own pixel ratio.
 void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
                     render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {},
                     render::LineMode lines = render::LineMode::Painted);

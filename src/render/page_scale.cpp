@@ -14,6 +14,17 @@ Factors screenFactors(TwipsPerPixel screen) {
     return f;
 }
 
+TwipsPerPixel devicePixels(TwipsPerPixel screen, float ratio) {
+    return {screen.x / ratio, screen.y / ratio};
+}
+
+Factors screenFactors(TwipsPerPixel screen, float ratio) {
+    Factors f = screenFactors(devicePixels(screen, ratio));
+    f.devPerScrPxX = ratio;
+    f.devPerScrPxY = ratio;
+    return f;
+}
+
 Factors printerFactors(TwipsPerPixel screen, TwipsPerPixel printer) {
     Factors f;
     f.devPerScrPxX = screen.x / printer.x;

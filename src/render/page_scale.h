@@ -20,6 +20,14 @@ inline constexpr float PageH = surface::kPageHeightTwips;  ///< page height in t
 
 /// Screen: pixels per page millimetre (ScrPxPerMmX, ScrPxPerMmY) as the screen factors.
 [[nodiscard]] Factors screenFactors(TwipsPerPixel screen);
+/// The device pixels of a screen with `screen` twips per (device-independent) pixel and
+/// `ratio` device pixels per pixel: `screen` ÷ `ratio` twips per device pixel (`screen` itself
+/// at a ratio of 1).
+[[nodiscard]] TwipsPerPixel devicePixels(TwipsPerPixel screen, float ratio);
+/// Screen drawn at its device pixels: device pixels per page millimetre, and `ratio` device
+/// pixels per screen pixel, so that sizes given in screen pixels keep their size on the
+/// screen. At a ratio of 1 the screen factors.
+[[nodiscard]] Factors screenFactors(TwipsPerPixel screen, float ratio);
 /// Printer: printer pixels per millimetre and per screen pixel.
 [[nodiscard]] Factors printerFactors(TwipsPerPixel screen, TwipsPerPixel printer);
 /// Metafile: twips per millimetre and screen twips per pixel.

@@ -56,6 +56,10 @@ inline constexpr TargetRules kScreenRules{
     .hideInBackground = true,
     .commentFont = CommentFont::PerFile,
 };
+/// The screen's rules at `ratio` device pixels per screen pixel: the pens as wide on the
+/// screen as at a ratio of 1 (each width × ratio, rounded halves to even, at least 1 device
+/// pixel). kScreenRules at a ratio of 1.
+[[nodiscard]] TargetRules screenRules(float ratio);
 /// Printer: frame LWD + 2 and LWD + 1 printer pixels, mesh LWD; fonts fitted to the screen.
 inline constexpr TargetRules kPrinterRules{
     .reports = false,
@@ -137,10 +141,11 @@ struct Target {
 
 /// The screen target on a screen with `screen` twips per pixel: everything on the page
 /// picture `picture`, the mesh also on `virtualCanvas` when given; checks and stops are
-/// shown through `messages`.
+/// shown through `messages`. With a `ratio` above 1 both pictures are in the screen's device
+/// pixels (see devicePixels), and the page looks as at a ratio of 1, drawn finer.
 [[nodiscard]] Target screenTarget(TwipsPerPixel screen, surface::DrawSurface& picture,
                                   surface::DrawSurface* virtualCanvas,
-                                  MessageSink* messages = nullptr);
+                                  MessageSink* messages = nullptr, float ratio = 1);
 
 /// The printer target: `printerPage` in printer pixels of `printer` twips per pixel, fonts
 /// fitted to their width on `screenPicture` (a picture of the screen). Skipped graphs are

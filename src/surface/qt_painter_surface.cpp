@@ -239,21 +239,22 @@ DevRect QtPainterSurface::reach() const {
     return {0, 0, device->width() - 1, device->height() - 1};
 }
 
-void QtPainterSurface::invertRectOutline(int left, int top, int right, int bottom) {
+void QtPainterSurface::invertRectOutline(int left, int top, int right, int bottom, int thickness) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     const int width = right - left + 1;
     const int height = bottom - top + 1;
+    const int t = std::max(1, thickness);
     m_painter.save();
     m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     // Four strips that share no pixel: a pixel inverted twice would vanish from the band.
-    if (width <= 2 || height <= 2) {
+    if (width <= 2 * t || height <= 2 * t) {
         m_painter.fillRect(left, top, width, height, Qt::white);
     } else {
-        m_painter.fillRect(left, top, width, 1, Qt::white);
-        m_painter.fillRect(left, bottom, width, 1, Qt::white);
-        m_painter.fillRect(left, top + 1, 1, height - 2, Qt::white);
-        m_painter.fillRect(right, top + 1, 1, height - 2, Qt::white);
+        m_painter.fillRect(left, top, width, t, Qt::white);
+        m_painter.fillRect(left, bottom - t + 1, width, t, Qt::white);
+        m_painter.fillRect(left, top + t, t, height - 2 * t, Qt::white);
+        m_painter.fillRect(right - t + 1, top + t, t, height - 2 * t, Qt::white);
     }
     m_painter.restore();
     m_ink.mark(left, right, bottom);

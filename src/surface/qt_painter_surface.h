@@ -48,10 +48,11 @@ class QtPainterSurface : public DrawSurface {
     /// The painter's device: its pixels from (0, 0) to its width and height.
     [[nodiscard]] DevRect reach() const override;
 
-    /// Inverts the one-pixel outline of the rectangle from (left, top) to (right, bottom),
-    /// both edges included, each pixel once (the rubber band's invert mode): inverting the
-    /// same rectangle again restores the device exactly. Corners may come in either order.
-    void invertRectOutline(int left, int top, int right, int bottom);
+    /// Inverts the outline of the rectangle from (left, top) to (right, bottom), both edges
+    /// included, `thickness` pixels wide inside it (the whole rectangle when it is no wider or
+    /// higher than two such edges), each pixel once (the rubber band's invert mode): inverting
+    /// the same rectangle again restores the device exactly. Corners may come in either order.
+    void invertRectOutline(int left, int top, int right, int bottom, int thickness = 1);
 
   private:
     struct SelectedFont {

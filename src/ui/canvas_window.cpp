@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "japanese/faces.h"
 #include "output/page_files.h"
@@ -42,8 +44,9 @@ int buttonFlags(Qt::MouseButtons buttons) {
 
 class CanvasPicture : public PagePicture {
   public:
-    CanvasPicture(const QImage& image, CanvasWindow& window, render::Factors pixelsPerMm)
-        : PagePicture(image, &window), m_window(window), m_pixelsPerMm(pixelsPerMm) {}
+    CanvasPicture(const QImage& image, float pixelRatio, CanvasWindow& window,
+                  render::Factors pixelsPerMm)
+        : PagePicture(image, pixelRatio, &window), m_window(window), m_pixelsPerMm(pixelsPerMm) {}
 
   protected:
     // Qt grabs the mouse for the picture from a press until the last button is released, so
@@ -96,23 +99,42 @@ QScrollBar* makeBar(const ScrollBarLayout& layout, Qt::Orientation orientation, 
 
 }  // namespace
 
-PagePicture::PagePicture(const QImage& image, QWidget* parent) : QWidget(parent), m_image(image) {
-    setFixedSize(image.size());
+PagePicture::PagePicture(const QImage& image, float pixelRatio, QWidget* parent)
+    : QWidget(parent), m_image(image), m_ratio(pixelRatio) {
+    setFixedSize(layoutSize(image, pixelRatio));
     // The picture covers itself completely: nothing behind it needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QSize PagePicture::sizeHint() const { return m_image.size(); }
+QSize PagePicture::sizeHint() const { return layoutSize(m_image, m_ratio); }
+
+QSize PagePicture::layoutSize(const QImage& image, float pixelRatio) {
+    if (pixelRatio == 1) return image.size();
+    return {static_cast<int>(std::nearbyint(image.width() / static_cast<double>(pixelRatio))),
+            static_cast<int>(std::nearbyint(image.height() / static_cast<double>(pixelRatio)))};
+}
 
 void PagePicture::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image, event->rect());
+    if (m_ratio == 1) {
+        painter.drawImage(event->rect(), m_image, event->rect());
+        return;
+    }
+    // The part asked for, from the image's device pixels: on a screen of the picture's ratio
+    // one image pixel is one screen pixel. A side rounded up to whole pixels may reach a
+    // fraction of a pixel beyond the image, which shows white, as the page is.
+    const QRectF target(event->rect());
+    const QRectF source(target.x() * m_ratio, target.y() * m_ratio, target.width() * m_ratio,
+                        target.height() * m_ratio);
+    if (source.right() > m_image.width() || source.bottom() > m_image.height())
+        painter.fillRect(event->rect(), Qt::white);
+    painter.drawImage(target, m_image, source);
 }
 
-VirtualCanvasWindow::VirtualCanvasWindow(const QImage& image) {
+VirtualCanvasWindow::VirtualCanvasWindow(const QImage& image, float pixelRatio) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Virtual Canvas"));
-    m_picture = new PagePicture(image, this);
+    m_picture = new PagePicture(image, pixelRatio, this);
     m_picture->setObjectName(QStringLiteral("Picture1"));
     // Which slot is being drawn, over the picture's top-left corner.
     m_slotLabel = new QLabel(this);
@@ -121,7 +143,7 @@ VirtualCanvasWindow::VirtualCanvasWindow(const QImage& image) {
     m_slotLabel->setMargin(4);
     m_slotLabel->move(0, 0);
     m_slotLabel->hide();
-    setFixedSize(image.size());
+    setFixedSize(PagePicture::layoutSize(image, pixelRatio));
 }
 
 void VirtualCanvasWindow::showSlot(int index, const QString& formatFile) {
@@ -154,14 +176,20 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
       m_ownDialogs(dialogs == nullptr ? std::make_unique<MessageBoxDialogs>() : nullptr),
       m_dialogs(dialogs == nullptr ? *m_ownDialogs : *dialogs),
       m_scale(TwipScale::ofPrimaryScreen()),
-      m_pixelsPerMm(render::screenFactors(m_scale.twipsPerPixel())) {
+      m_pixelsPerMm(render::screenFactors(m_scale.twipsPerPixel())),
+      m_devicePerMm(render::screenFactors(m_scale.twipsPerPixel(), m_page.pixelRatio)),
+      m_device(render::devicePixels(m_scale.twipsPerPixel(), m_page.pixelRatio)),
+      // The band is as wide on the screen as at a ratio of 1.
+      m_bandThickness(std::max(1, static_cast<int>(std::nearbyint(m_page.pixelRatio)))) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("KVO Canvas"));
     setFont(windowFont());
-    m_virtualWindow = std::make_unique<VirtualCanvasWindow>(m_page.virtualCanvas->image());
+    m_virtualWindow =
+        std::make_unique<VirtualCanvasWindow>(m_page.virtualCanvas->image(), m_page.pixelRatio);
 
     // The page lies beneath the buttons and the bars: it is made first.
-    m_Picture1 = new CanvasPicture(m_page.picture->image(), *this, m_pixelsPerMm);
+    m_Picture1 =
+        new CanvasPicture(m_page.picture->image(), m_page.pixelRatio, *this, m_pixelsPerMm);
     m_Picture1->setObjectName(QStringLiteral("Picture1"));
     m_Picture1->move(0, 0);
 
@@ -281,7 +309,8 @@ void CanvasWindow::drawPage(const render::PageSlots& slots, render::TwipsPerPixe
             if (watch != nullptr) watch->poll();
         },
         [&clock] { return clock.elapsed(); });
-    const render::Target t = render::screenTarget(screen, *m_page.picture, &live, messages);
+    const render::Target t =
+        render::screenTarget(screen, *m_page.picture, &live, messages, m_page.pixelRatio);
     try {
         m_page.result = render::drawPage(slots, t, beforeSlot);
     } catch (const WorkCancelled&) {
@@ -308,8 +337,8 @@ void CanvasWindow::DoHScroll() {
 
 void CanvasWindow::invert(const std::vector<BandRect>& rects) {
     for (const BandRect& r : rects) {
-        const PixelRect p = bandPixels(r, m_pixelsPerMm);
-        m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom);
+        const PixelRect p = bandPixels(r, m_devicePerMm);
+        m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom, m_bandThickness);
     }
     if (!rects.empty()) m_Picture1->update();
 }
@@ -321,10 +350,10 @@ QImage CanvasWindow::pictureWithoutBand() {
     // The band stays on the screen: it is taken off the picture only while the picture is
     // copied, with no event handled in between.
     const PixelRect p =
-        bandPixels({m_band.SelX1(), m_band.SelY1(), m_band.DragX(), m_band.DragY()}, m_pixelsPerMm);
-    m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom);
+        bandPixels({m_band.SelX1(), m_band.SelY1(), m_band.DragX(), m_band.DragY()}, m_devicePerMm);
+    m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom, m_bandThickness);
     QImage copy = m_page.picture->image().copy();
-    m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom);
+    m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom, m_bandThickness);
     return copy;
 }
 
@@ -411,9 +440,8 @@ void CanvasWindow::Command5_Click() {
     const output::Metafile metafile = output::recordMetafile(
         m_slots, m_band.selection(), m_scale.twipsPerPixel(), *m_page.virtualCanvas);
     m_MetaPict = output::metaPictOf(metafile.window);
-    output::SetMetaFileData(
-        *QGuiApplication::clipboard(), metafile,
-        output::windowPicture(pictureWithoutBand(), metafile.window, m_scale.twipsPerPixel()));
+    output::SetMetaFileData(*QGuiApplication::clipboard(), metafile,
+                            output::windowPicture(pictureWithoutBand(), metafile.window, m_device));
     m_Command5->setText(QStringLiteral("MetaFile"));
     QGuiApplication::restoreOverrideCursor();
 }
@@ -454,6 +482,7 @@ void CanvasWindow::saveToFile() {
     output::PageFileOptions options;
     options.kind = type.kind;
     options.screen = m_scale.twipsPerPixel();
+    options.pixelRatio = m_page.pixelRatio;
     options.selection = m_band.selection();
     options.lines = type.lines;
     QImage picture;

@@ -38,14 +38,21 @@ namespace karvo::ui {
 class PagePicture : public QWidget {
     Q_OBJECT
   public:
-    PagePicture(const QImage& image, QWidget* parent);
+    /// Shows `image`, whose pixels are device pixels at `pixelRatio` device pixels per pixel:
+    /// on a screen of that ratio each of them is one pixel of the screen, nothing is scaled.
+    PagePicture(const QImage& image, float pixelRatio, QWidget* parent);
     [[nodiscard]] QSize sizeHint() const override;
+
+    /// The size in (device-independent) pixels of a picture of `image`'s size in device pixels
+    /// at `pixelRatio`, each side rounded to the nearest pixel.
+    [[nodiscard]] static QSize layoutSize(const QImage& image, float pixelRatio);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     const QImage& m_image;
+    float m_ratio;
 };
 
 /// The virtual canvas window: a client area of the page's size showing the virtual canvas.
@@ -54,8 +61,9 @@ class PagePicture : public QWidget {
 class VirtualCanvasWindow : public QWidget {
     Q_OBJECT
   public:
-    /// Shows `image` (the virtual canvas of a screen page, which outlives the window).
-    explicit VirtualCanvasWindow(const QImage& image);
+    /// Shows `image` (the virtual canvas of a screen page, which outlives the window), in
+    /// device pixels at `pixelRatio` device pixels per pixel.
+    explicit VirtualCanvasWindow(const QImage& image, float pixelRatio = 1);
 
     /// Paints the picture as it is now and lets the window system show it; user input waits
     /// until the run is over.
@@ -201,7 +209,10 @@ class CanvasWindow : public QWidget {
     std::unique_ptr<MessageBoxDialogs> m_ownDialogs;
     Dialogs& m_dialogs;
     TwipScale m_scale;
-    render::Factors m_pixelsPerMm;
+    render::Factors m_pixelsPerMm;   // of the window's pixels, where the mouse is
+    render::Factors m_devicePerMm;   // of the page picture's device pixels
+    render::TwipsPerPixel m_device;  // twips per device pixel of the page picture
+    int m_bandThickness = 1;         // device pixels of the band's outline
     std::unique_ptr<VirtualCanvasWindow> m_virtualWindow;
     PrinterFactory m_printers;
     SaveDialog* m_saveDialog = nullptr;

@@ -49,14 +49,17 @@ void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSiz
     canvas.move(scale.point(left, top));
     VirtualCanvasWindow& virtualWindow = canvas.virtualCanvasWindow();
     virtualWindow.move(canvas.pos());
-    virtualWindow.setFixedSize(canvas.page().virtualCanvas->image().size());
+    virtualWindow.setFixedSize(
+        PagePicture::layoutSize(canvas.page().virtualCanvas->image(), canvas.page().pixelRatio));
 }
 
 std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingRequest& request,
                                          ViewSize& view, const store::StockFiles& stocks,
                                          Dialogs& dialogs, const TwipScale& scale) {
     const render::TwipsPerPixel tpp = scale.twipsPerPixel();
-    auto canvas = std::make_unique<CanvasWindow>(output::makeScreenPage(tpp), &dialogs);
+    // The pictures at the screen's device pixels: sharp on a HiDPI screen.
+    auto canvas =
+        std::make_unique<CanvasWindow>(output::makeScreenPage(tpp, scale.pixelRatio()), &dialogs);
     sizeCanvasWindows(*canvas, request.sizeCaption, view, request.canvasLeft, request.canvasTop,
                       scale);
     VirtualCanvasWindow& virtualWindow = canvas->virtualCanvasWindow();

@@ -16,17 +16,25 @@ namespace karvo::ui {
 /// The screen's twips per pixel and the conversions of the window layouts.
 class TwipScale {
   public:
-    /// The primary screen's scale; 15 twips per pixel (96 dpi) when there is no screen.
+    /// The primary screen's scale; 15 twips per pixel (96 dpi) and a ratio of 1 when there is
+    /// no screen.
     [[nodiscard]] static TwipScale ofPrimaryScreen() {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (screen == nullptr) return TwipScale(render::TwipsPerPixel{});
         return TwipScale(render::twipsPerPixelForDpi(screen->logicalDotsPerInchX(),
-                                                     screen->logicalDotsPerInchY()));
+                                                     screen->logicalDotsPerInchY()),
+                         static_cast<float>(screen->devicePixelRatio()));
     }
 
-    explicit TwipScale(render::TwipsPerPixel tpp) : m_tpp(tpp) {}
+    /// `tpp` twips per (device-independent) pixel; `pixelRatio` device pixels per pixel (below
+    /// 1 or not a number counts as 1).
+    explicit TwipScale(render::TwipsPerPixel tpp, float pixelRatio = 1)
+        : m_tpp(tpp), m_ratio(pixelRatio >= 1 ? pixelRatio : 1) {}
 
+    /// Twips per pixel of the layouts, which are in device-independent pixels.
     [[nodiscard]] render::TwipsPerPixel twipsPerPixel() const { return m_tpp; }
+    /// Device pixels per pixel: the page pictures are drawn at the device's pixels.
+    [[nodiscard]] float pixelRatio() const { return m_ratio; }
 
     /// Pixels of a horizontal and a vertical length in twips.
     [[nodiscard]] int x(double twips) const {
@@ -49,6 +57,7 @@ class TwipScale {
 
   private:
     render::TwipsPerPixel m_tpp;
+    float m_ratio = 1;
 };
 
 }  // namespace karvo::ui
