@@ -74,6 +74,52 @@ TEST(PageScale, FactorsOfEachTarget) {
     EXPECT_FLOAT_EQ(m.devPerScrPxY, 15);
 }
 
+TEST(PageScale, ScreenAtADevicePixelRatio) {
+    struct Case {
+        float ratio;
+        float devPerMm;  // device pixels per millimetre
+        // Pen widths in device pixels: frame axis, frame edge, mesh, hiding outline.
+        int frameAxis, frameEdge, mesh, outline;
+    };
+    const Case cases[] = {
+        {1, 3.7795274f, 2, 2, 1, 1},
+        {1.25f, 4.7244091f, 2, 2, 1, 1},  // 2.5 and 1.25: halves to even
+        {1.5f, 5.6692910f, 3, 3, 2, 2},
+        {2, 7.5590548f, 4, 4, 2, 2},
+        {3, 11.338582f, 6, 6, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const Factors f = screenFactors({15, 15}, c.ratio);
+        EXPECT_FLOAT_EQ(f.devPerMmX, c.devPerMm);
+        EXPECT_FLOAT_EQ(f.devPerMmY, c.devPerMm);
+        // Sizes given in screen pixels (text) keep their size on the screen.
+        EXPECT_EQ(f.devPerScrPxX, c.ratio);
+        EXPECT_EQ(f.devPerScrPxY, c.ratio);
+        const TargetRules rules = screenRules(c.ratio);
+        for (const std::int16_t lwd : {std::int16_t{0}, std::int16_t{3}}) {
+            EXPECT_EQ(rules.frameAxis.width(lwd), c.frameAxis);
+            EXPECT_EQ(rules.frameEdge.width(lwd), c.frameEdge);
+            EXPECT_EQ(rules.meshLine.width(lwd), c.mesh);
+            EXPECT_EQ(rules.hideOutline.width(lwd), c.outline);
+        }
+        // Only the pens change.
+        TargetRules pensAsAtOne = rules;
+        pensAsAtOne.frameAxis = kScreenRules.frameAxis;
+        pensAsAtOne.frameEdge = kScreenRules.frameEdge;
+        pensAsAtOne.meshLine = kScreenRules.meshLine;
+        pensAsAtOne.hideOutline = kScreenRules.hideOutline;
+        EXPECT_EQ(pensAsAtOne, kScreenRules);
+    }
+    // At a ratio of 1 the screen is exactly as it was, to the last bit of every factor.
+    const Factors one = screenFactors({15, 15}, 1);
+    const Factors plain = screenFactors({15, 15});
+    EXPECT_EQ(one.devPerMmX, plain.devPerMmX);
+    EXPECT_EQ(one.devPerMmY, plain.devPerMmY);
+    EXPECT_EQ(one.devPerScrPxX, 1);
+    EXPECT_EQ(screenRules(1), kScreenRules);
+}
+
 TEST(PageScale, MetafileWindowFromTheSelection) {
     struct Case {
         Selection s;

@@ -85,7 +85,8 @@ TEST(QtRasterSurface, InvertedRectOutlineIsOnePixelWideAndUndoneByTheSameCall) {
     struct Case {
         const char* what;
         int left, top, right, bottom;
-        int inverted;  // pixels of the outline
+        int inverted;       // pixels of the outline
+        int thickness = 1;  // of the outline (the band at a device pixel ratio of 2)
     };
     const Case cases[] = {
         {"a band", 3, 4, 12, 9, 2 * 10 + 2 * 4},
@@ -93,6 +94,11 @@ TEST(QtRasterSurface, InvertedRectOutlineIsOnePixelWideAndUndoneByTheSameCall) {
         {"a click: one pixel", 6, 6, 6, 6, 1},
         {"no height: one row", 2, 5, 9, 5, 8},
         {"two rows", 2, 5, 9, 6, 16},
+        {"two pixels thick", 3, 4, 12, 9, 10 * 6 - 6 * 2, 2},
+        {"two thick, the other way round", 12, 9, 3, 4, 10 * 6 - 6 * 2, 2},
+        {"two thick, four rows: all of it", 2, 5, 9, 8, 8 * 4, 2},
+        {"two thick, five rows", 2, 5, 9, 9, 8 * 5 - 4 * 1, 2},
+        {"three thick", 1, 1, 13, 12, 13 * 12 - 7 * 6, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +107,7 @@ TEST(QtRasterSurface, InvertedRectOutlineIsOnePixelWideAndUndoneByTheSameCall) {
         surface.fillPolygon(square, Rgb{200, 40, 10}, 1);
         const QImage before = surface.image().copy();
 
-        surface.invertRectOutline(c.left, c.top, c.right, c.bottom);
+        surface.invertRectOutline(c.left, c.top, c.right, c.bottom, c.thickness);
         int changed = 0;
         for (int y = 0; y < before.height(); ++y) {
             for (int x = 0; x < before.width(); ++x) {
@@ -120,7 +126,7 @@ TEST(QtRasterSurface, InvertedRectOutlineIsOnePixelWideAndUndoneByTheSameCall) {
             }
         }
 
-        surface.invertRectOutline(c.left, c.top, c.right, c.bottom);
+        surface.invertRectOutline(c.left, c.top, c.right, c.bottom, c.thickness);
         EXPECT_EQ(surface.image(), before);
     }
 }

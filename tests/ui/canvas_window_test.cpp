@@ -25,6 +25,7 @@
 #include "store/save_setting.h"
 #include "support/temp_files.h"
 #include "surface/wmf_reader.h"
+#include "ui/drawing_run.h"
 #include "ui_support.h"
 
 namespace karvo::ui {
@@ -535,6 +536,112 @@ TEST_F(CanvasWindowTest, VirtualCanvasHoldsTheMeshOnly) {
     EXPECT_GT(mesh, 1000);
     // The page picture has the frame, numbers, labels and comments as well.
     EXPECT_GT(blackPixels(picture()), mesh);
+}
+
+// The canvas window of CanvasWindowTest on a screen of two device pixels per pixel.
+class CanvasWindowAtRatioTwoTest : public CanvasWindowTest {
+  protected:
+    void SetUp() override {
+        CanvasWindowTest::SetUp();
+        m_fine = std::make_unique<CanvasWindow>(output::makeScreenPage(m_scale.twipsPerPixel(), 2),
+                                                &m_dialogs);
+        m_fine->resize(m_scale.size(10000, 7500));
+        m_fine->setView(10000, 7500);
+        m_fine->drawPage(exampleSlotA(), m_scale.twipsPerPixel(), nullptr);
+        m_fine->show();
+    }
+    CanvasWindow& fine() { return *m_fine; }
+    const QImage& finePicture() { return m_fine->page().picture->image(); }
+    // A left-button drag on the fine window's picture, from `from` to `to` (its pixels).
+    void dragOnFine(QPoint from, QPoint to) {
+        QWidget* target = m_fine->picture();
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                              Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+    std::unique_ptr<CanvasWindow> m_fine;
+};
+
+TEST_F(CanvasWindowAtRatioTwoTest, ThePictureHasTheDevicesPixelsInTheSameLayout) {
+    EXPECT_EQ(finePicture().size(), QSize(1588, 2246));
+    EXPECT_EQ(finePicture().dotsPerMeterX(), 7559);  // 192 dpi
+    // The window's layout is in pixels, as at a ratio of 1.
+    EXPECT_EQ(fine().picture()->geometry(), QRect(0, 0, 794, 1123));
+    EXPECT_EQ(fine().virtualCanvasWindow().size(), QSize(794, 1123));
+    EXPECT_EQ(fine().page().virtualCanvas->image().size(), QSize(1588, 2246));
+    for (const char* name : {"Command1", "Command5", "Command4", "Command3", "Command2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(child<QPushButton>(fine(), name)->geometry(), button(name)->geometry());
+    }
+    child<QScrollBar>(fine(), "VScroll1")->setValue(50);
+    EXPECT_EQ(fine().picture()->y(), -311);
+
+    // Sized by the drawing run: the windows' clients in pixels, as at a ratio of 1.
+    ViewSize view;
+    sizeCanvasWindows(fine(), QString(), view, 1000, 500, m_scale);
+    EXPECT_EQ(fine().size(), m_scale.size(11907, 10500));
+    EXPECT_EQ(fine().virtualCanvasWindow().size(), QSize(794, 1123));
+    EXPECT_EQ(fine().virtualCanvasWindow().maximumSize(), QSize(794, 1123));
+}
+
+TEST_F(CanvasWindowAtRatioTwoTest, TheBandStandsOnTheDevicesPixelsAndTheBitmapHasThem) {
+    const QImage before = finePicture().copy();
+    // The drag of DraggedBandIsInvertedOnThePictureAndTheBitmapLeavesItOut, in window pixels.
+    dragOnFine({38, 76}, {227, 302});
+    ASSERT_TRUE(fine().band().hasBand());
+    EXPECT_NEAR(fine().band().SelX1(), 10.05, 0.01);
+    EXPECT_NEAR(fine().band().SelY2(), 79.90, 0.01);
+    // The outline, two device pixels wide, from device pixel (76, 152) to (454, 604).
+    for (const QPoint p : {QPoint(76, 152), QPoint(77, 153), QPoint(454, 604), QPoint(453, 603),
+                           QPoint(200, 152), QPoint(200, 153), QPoint(77, 400), QPoint(453, 400)}) {
+        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
+        EXPECT_EQ(finePicture().pixel(p), before.pixel(p) ^ 0x00FFFFFFu);
+    }
+    for (const QPoint p : {QPoint(75, 152), QPoint(78, 154), QPoint(455, 604), QPoint(200, 151),
+                           QPoint(200, 154), QPoint(452, 400)}) {
+        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
+        EXPECT_EQ(finePicture().pixel(p), before.pixel(p));
+    }
+
+    fine().Command4_Click();
+    EXPECT_EQ(finePicture(), before);
+    const QImage bitmap = QApplication::clipboard()->image();
+    EXPECT_EQ(bitmap.size(), QSize(1588, 2246));
+    EXPECT_EQ(bitmap.dotsPerMeterX(), 7559);
+    EXPECT_EQ(bitmap.dotsPerMeterY(), 7559);
+    EXPECT_EQ(bitmap.convertToFormat(QImage::Format_RGB32), before);
+}
+
+TEST_F(CanvasWindowAtRatioTwoTest, TheMetafileIsThatOfRatioOneItsBitmapHasTheDevicesPixels) {
+    const auto exported = [](CanvasWindow& w) {
+        w.Picture1_MouseDown(kLeftButton, 60, 80);
+        w.Picture1_MouseMove(kLeftButton, 10, 20);
+        w.Picture1_MouseUp(kLeftButton, 10, 20);
+        w.Command5_Click();
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QImage png;
+        if (data != nullptr) png.loadFromData(data->data("image/png"), "png");
+        return std::make_pair(data != nullptr ? data->data("image/x-wmf") : QByteArray(), png);
+    };
+    const auto [wmfAtOne, pngAtOne] = exported(window());
+    const auto [wmf, png] = exported(fine());
+    ASSERT_FALSE(wmfAtOne.isEmpty());
+    EXPECT_EQ(wmf, wmfAtOne);
+    EXPECT_EQ(fine().metaPict(), window().metaPict());
+    EXPECT_EQ(pngAtOne.size(), QSize(189, 226));
+    // The window from (567, 1134), 2835 × 3402 twips, at 7.5 twips per device pixel:
+    // 75.6 .. 453.6 × 151.2 .. 604.8, rounded.
+    ASSERT_EQ(png.size(), QSize(378, 454));
+    EXPECT_EQ(png.dotsPerMeterX(), 7559);
+    fine().Command4_Click();  // erases the band
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), finePicture().copy(76, 151, 378, 454));
 }
 
 // Answers the save dialog with `answer` (none: the user cancels) and keeps the questions.
