@@ -116,6 +116,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       m_temp(std::move(other.m_temp)),
       m_error(std::move(other.m_error)),
       m_buffer(std::move(other.m_buffer)),
+      m_written(other.m_written),
       m_fd(other.m_fd),
       m_slot(other.m_slot),
       m_direct(other.m_direct),
@@ -222,6 +223,7 @@ bool FileReplacement::flushBuffer() {
 bool FileReplacement::write(const void* data, std::size_t size) {
     if (!ok() || m_done || m_fd < 0) return false;
     const char* bytes = static_cast<const char*>(data);
+    m_written += size;
     if (m_buffer.size() + size <= kBufferSize) {
         m_buffer.append(bytes, size);
         return true;
@@ -234,6 +236,32 @@ bool FileReplacement::write(const void* data, std::size_t size) {
     const int e = writeAll(m_fd, bytes, size);
     if (e != 0) fail("", e);
     return ok();
+}
+
+bool FileReplacement::overwrite(std::uint64_t offset, const void* data, std::size_t size) {
+    if (!ok() || m_done || m_fd < 0) return false;
+    if (m_direct) {
+        m_error = "the output cannot be written over";
+        return false;
+    }
+    if (offset > m_written || size > m_written - offset) {
+        m_error = "written over beyond its end";
+        return false;
+    }
+    if (!flushBuffer()) return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_fd, bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail("", n < 0 ? errno : EIO);
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
 }
 
 bool FileReplacement::flush() {

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,12 @@ class FileReplacement {
     bool write(const void* data, std::size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
+    /// Writes `size` bytes over those written before at `offset`, for a head whose content is
+    /// known only at the end (the sizes of a metafile). The bytes must lie within what was
+    /// written. Only a new file beside the target can be written over: false (and error() set)
+    /// when direct(), when the range goes past what was written, or when the write fails.
+    bool overwrite(std::uint64_t offset, const void* data, std::size_t size);
+
     /// Writes out what is buffered and puts the new file's content on the disk, without
     /// renaming it yet: for files that replace theirs together or not at all. False, with
     /// error() set, when that fails.
@@ -88,6 +95,7 @@ class FileReplacement {
     std::string m_temp;    // the new file beside the target; empty when written straight into
     std::string m_error;
     std::string m_buffer;
+    std::uint64_t m_written = 0;  // bytes appended so far, the buffered ones included
     int m_fd = -1;
     int m_slot = -1;  // its place among the files removed on a signal
     bool m_direct = false;

@@ -1,17 +1,21 @@
 // Drawing a page into its file: the PNG encoded as it is written, the PDF printed into an anonymous
-// memory file and checked whole, the metafile and its SVG streamed, each written through one
-// FileReplacement.
+// memory file and checked whole, the metafile and its SVG written while they are recorded, each
+// through one FileReplacement.
 #include "output/page_files.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <QString>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "model/file_replacement.h"
@@ -32,6 +36,9 @@ struct PageNotWritten {
 };
 
 [[noreturn]] void notWritten(std::string reason) { throw PageNotWritten{std::move(reason)}; }
+
+// The placeable header and the header before a metafile's records.
+constexpr std::size_t kWmfHeadBytes = 40;
 
 void writeOrEnd(model::FileReplacement& file, const void* data, std::size_t size) {
     if (!file.write(data, size)) notWritten(file.error());
@@ -90,15 +97,21 @@ void writePng(model::FileReplacement& file, const render::PageSlots& slots,
     });
 }
 
-// An anonymous file in memory, for Qt's PDF writer, which writes only to a file name.
-class MemoryFile {
+// A file without a name: in memory, for Qt's PDF writer, which writes only to a file name; or
+// on the disk, for what an output that cannot be written over gets after its head.
+class ScratchFile {
   public:
-    MemoryFile() : m_fd(::memfd_create("karvo-page.pdf", MFD_CLOEXEC)) {
-        if (m_fd < 0) notWritten(std::string("no room for the PDF: ") + std::strerror(errno));
+    enum class Place { Memory, Disk };
+
+    explicit ScratchFile(Place place) : m_fd(open(place)) {
+        if (m_fd < 0)
+            notWritten(std::string(place == Place::Memory ? "no room for the PDF: "
+                                                          : "no room for the metafile: ") +
+                       std::strerror(errno));
     }
-    ~MemoryFile() { ::close(m_fd); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
+    ~ScratchFile() { ::close(m_fd); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
 
     [[nodiscard]] QString name() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
 
@@ -119,14 +132,53 @@ class MemoryFile {
         return out;
     }
 
+    // Appends `bytes`; a failure ends the page.
+    void append(std::span<const std::uint8_t> bytes) {
+        const auto* data = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, data, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                notWritten(std::string("no room for the metafile: ") +
+                           std::strerror(n < 0 ? errno : EIO));
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+
+    // Copies the whole file to `file` in pieces.
+    void copyTo(model::FileReplacement& file) const {
+        constexpr std::size_t kPiece = 1 << 20;
+        const off_t size = this->size();
+        for (off_t at = 0; at < size; at += static_cast<off_t>(kPiece)) {
+            const std::string piece = read(at, kPiece);
+            if (piece.empty()) notWritten("the page could not be read back");
+            writeOrEnd(file, piece.data(), piece.size());
+        }
+    }
+
   private:
+    static int open(Place place) {
+        if (place == Place::Memory) return ::memfd_create("karvo-page.pdf", MFD_CLOEXEC);
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+        // A file system without unnamed files: a named one, its name removed at once.
+        std::string name = folder + "/karvo-page.XXXXXX";
+        const int named = ::mkostemp(name.data(), O_CLOEXEC);
+        if (named >= 0) ::unlink(name.c_str());
+        return named;
+    }
+
     int m_fd;
 };
 
 // Qt's PDF writer does not tell a failed write: a document is whole when it ends with
 // "startxref", the offset of its cross-reference table and "%%EOF", and that offset holds
 // the table. A lost piece anywhere moves the table or takes the end away.
-bool pdfIsWhole(const MemoryFile& pdf) {
+bool pdfIsWhole(const ScratchFile& pdf) {
     const off_t size = pdf.size();
     if (size <= 0) return false;
     const off_t tailAt = size > 64 ? size - 64 : 0;
@@ -151,7 +203,7 @@ void writePdf(model::FileReplacement& file, const render::PageSlots& slots,
               const PageFileOptions& o, render::MessageSink* messages) {
     const auto screen = o.screen;
     const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
-    const MemoryFile pdf;
+    const ScratchFile pdf(ScratchFile::Place::Memory);
     QString error;
     auto page = surface::QtPrinterSurface::toPdf(pdf.name(), o.printerDpi, &error);
     if (!page) notWritten(error.toStdString());
@@ -160,31 +212,71 @@ void writePdf(model::FileReplacement& file, const render::PageSlots& slots,
     if (!page->finish(&error)) notWritten(error.toStdString());
     page.reset();
     if (!pdfIsWhole(pdf)) notWritten("the PDF could not be written whole");
-    constexpr std::size_t kPiece = 1 << 20;
-    const off_t size = pdf.size();
-    for (off_t at = 0; at < size; at += static_cast<off_t>(kPiece)) {
-        const std::string piece = pdf.read(at, kPiece);
-        if (piece.empty()) notWritten("the PDF could not be read back");
-        writeOrEnd(file, piece.data(), piece.size());
+    pdf.copyTo(file);
+}
+
+// Runs `write` for the pieces of a recording while the page is drawn: memory running out
+// there ends the page, not only the graph being drawn.
+template <class Write>
+surface::WmfRecordSink pageSink(Write write) {
+    return [write](std::span<const std::uint8_t> records) {
+        try {
+            write(records);
+        } catch (const std::bad_alloc&) {
+            notWritten("there is not enough memory for the page");
+        }
+    };
+}
+
+// The metafile goes to its place as it is recorded, after room for its headers, which are
+// written over that room at the end. An output that cannot be written over gets the records
+// through a file on the disk, after the headers.
+void writeWmf(model::FileReplacement& file, const render::PageSlots& slots,
+              const PageFileOptions& o, surface::DrawSurface& measure,
+              render::MessageSink* messages) {
+    std::optional<ScratchFile> spill;
+    if (file.direct()) {
+        spill.emplace(ScratchFile::Place::Disk);
+    } else {
+        const std::vector<std::uint8_t> room(kWmfHeadBytes, 0);
+        writeOrEnd(file, room.data(), room.size());
     }
+    const auto sink = pageSink([&](std::span<const std::uint8_t> records) {
+        if (spill)
+            spill->append(records);
+        else
+            writeOrEnd(file, records.data(), records.size());
+    });
+    const StreamedMetafile metafile =
+        streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines);
+    if (metafile.heads.size() != kWmfHeadBytes)
+        notWritten("the metafile has no room for its heads");
+    if (!spill) {
+        if (!file.overwrite(0, metafile.heads.data(), metafile.heads.size()))
+            notWritten(file.error());
+        return;
+    }
+    writeOrEnd(file, metafile.heads.data(), metafile.heads.size());
+    spill->copyTo(file);
 }
 
 void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
                    const PageFileOptions& o, render::MessageSink* messages) {
     // Metafile text is measured on a screen picture, the virtual canvas of the windows.
     const auto measure = makeScreenPicture(o.screen);
-    const Metafile metafile =
-        recordMetafile(slots, o.selection, o.screen, *measure, messages, o.lines);
-    if (o.kind == PageFileKind::Wmf) {
-        writeOrEnd(file, metafile.wmf.data(), metafile.wmf.size());
-        return;
-    }
-    // The SVG goes to the file as it is played: a large page's document is several times the
-    // size of its metafile.
-    surface::writeSvg(
-        metafile.wmf, [&](std::string_view piece) { writeOrEnd(file, piece.data(), piece.size()); },
+    if (o.kind == PageFileKind::Wmf) return writeWmf(file, slots, o, *measure, messages);
+    // The SVG is played from the records as they are made and goes to the file in pieces:
+    // neither the metafile nor its document, several times its size, is held whole.
+    const render::MetaWindow window = render::MetaScl(o.selection);
+    surface::SvgStream svg(
+        window.origin, {window.extX, window.extY},
+        [&](std::string_view piece) { writeOrEnd(file, piece.data(), piece.size()); },
         o.lines == render::LineMode::Visible ? surface::SvgLines::Compact
                                              : surface::SvgLines::AsRecorded);
+    const auto sink = pageSink([&](std::span<const std::uint8_t> records) { svg.play(records); });
+    static_cast<void>(
+        streamMetafile(slots, o.selection, o.screen, *measure, sink, messages, o.lines));
+    svg.end();
 }
 
 }  // namespace

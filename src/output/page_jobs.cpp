@@ -61,26 +61,52 @@ surface::TextAdvance screenTextAdvance(surface::DrawSurface& measure,
     };
 }
 
+namespace {
+
+// With a selected rectangle nothing outside it is recorded but the texts that reach into it,
+// so that programs which size a metafile by its drawing show the selection as those that map
+// its window do. The whole page is recorded as it is drawn, every point in page twips.
+surface::WmfClip clipOf(const render::Selection& selection, render::TwipsPerPixel screen,
+                        surface::DrawSurface& measure) {
+    const bool selected = selection.x1 != selection.x2 && selection.y1 != selection.y2;
+    if (!selected) return {};
+    return {true, screenTextAdvance(measure, screen)};
+}
+
+render::PageResult recordPage(surface::WmfRecorder& recorder, const render::PageSlots& slots,
+                              render::TwipsPerPixel screen, surface::DrawSurface& measure,
+                              render::MessageSink* messages, render::LineMode lines) {
+    // Text is written transparently, as on the screen's page picture.
+    recorder.setBkMode(surface::WmfRecorder::kTransparent);
+    render::Target t = render::metafileTarget(screen, recorder, measure, messages);
+    t.lines = lines;
+    return render::drawPage(slots, t);
+}
+
+}  // namespace
+
 Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
                         render::TwipsPerPixel screen, surface::DrawSurface& measure,
                         render::MessageSink* messages, render::LineMode lines) {
     Metafile out;
     out.window = render::MetaScl(selection);
-    // With a selected rectangle nothing outside it is recorded but the texts that reach into
-    // it, so that programs which size a metafile by its drawing show the selection as those
-    // that map its window do. The whole page is recorded as it is drawn, every point in page
-    // twips.
-    const bool selected = selection.x1 != selection.x2 && selection.y1 != selection.y2;
-    surface::WmfClip clip;
-    if (selected) clip = {true, screenTextAdvance(measure, screen)};
     surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY},
-                                  std::move(clip));
-    // Text is written transparently, as on the screen's page picture.
-    recorder.setBkMode(surface::WmfRecorder::kTransparent);
-    render::Target t = render::metafileTarget(screen, recorder, measure, messages);
-    t.lines = lines;
-    out.result = render::drawPage(slots, t);
+                                  clipOf(selection, screen, measure));
+    out.result = recordPage(recorder, slots, screen, measure, messages, lines);
     out.wmf = recorder.takeBytes(true);
+    return out;
+}
+
+StreamedMetafile streamMetafile(const render::PageSlots& slots, const render::Selection& selection,
+                                render::TwipsPerPixel screen, surface::DrawSurface& measure,
+                                const surface::WmfRecordSink& records,
+                                render::MessageSink* messages, render::LineMode lines) {
+    StreamedMetafile out;
+    out.window = render::MetaScl(selection);
+    surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY},
+                                  clipOf(selection, screen, measure), records);
+    out.result = recordPage(recorder, slots, screen, measure, messages, lines);
+    out.heads = recorder.finishRecords(true);
     return out;
 }
 

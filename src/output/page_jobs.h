@@ -78,6 +78,26 @@ struct Metafile {
                                       render::MessageSink* messages = nullptr,
                                       render::LineMode lines = render::LineMode::Painted);
 
+/// A metafile recording handed over while it was made.
+struct StreamedMetafile {
+    /// The placeable header and the header, which go before all the records handed over.
+    std::vector<std::uint8_t> heads;
+    render::MetaWindow window;  ///< origin and extent in twips (MetaExtX, MetaExtY)
+    render::PageResult result;
+};
+
+/// The metafile run of recordMetafile with its records handed to `records` as they are made
+/// (see WmfRecorder's sink), the window's marking and the EOF record last: the heads and then
+/// the records are the bytes of recordMetafile's metafile. The window is
+/// render::MetaScl(selection) from the start.
+[[nodiscard]] StreamedMetafile streamMetafile(const render::PageSlots& slots,
+                                              const render::Selection& selection,
+                                              render::TwipsPerPixel screen,
+                                              surface::DrawSurface& measure,
+                                              const surface::WmfRecordSink& records,
+                                              render::MessageSink* messages = nullptr,
+                                              render::LineMode lines = render::LineMode::Painted);
+
 /// The suggested size of a metafile picture in hundredths of a millimetre: an extent in
 /// twips × 2540 ÷ 1440, rounded to the nearest integer.
 [[nodiscard]] std::int32_t twipsToHimetric(std::int32_t twips);

@@ -161,6 +161,20 @@ WmfHeaders scanWmf(std::span<const std::uint8_t> bytes,
     return head;
 }
 
+void scanWmfRecords(std::span<const std::uint8_t> records, WmfRecord& record,
+                    const std::function<void(const WmfRecord&)>& visit) {
+    ByteReader in(records);
+    while (in.left() > 0) {
+        const std::uint32_t size = in.u32();
+        record.function = in.u16();
+        if (size < kRecordPrefixWords || (size - kRecordPrefixWords) > in.left() / 2)
+            throw WmfError("record size outside the pieces");
+        record.params.resize(size - kRecordPrefixWords);
+        for (std::uint16_t& w : record.params) w = in.u16();
+        visit(record);
+    }
+}
+
 WmfFile readWmf(std::span<const std::uint8_t> bytes) {
     WmfFile file;
     static_cast<WmfHeaders&>(file) =

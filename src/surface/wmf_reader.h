@@ -155,4 +155,10 @@ struct WmfFile : WmfHeaders {
 WmfHeaders scanWmf(std::span<const std::uint8_t> bytes,
                    const std::function<void(const WmfRecord&)>& visit);
 
+/// Reads `records`, whole records without headers (as a WmfRecordSink gets them), and hands
+/// each to `visit` as scanWmf does, reusing `record` for them. Throws WmfError, after the
+/// records before it, at a record shorter than its prefix or running past the end.
+void scanWmfRecords(std::span<const std::uint8_t> records, WmfRecord& record,
+                    const std::function<void(const WmfRecord&)>& visit);
+
 }  // namespace karvo::surface

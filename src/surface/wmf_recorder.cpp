@@ -292,6 +292,14 @@ void putWord(std::uint8_t*& b, std::uint16_t w) {
     *b++ = static_cast<std::uint8_t>(w >> 8);
 }
 
+// A signed coordinate as its WORD.
+std::uint16_t s16(std::int32_t v) {
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+}
+
+// The records go to a sink in pieces of about this size.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+
 // The EOF record that ends every metafile.
 constexpr std::uint8_t kEofRecord[] = {3, 0, 0, 0, 0, 0};
 
@@ -336,8 +344,8 @@ void appendPointRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord
 
 }  // namespace
 
-WmfRecorder::WmfRecorder(DevPoint origin, DevPoint extent, WmfClip clip)
-    : m_file(kHeadBytes), m_clip(std::move(clip)) {
+WmfRecorder::WmfRecorder(DevPoint origin, DevPoint extent, WmfClip clip, WmfRecordSink sink)
+    : m_file(kHeadBytes), m_sink(std::move(sink)), m_clip(std::move(clip)) {
     setWindow(origin, extent);
 }
 
@@ -364,6 +372,7 @@ void WmfRecorder::record(WmfFunction function, const std::vector<std::uint16_t>&
     checkNotTaken();
     std::uint8_t* b = appendRecord(m_file, m_maxRecord, function, params.size());
     for (const std::uint16_t w : params) putWord(b, w);
+    handOver();
 }
 
 int WmfRecorder::createAndSelect(Kind kind, WmfFunction function,
@@ -423,6 +432,7 @@ void WmfRecorder::fillPolygon(std::span<const DevPoint> points, Rgb color, int o
         createAndSelect(Kind::Brush, WmfFunction::CreateBrushIndirect, brushParams({0, color, 0}));
     const int brush = selected(Kind::Brush);
     appendPointRecord(m_file, m_maxRecord, WmfFunction::Polygon, shape);
+    handOver();
     reselect(Kind::Pen, previousPen);
     reselect(Kind::Brush, previousBrush);
     deleteObject(pen);
@@ -443,6 +453,7 @@ void WmfRecorder::polyline(std::span<const DevPoint> points, const Pen& pen) {
             const std::size_t count = std::min(kMaxPoints, run.size() - first);
             appendPointRecord(m_file, m_maxRecord, WmfFunction::Polyline,
                               run.subspan(first, count));
+            handOver();
             if (first + count == run.size()) break;
         }
     };
@@ -533,32 +544,32 @@ DevRect WmfRecorder::reach() const {
     return {kRange.left, kRange.top, kRange.right, kRange.bottom};
 }
 
-void WmfRecorder::finish(std::vector<std::uint8_t>& file, std::optional<std::size_t> placeable,
-                         std::size_t header) const {
+WmfRecorder::Counts WmfRecorder::appendTail(std::vector<std::uint8_t>& file) const {
     // The window's marking: a null pen in the lowest free slot, left selected, and a line
     // across the window with it.
-    std::uint32_t maxRecord = m_maxRecord;
+    Counts counts{m_maxRecord, 0};
     const auto free = std::find(m_slotUsed.begin(), m_slotUsed.end(), false);
     const auto slot = static_cast<std::size_t>(free - m_slotUsed.begin());
-    const std::size_t noObjects = std::max(m_slotUsed.size(), slot + 1);
-    std::uint8_t* b = appendRecord(file, maxRecord, WmfFunction::CreatePenIndirect, 5);
+    counts.noObjects = std::max(m_slotUsed.size(), slot + 1);
+    std::uint8_t* b = appendRecord(file, counts.maxRecord, WmfFunction::CreatePenIndirect, 5);
     for (const std::uint16_t w :
          {kNullPenStyle, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}})
         putWord(b, w);
-    b = appendRecord(file, maxRecord, WmfFunction::SelectObject, 1);
+    b = appendRecord(file, counts.maxRecord, WmfFunction::SelectObject, 1);
     putWord(b, static_cast<std::uint16_t>(slot));
-    const auto s16 = [](std::int32_t v) {
-        return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-    };
-    b = appendRecord(file, maxRecord, WmfFunction::MoveTo, 2);
+    b = appendRecord(file, counts.maxRecord, WmfFunction::MoveTo, 2);
     putWord(b, s16(m_windowOrigin.y));
     putWord(b, s16(m_windowOrigin.x));
-    b = appendRecord(file, maxRecord, WmfFunction::LineTo, 2);
+    b = appendRecord(file, counts.maxRecord, WmfFunction::LineTo, 2);
     putWord(b, s16(m_windowOrigin.y + m_windowExtent.y));
     putWord(b, s16(m_windowOrigin.x + m_windowExtent.x));
     file.insert(file.end(), std::begin(kEofRecord), std::end(kEofRecord));
+    return counts;
+}
 
-    if (placeable) {
+void WmfRecorder::writeHeads(std::uint8_t* placeable, std::uint8_t* header,
+                             std::uint64_t recordBytes, const Counts& counts) const {
+    if (placeable != nullptr) {
         const std::uint16_t words[10] = {
             static_cast<std::uint16_t>(kWmfPlaceableKey & 0xFFFF),
             static_cast<std::uint16_t>(kWmfPlaceableKey >> 16),
@@ -571,29 +582,34 @@ void WmfRecorder::finish(std::vector<std::uint8_t>& file, std::optional<std::siz
             0,
             0,  // reserved
         };
-        std::uint8_t* p = file.data() + *placeable;
         std::uint16_t checksum = 0;
         for (const std::uint16_t w : words) {
-            putWord(p, w);
+            putWord(placeable, w);
             checksum ^= w;
         }
-        putWord(p, checksum);
+        putWord(placeable, checksum);
     }
     // mtSize counts the header, the records and the EOF record.
-    const auto size = static_cast<std::uint32_t>((file.size() - header) / 2);
-    std::uint8_t* h = file.data() + header;
-    putWord(h, 1);  // type
-    putWord(h, 9);
-    putWord(h, 0x0300);
-    putWord(h, static_cast<std::uint16_t>(size & 0xFFFF));
-    putWord(h, static_cast<std::uint16_t>(size >> 16));
-    putWord(h, static_cast<std::uint16_t>(noObjects));
-    putWord(h, static_cast<std::uint16_t>(maxRecord & 0xFFFF));
-    putWord(h, static_cast<std::uint16_t>(maxRecord >> 16));
-    putWord(h, 0);
+    const auto size = static_cast<std::uint32_t>((kHeaderBytes + recordBytes) / 2);
+    putWord(header, 1);  // type
+    putWord(header, 9);
+    putWord(header, 0x0300);
+    putWord(header, static_cast<std::uint16_t>(size & 0xFFFF));
+    putWord(header, static_cast<std::uint16_t>(size >> 16));
+    putWord(header, static_cast<std::uint16_t>(counts.noObjects));
+    putWord(header, static_cast<std::uint16_t>(counts.maxRecord & 0xFFFF));
+    putWord(header, static_cast<std::uint16_t>(counts.maxRecord >> 16));
+    putWord(header, 0);
 }
 
-std::size_t WmfRecorder::recordBytes() const { return m_file.size() - kHeadBytes; }
+void WmfRecorder::handOver(bool always) {
+    if (!m_sink || (!always && keptBytes() < kPieceBytes) || keptBytes() == 0) return;
+    m_sink(std::span<const std::uint8_t>(m_file).subspan(kHeadBytes));
+    m_handedBytes += keptBytes();
+    m_file.resize(kHeadBytes);
+}
+
+std::size_t WmfRecorder::keptBytes() const { return m_file.size() - kHeadBytes; }
 
 void WmfRecorder::checkNotTaken() const {
     if (m_taken) throw std::logic_error("the metafile recording was taken");
@@ -601,22 +617,41 @@ void WmfRecorder::checkNotTaken() const {
 
 std::vector<std::uint8_t> WmfRecorder::bytes(bool placeable) const {
     checkNotTaken();
+    if (m_sink) throw std::logic_error("the metafile recording goes to its sink");
     const std::size_t header = placeable ? kPlaceableBytes : 0;
     std::vector<std::uint8_t> out(header + kHeaderBytes);
-    out.reserve(out.size() + recordBytes() + kTailBytes);
+    out.reserve(out.size() + keptBytes() + kTailBytes);
     out.insert(out.end(), m_file.begin() + kHeadBytes, m_file.end());
-    finish(out, placeable ? std::optional<std::size_t>(0) : std::nullopt, header);
+    const Counts counts = appendTail(out);
+    writeHeads(placeable ? out.data() : nullptr, out.data() + header,
+               out.size() - header - kHeaderBytes, counts);
     return out;
 }
 
 std::vector<std::uint8_t> WmfRecorder::takeBytes(bool placeable) {
     checkNotTaken();
+    if (m_sink) throw std::logic_error("the metafile recording goes to its sink");
     m_file.reserve(m_file.size() + kTailBytes);
-    finish(m_file, placeable ? std::optional<std::size_t>(0) : std::nullopt, kPlaceableBytes);
+    const Counts counts = appendTail(m_file);
+    writeHeads(placeable ? m_file.data() : nullptr, m_file.data() + kPlaceableBytes,
+               m_file.size() - kHeadBytes, counts);
     if (!placeable) m_file.erase(m_file.begin(), m_file.begin() + kPlaceableBytes);
     std::vector<std::uint8_t> out = std::move(m_file);
     m_taken = true;
     return out;
+}
+
+std::vector<std::uint8_t> WmfRecorder::finishRecords(bool placeable) {
+    checkNotTaken();
+    if (!m_sink) throw std::logic_error("the metafile recording has no sink");
+    const Counts counts = appendTail(m_file);
+    const std::uint64_t recordBytes = m_handedBytes + keptBytes();
+    m_taken = true;
+    handOver(true);
+    std::vector<std::uint8_t> heads((placeable ? kPlaceableBytes : 0) + kHeaderBytes);
+    writeHeads(placeable ? heads.data() : nullptr, heads.data() + (placeable ? kPlaceableBytes : 0),
+               recordBytes, counts);
+    return heads;
 }
 
 }  // namespace karvo::surface

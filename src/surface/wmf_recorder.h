@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,10 @@ namespace karvo::surface {
 /// The advance of `text` (UTF-8) in twips, written in the recorded font `font`, as the
 /// program measures its metafile's texts.
 using TextAdvance = std::function<double(const FontSpec& font, std::string_view text)>;
+
+/// Receives a metafile's records while they are recorded: whole records, prefixes included, in
+/// file order, in pieces of about 64 KiB.
+using WmfRecordSink = std::function<void(std::span<const std::uint8_t> records)>;
 
 /// What a recording leaves out besides what 16 bits cannot hold.
 struct WmfClip {
@@ -59,8 +62,12 @@ class WmfRecorder final : public DrawSurface {
     static constexpr int kTransparent = 1;  ///< background mode: text cells keep what is below
     static constexpr int kOpaque = 2;       ///< background mode: text cells are filled first
 
-    /// Starts the recording with `setWindow(origin, extent)`, clipping as `clip` says.
-    explicit WmfRecorder(DevPoint origin, DevPoint extent, WmfClip clip = {});
+    /// Starts the recording with `setWindow(origin, extent)`, clipping as `clip` says. With
+    /// `sink`, the records go to it as they are made and only those not yet handed over are
+    /// kept: a page of millions of points is recorded in the memory of a piece (end it with
+    /// finishRecords). Whatever the sink throws comes out of the drawing call that recorded.
+    explicit WmfRecorder(DevPoint origin, DevPoint extent, WmfClip clip = {},
+                         WmfRecordSink sink = {});
 
     /// Records SETWINDOWORG and SETWINDOWEXT: the window's top-left corner and size in twips.
     /// The last window set is the placeable header's rectangle, the marked window and, with
@@ -101,6 +108,14 @@ class WmfRecorder final : public DrawSurface {
     /// and the recorder is spent: recording or taking bytes afterwards throws std::logic_error.
     [[nodiscard]] std::vector<std::uint8_t> takeBytes(bool placeable);
 
+    /// Ends a recording to a sink: hands it the records not yet handed over, the window's
+    /// marking and the EOF record, and returns the headers that go before all the records
+    /// in the file (with `placeable`, the placeable header first), so that the headers and
+    /// then everything the sink got are the bytes of bytes(placeable). The recorder is spent.
+    /// A recording without sink throws std::logic_error here, one with a sink in bytes and
+    /// takeBytes.
+    [[nodiscard]] std::vector<std::uint8_t> finishRecords(bool placeable);
+
   private:
     enum class Kind { Pen, Brush, Font };
     // The selection of a kind before anything is selected back: the stock object the
@@ -119,20 +134,30 @@ class WmfRecorder final : public DrawSurface {
     int selectPen(const Pen& pen);
     int& selected(Kind kind) { return m_selected[static_cast<std::size_t>(kind)]; }
 
-    // Appends the window's marking and the EOF record to `file`, a copy of the recording or
-    // the recording itself, and writes its headers, at `placeable` (unless null) and at
-    // `header` (offsets into `file`).
-    void finish(std::vector<std::uint8_t>& file, std::optional<std::size_t> placeable,
-                std::size_t header) const;
+    // What the headers count besides the size.
+    struct Counts {
+        std::uint32_t maxRecord;
+        std::size_t noObjects;
+    };
+    // Appends the window's marking and the EOF record to `file`.
+    Counts appendTail(std::vector<std::uint8_t>& file) const;
+    // Writes the placeable header at `placeable` (unless null) and the header at `header`
+    // for `recordBytes` bytes of records, tail included.
+    void writeHeads(std::uint8_t* placeable, std::uint8_t* header, std::uint64_t recordBytes,
+                    const Counts& counts) const;
+    // Hands the records kept to the sink once they fill a piece.
+    void handOver(bool always = false);
     [[nodiscard]] bool textReaches(DevPoint ref, std::string_view text, std::size_t bytes) const;
-    // Bytes of the records recorded so far, prefixes included.
-    [[nodiscard]] std::size_t recordBytes() const;
-    // Throws std::logic_error once takeBytes has handed the recording over.
+    // Bytes of the records kept, prefixes included.
+    [[nodiscard]] std::size_t keptBytes() const;
+    // Throws std::logic_error once takeBytes or finishRecords has handed the recording over.
     void checkNotTaken() const;
 
     // Room for the placeable header and the header, then all records, prefixes included,
-    // as the file holds them.
+    // as the file holds them; with a sink, the records not yet handed over.
     std::vector<std::uint8_t> m_file;
+    WmfRecordSink m_sink;
+    std::uint64_t m_handedBytes = 0;  // records handed to the sink
     bool m_taken = false;
     std::uint32_t m_maxRecord = 3;  // the EOF record's size
     std::vector<bool> m_slotUsed;   // the object table; its size is mtNoObjects

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <variant>
 
@@ -19,7 +21,7 @@ namespace karvo::surface {
 namespace {
 
 // The metafile's twips are those of the single-precision factor.
-constexpr double kTwipsPerMm = kTwipsPerMmSingle;
+constexpr double kSvgTwipsPerMm = kTwipsPerMmSingle;
 constexpr std::uint16_t kNullPenStyle = 5;
 constexpr std::uint16_t kNullBrushStyle = 1;
 
@@ -145,19 +147,31 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 using Object = std::variant<WmfPen, WmfBrush, WmfFont>;
 
+}  // namespace
+
+// Plays records one at a time. A fixed table is a file's mtNoObjects; a table that grows
+// takes a slot beyond its end when all are in use, as the recorder does while it records.
 class SvgPlayer {
   public:
-    SvgPlayer(std::size_t tableSize, const SvgWriter& write, SvgLines lines)
-        : m_table(tableSize), m_write(write), m_lines(lines) {}
+    SvgPlayer(std::optional<std::size_t> tableSize, const SvgWriter& write, SvgLines lines)
+        : m_table(tableSize.value_or(0)),
+          m_tableGrows(!tableSize),
+          m_write(write),
+          m_lines(lines) {}
 
-    /// Writes the document's head for the window `origin`, `extent` (twips).
-    void begin(DevPoint origin, DevPoint extent) {
+    /// Writes the document's head for the window `origin`, `extent` (twips). With `fixed`,
+    /// the records may only set that window again.
+    void begin(DevPoint origin, DevPoint extent, bool fixed = false) {
+        m_windowFixed = fixed;
+        m_origin = origin;
+        m_extent = extent;
         m_body =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
             "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-            number(extent.x / kTwipsPerMm) + "mm\" height=\"" + number(extent.y / kTwipsPerMm) +
-            "mm\" viewBox=\"" + std::to_string(origin.x) + ' ' + std::to_string(origin.y) + ' ' +
-            std::to_string(extent.x) + ' ' + std::to_string(extent.y) + "\">\n";
+            number(extent.x / kSvgTwipsPerMm) + "mm\" height=\"" +
+            number(extent.y / kSvgTwipsPerMm) + "mm\" viewBox=\"" + std::to_string(origin.x) + ' ' +
+            std::to_string(origin.y) + ' ' + std::to_string(extent.x) + ' ' +
+            std::to_string(extent.y) + "\">\n";
     }
 
     void play(const WmfRecord& r) {
@@ -186,8 +200,12 @@ class SvgPlayer {
         switch (static_cast<WmfFunction>(r.function)) {
             case WmfFunction::Eof:
             case WmfFunction::SetBkMode:
+                return;
             case WmfFunction::SetWindowOrg:  // the window is the document's head
             case WmfFunction::SetWindowExt:
+                if (m_windowFixed &&
+                    r.point() != (r.is(WmfFunction::SetWindowOrg) ? m_origin : m_extent))
+                    throw std::logic_error("the window changed after the SVG's head was written");
                 return;
             case WmfFunction::CreatePenIndirect:
                 return create(r.pen());
@@ -233,8 +251,13 @@ class SvgPlayer {
 
     void create(Object object) {
         const auto free = std::find(m_table.begin(), m_table.end(), std::nullopt);
-        if (free == m_table.end()) throw WmfError("more objects alive than mtNoObjects");
-        *free = std::move(object);
+        if (free != m_table.end()) {
+            *free = std::move(object);
+        } else if (m_tableGrows) {
+            m_table.emplace_back(std::move(object));
+        } else {
+            throw WmfError("more objects alive than mtNoObjects");
+        }
     }
 
     const Object& object(std::size_t slot) const {
@@ -349,6 +372,10 @@ class SvgPlayer {
     }
 
     std::vector<std::optional<Object>> m_table;
+    bool m_tableGrows;
+    bool m_windowFixed = false;
+    DevPoint m_origin;
+    DevPoint m_extent;
     // The stock objects the device context starts with.
     WmfPen m_pen = kStockPen;
     WmfBrush m_brush = kStockBrush;
@@ -365,8 +392,6 @@ class SvgPlayer {
     DevPoint m_stepsEnd;
 };
 
-}  // namespace
-
 void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write, SvgLines lines) {
     // The whole file is checked, and its window found, before the first piece is written.
     std::optional<DevPoint> origin;
@@ -377,10 +402,36 @@ void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write, SvgLine
     });
     if (!extent || extent->x <= 0 || extent->y <= 0)
         throw WmfError("the metafile sets no window of positive extent");
-    SvgPlayer player(head.header.noObjects, write, lines);
+    SvgPlayer player(std::size_t{head.header.noObjects}, write, lines);
     player.begin(origin.value_or(DevPoint{}), *extent);
     scanWmf(wmf, [&](const WmfRecord& r) { player.play(r); });
     player.end();
+}
+
+SvgStream::SvgStream(DevPoint origin, DevPoint extent, SvgWriter write, SvgLines lines)
+    : m_write(std::move(write)),
+      m_player(std::make_unique<SvgPlayer>(std::nullopt, m_write, lines)) {
+    if (extent.x <= 0 || extent.y <= 0)
+        throw WmfError("the metafile sets no window of positive extent");
+    m_player->begin(origin, extent, true);
+}
+
+SvgStream::~SvgStream() = default;
+
+void SvgStream::play(std::span<const std::uint8_t> records) {
+    if (m_ended) throw std::logic_error("the SVG was ended");
+    scanWmfRecords(records, m_record, [this](const WmfRecord& r) {
+        if (m_sawEof) throw WmfError("data after the EOF record");
+        m_sawEof = r.is(WmfFunction::Eof);
+        m_player->play(r);
+    });
+}
+
+void SvgStream::end() {
+    if (m_ended) throw std::logic_error("the SVG was ended");
+    if (!m_sawEof) throw WmfError("metafile has no EOF record");
+    m_ended = true;
+    m_player->end();
 }
 
 std::string wmfToSvg(std::span<const std::uint8_t> wmf) {

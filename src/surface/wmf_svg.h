@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "surface/wmf_reader.h"
 
 namespace karvo::surface {
 
@@ -55,5 +58,38 @@ enum class SvgLines {
 /// throws WmfError after the pieces before it. What `write` throws ends the playing.
 void writeSvg(std::span<const std::uint8_t> wmf, const SvgWriter& write,
               SvgLines lines = SvgLines::AsRecorded);
+
+class SvgPlayer;
+
+/// The SVG of writeSvg played from the records while they are recorded (a WmfRecorder's
+/// sink), so that neither the metafile nor its document is ever held whole: the document's
+/// head for the window `origin`, `extent` (twips) is made at once, and `write` gets the
+/// document in pieces as writeSvg hands them. For a recording of that window to the end, the
+/// document is the one writeSvg makes of the finished metafile, byte for byte.
+class SvgStream {
+  public:
+    /// Throws WmfError when the extent is not positive.
+    SvgStream(DevPoint origin, DevPoint extent, SvgWriter write,
+              SvgLines lines = SvgLines::AsRecorded);
+    ~SvgStream();
+    SvgStream(const SvgStream&) = delete;
+    SvgStream& operator=(const SvgStream&) = delete;
+
+    /// Plays `records` (whole records, prefixes included, in file order). Throws WmfError
+    /// for a record that cannot be played or one after the EOF record, std::logic_error for
+    /// a window other than the head's or after end.
+    void play(std::span<const std::uint8_t> records);
+
+    /// Ends the document and writes what is left of it. Throws WmfError when no EOF record
+    /// was played, std::logic_error when it was ended before.
+    void end();
+
+  private:
+    SvgWriter m_write;
+    std::unique_ptr<SvgPlayer> m_player;
+    WmfRecord m_record;
+    bool m_sawEof = false;
+    bool m_ended = false;
+};
 
 }  // namespace karvo::surface

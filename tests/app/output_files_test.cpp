@@ -142,6 +142,27 @@ TEST_F(OutputFiles, StandardOutputTakesThePageOfTheFormatGiven) {
     }
 }
 
+// A metafile on standard output is kept on the disk until its head is known: in the temporary
+// folder the environment names, and an error when that cannot be had.
+TEST_F(OutputFiles, AMetafileOnStandardOutputWaitsInTheTemporaryFolder) {
+    const fs::path folder = m_dir.path() / "tmp";
+    fs::create_directory(folder);
+    const RenderRun r = render("-o - --format wmf " + exampleSlots(), "TMPDIR=" + quoted(folder));
+    EXPECT_EQ(r.status, 0) << r.err;
+    expectPage("wmf", r.out);
+    // Nothing left behind (Qt may make its runtime folder there).
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        EXPECT_TRUE(e.is_directory()) << e.path();
+
+    const RenderRun missing =
+        render("-o - --format wmf " + exampleSlots(), "TMPDIR=" + quoted(m_dir.path() / "missing"));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(
+        missing.err,
+        "karvo-render: cannot write -: no room for the metafile: No such file or directory\n");
+    EXPECT_EQ(missing.out, "");
+}
+
 TEST_F(OutputFiles, AFifoWithAReaderGetsThePageAndOneWithoutIsAnError) {
     const fs::path fifo = m_dir.path() / "page.wmf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

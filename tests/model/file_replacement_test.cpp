@@ -81,6 +81,50 @@ TEST(FileReplacement, ANewFileTakesThePlaceOfTheOldOneWhole) {
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"page.svg"});
 }
 
+// A head known only at the end is written over its room: after the buffer has gone to the file
+// and while it is still buffered, at the start and further in.
+TEST(FileReplacement, WritesOverWhatItWroteBeforeWithinItsEnd) {
+    struct Case {
+        const char* name;
+        std::size_t before;  // bytes written before the overwrite
+        std::size_t at;
+        std::string over;
+        bool done;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"the head of a large file", 300000, 0, "HEAD", true, ""},
+        {"the head while still buffered", 100, 0, "HEAD", true, ""},
+        {"across the buffer's edge", 300000, 65530, "0123456789AB", true, ""},
+        {"up to the end exactly", 100, 96, "TAIL", true, ""},
+        {"past the end", 100, 98, "TAIL", false, "written over beyond its end"},
+        {"beyond the end", 100, 1000, "x", false, "written over beyond its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.path() / "page.wmf";
+        FileReplacement f(path, LinkRule::FollowNamed, FileAccess::UserFile);
+        std::string expected;
+        for (std::size_t k = 0; k < c.before; ++k) expected += static_cast<char>('a' + k % 26);
+        ASSERT_TRUE(f.write(expected.substr(0, c.before / 2)));
+        ASSERT_TRUE(f.write(expected.substr(c.before / 2)));
+        EXPECT_EQ(f.overwrite(c.at, c.over.data(), c.over.size()), c.done);
+        EXPECT_EQ(f.error(), c.error);
+        if (!c.done) continue;
+        ASSERT_TRUE(f.write("end"));
+        ASSERT_TRUE(f.commit()) << f.error();
+        expected.replace(c.at, c.over.size(), c.over);
+        EXPECT_TRUE(bytesOf(path) == expected + "end");
+    }
+    // What goes straight to a device cannot be written over.
+    FileReplacement device("/dev/null", LinkRule::FollowNamed, FileAccess::UserFile);
+    ASSERT_TRUE(device.direct());
+    ASSERT_TRUE(device.write("head"));
+    EXPECT_FALSE(device.overwrite(0, "HEAD", 4));
+    EXPECT_EQ(device.error(), "the output cannot be written over");
+}
+
 TEST(FileReplacement, AWriteNotCommittedLeavesTheOldFileAndNothingBeside) {
     const std::string old = "old \0 bytes\r\n";
     for (const bool cancel : {true, false}) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,37 @@ TEST(WmfReader, RefusesInconsistentFiles) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+// Records without headers (a recording's pieces) are the file's records; a record that is
+// cut anywhere ends the reading after the whole ones before it.
+TEST(WmfReader, ReadsRecordsWithoutHeadersAndRefusesOneCutShort) {
+    const std::vector<std::uint8_t> bytes = recording(false);
+    const WmfFile file = readWmf(bytes);
+    const std::span<const std::uint8_t> records = std::span(bytes).subspan(18);
+    std::vector<WmfRecord> seen;
+    WmfRecord record;
+    scanWmfRecords(records, record, [&](const WmfRecord& r) { seen.push_back(r); });
+    ASSERT_EQ(seen.size(), file.records.size());
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        EXPECT_EQ(seen[k].function, file.records[k].function) << k;
+        EXPECT_EQ(seen[k].params, file.records[k].params) << k;
+    }
+    scanWmfRecords({}, record, [&](const WmfRecord&) { ADD_FAILURE() << "no records"; });
+
+    // The first record ends after 10 bytes (SETWINDOWORG); cuts inside the second one.
+    for (const std::size_t cut : {11U, 12U, 15U, 19U}) {
+        SCOPED_TRACE(cut);
+        std::size_t visited = 0;
+        EXPECT_THROW(
+            scanWmfRecords(records.first(cut), record, [&](const WmfRecord&) { ++visited; }),
+            WmfError);
+        EXPECT_EQ(visited, 1U);
+    }
+    // A size below the prefix's three WORDs.
+    std::vector<std::uint8_t> tiny(records.begin(), records.end());
+    tiny[0] = 2;
+    EXPECT_THROW(scanWmfRecords(tiny, record, [](const WmfRecord&) {}), WmfError);
 }
 
 TEST(WmfReader, RefusesAFileWithoutEofAndOneWithTrailingBytes) {

@@ -183,6 +183,107 @@ TEST(WmfRecorder, TakenBytesAreTheCopiedBytes) {
     }
 }
 
+// A recording handed to a sink while it is made: its headers and then its pieces are the bytes
+// of the same recording kept whole, each piece whole records, none much larger than it must.
+TEST(WmfRecorder, ARecordingToASinkIsTheRecordingKeptWhole) {
+    struct Case {
+        const char* name;
+        WmfClip clip;
+        void (*draw)(WmfRecorder&);
+    };
+    const auto zigzag = [](int n, int shift) {
+        std::vector<DevPoint> points;
+        for (int k = 0; k < n; ++k) points.push_back({k % 3000 + shift, (k * 37) % 9000 - 100});
+        return points;
+    };
+    static const std::vector<DevPoint> kLong = zigzag(40000, 0);   // more than one record holds
+    static const std::vector<DevPoint> kShort = zigzag(900, -50);  // crosses the window's edge
+    const Case cases[] = {
+        {"nothing drawn", {}, [](WmfRecorder&) {}},
+        {"one call of each kind",
+         {},
+         [](WmfRecorder& r) {
+             r.setBkMode(WmfRecorder::kTransparent);
+             r.polyline(kShort, Pen{{200, 10, 0}, 3});
+             r.fillPolygon(kShort, kWhite, 1);
+             const LineLeg legs[] = {{{500, 500}, kHairline}, {{900, 100}, Pen{kBlack, 4}}};
+             r.strokePath({10, 10}, legs);
+             r.selectFont({"ＭＳ 明朝", 40, 20, 900});
+             r.drawText({5, 6}, "Ｚ軸");
+             r.restoreFont();
+         }},
+        {"many pieces",
+         {},
+         [](WmfRecorder& r) {
+             for (int n = 0; n < 12; ++n) {
+                 r.fillPolygon(std::span(kLong).first(30000), kWhite, 1);
+                 r.polyline(kLong, Pen{kBlack, n});
+             }
+         }},
+        {"a selection's window",
+         {true, {}},
+         [](WmfRecorder& r) {
+             for (int n = 0; n < 200; ++n) r.polyline(kShort, kHairline);
+             r.drawText({-30, 40}, "left of the window");
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool placeable : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (placeable ? ", placeable" : ""));
+            WmfRecorder whole({0, 0}, {2000, 8000}, c.clip);
+            c.draw(whole);
+            std::vector<std::vector<std::uint8_t>> pieces;
+            WmfRecorder streamed({0, 0}, {2000, 8000}, c.clip,
+                                 [&](std::span<const std::uint8_t> records) {
+                                     pieces.emplace_back(records.begin(), records.end());
+                                 });
+            c.draw(streamed);
+            std::vector<std::uint8_t> joined = streamed.finishRecords(placeable);
+            EXPECT_EQ(joined.size(), placeable ? 40U : 18U);
+            std::size_t largest = 0;
+            for (const auto& piece : pieces) {
+                WmfRecord record;
+                EXPECT_NO_THROW(scanWmfRecords(piece, record, [&](const WmfRecord& r) {
+                    largest = std::max(largest, 2 * r.sizeWords());
+                }));
+                joined.insert(joined.end(), piece.begin(), piece.end());
+            }
+            for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
+                EXPECT_GE(pieces[k].size(), std::size_t{1} << 16) << "piece " << k;
+                EXPECT_LT(pieces[k].size(), (std::size_t{1} << 16) + largest) << "piece " << k;
+            }
+            EXPECT_TRUE(joined == whole.bytes(placeable)) << joined.size() << " bytes";
+            EXPECT_THROW(streamed.polyline(kShort, kHairline), std::logic_error);
+            EXPECT_THROW(static_cast<void>(streamed.finishRecords(placeable)), std::logic_error);
+        }
+    }
+}
+
+TEST(WmfRecorder, ARecordingToASinkIsNeverTakenWholeNorOneWithoutFinishedAsOne) {
+    WmfRecorder streamed({0, 0}, {100, 100}, {}, [](std::span<const std::uint8_t>) {});
+    EXPECT_THROW(static_cast<void>(streamed.bytes(true)), std::logic_error);
+    EXPECT_THROW(static_cast<void>(streamed.takeBytes(true)), std::logic_error);
+    WmfRecorder whole = page();
+    EXPECT_THROW(static_cast<void>(whole.finishRecords(true)), std::logic_error);
+    EXPECT_NO_THROW(static_cast<void>(whole.bytes(true)));
+}
+
+// What the sink throws (a full disk) comes out of the drawing call that filled the piece.
+TEST(WmfRecorder, TheSinksFailureEndsTheDrawingCall) {
+    struct Full : std::runtime_error {
+        Full() : std::runtime_error("full") {}
+    };
+    int calls = 0;
+    WmfRecorder recorder({0, 0}, {30000, 30000}, {}, [&](std::span<const std::uint8_t>) {
+        ++calls;
+        throw Full();
+    });
+    std::vector<DevPoint> line;
+    for (int k = 0; k < 20000; ++k) line.push_back({k, k % 7});
+    EXPECT_THROW(recorder.polyline(line, kHairline), Full);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(WmfRecorder, RecordsEachCallAsAGdiMetafileDoes) {
     struct Case {
         const char* name;

@@ -321,5 +321,104 @@ TEST(WmfSvg, WritesLargeDocumentsInPieces) {
     EXPECT_TRUE(joined.ends_with("</svg>\n"));
 }
 
+// Played from the records while they are made, the document is writeSvg's of the finished
+// metafile, byte for byte, in either way of writing lines; pieces of the document go out
+// before the recording ends.
+TEST(WmfSvg, AStreamOfRecordsGivesTheDocumentOfTheFinishedMetafile) {
+    struct Case {
+        const char* name;
+        SvgLines lines;
+        int repeats;
+    };
+    const Case cases[] = {
+        {"as recorded", SvgLines::AsRecorded, 1},
+        {"compact", SvgLines::Compact, 1},
+        {"as recorded, many pieces", SvgLines::AsRecorded, 80},
+        {"compact, many pieces", SvgLines::Compact, 80},
+    };
+    const auto draw = [](WmfRecorder& r, int repeats) {
+        r.setBkMode(WmfRecorder::kTransparent);
+        std::vector<DevPoint> line;
+        for (int k = 0; k < 3000; ++k) line.push_back({k * 3, 5000 + (k * 37) % 4000});
+        for (int n = 0; n < repeats; ++n) {
+            r.fillPolygon(line, kWhite, 1);
+            r.polyline(line, Pen{{0, 0, 200}, n % 3});
+            r.polyline(std::span(line).first(10), Pen{{0, 0, 200}, n % 3});
+        }
+        const LineLeg legs[] = {{{500, 500}, Pen{kBlack, 1}}, {{900, 100}, Pen{kBlack, 1}}};
+        r.strokePath({10, 10}, legs);
+        r.selectFont({"ＭＳ ゴシック", 200, 100, 900});
+        r.drawText({300, 600}, "Ｘ軸 <&>");
+        r.restoreFont();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfRecorder whole({-100, 50}, {11906, 16838});
+        draw(whole, c.repeats);
+        std::string expected;
+        writeSvg(
+            whole.bytes(true), [&](std::string_view piece) { expected += piece; }, c.lines);
+
+        std::string streamed;
+        SvgStream svg(
+            {-100, 50}, {11906, 16838}, [&](std::string_view piece) { streamed += piece; },
+            c.lines);
+        WmfRecorder recorder({-100, 50}, {11906, 16838}, {},
+                             [&](std::span<const std::uint8_t> records) { svg.play(records); });
+        draw(recorder, c.repeats);
+        const bool writtenWhileRecording = !streamed.empty();
+        static_cast<void>(recorder.finishRecords(false));
+        svg.end();
+        EXPECT_TRUE(streamed == expected) << streamed.size() << " bytes, " << expected.size();
+        if (c.repeats > 1) {
+            EXPECT_TRUE(writtenWhileRecording);
+        }
+    }
+}
+
+TEST(WmfSvg, AStreamRefusesWhatTheFinishedMetafileWouldNotHave) {
+    const auto recorded = [](void (*draw)(WmfRecorder&)) {
+        std::vector<std::uint8_t> records;
+        WmfRecorder r({0, 0}, {1000, 1000}, {}, [&](std::span<const std::uint8_t> piece) {
+            records.insert(records.end(), piece.begin(), piece.end());
+        });
+        draw(r);
+        static_cast<void>(r.finishRecords(false));
+        return records;
+    };
+    const auto nothing = [](std::string_view) {};
+    const std::vector<std::uint8_t> plain = recorded([](WmfRecorder&) {});
+    const std::vector<std::uint8_t> moved = recorded([](WmfRecorder& r) {
+        r.setWindow({0, 0}, {500, 1000});
+    });
+
+    EXPECT_THROW(SvgStream({0, 0}, {0, 1000}, nothing), WmfError);
+    {
+        SvgStream svg({0, 0}, {1000, 1000}, nothing);
+        EXPECT_THROW(svg.play(moved), std::logic_error) << "a window unlike the head's";
+    }
+    {
+        SvgStream svg({0, 0}, {1000, 1000}, nothing);
+        EXPECT_THROW(svg.end(), WmfError) << "no EOF record";
+    }
+    {
+        SvgStream svg({0, 0}, {1000, 1000}, nothing);
+        svg.play(plain);
+        EXPECT_THROW(svg.play(plain), WmfError) << "records after the EOF record";
+    }
+    {
+        SvgStream svg({0, 0}, {1000, 1000}, nothing);
+        svg.play(std::span(plain).first(plain.size() - 6));
+        EXPECT_THROW(svg.play(std::span(plain).last(4)), WmfError) << "a record cut short";
+    }
+    {
+        SvgStream svg({0, 0}, {1000, 1000}, nothing);
+        svg.play(plain);
+        svg.end();
+        EXPECT_THROW(svg.end(), std::logic_error);
+        EXPECT_THROW(svg.play(plain), std::logic_error);
+    }
+}
+
 }  // namespace
 }  // namespace karvo::surface
