@@ -1,5 +1,6 @@
-// The program's messages about the data files of a slot and the page, with the titles that name
-// a slot: every text the readers and the drawing run show is here, and only here.
+// The program's messages: every title and text of a message box, about the data files of a slot
+// and the page (with the titles that name a slot) and from the windows, is here and only here.
+// Std only, so that every part of the program reaches the one table.
 #pragma once
 
 #include <string>
@@ -80,6 +81,63 @@ inline constexpr std::string_view kCommentUnreadable =
 // The page check after the run.
 inline constexpr std::string_view kPageOverflowTitle = "Format Data Error";
 inline constexpr std::string_view kPageOverflow = "ページを越えます。印刷はできません。";
+
+// The windows' message boxes. %1 and %2 are filled in by the window; a text said to come
+// "before the reason" is followed by an empty line and the reason the system gave.
+
+/// The details of a box about a data file: %1 is its full path.
+inline constexpr std::string_view kFileDetails = "ファイル: %1";
+
+/// A drawing run the user cancelled.
+inline constexpr std::string_view kDrawingCancelledTitle = "Drawing Cancelled";
+inline constexpr std::string_view kDrawingCancelledText =
+    "描画を中止しました。中止するまでに描いたところを表示しています。";
+
+/// Stock files that could not be written after a drawing run, before the reason.
+inline constexpr std::string_view kStockErrorTitle = "Stock File Error";
+inline constexpr std::string_view kStockErrorText =
+    "ファイルの選択を保存できませんでした（stock1.txt〜stock3.txt）。\n"
+    "描画はそのまま行いました。次に起動したときには、この選択は復元されません。";
+
+/// The title of both boxes about the setting file.
+inline constexpr std::string_view kSettingErrorTitle = "Setting Error";
+/// A canvas size that could not be stored, before the reason.
+inline constexpr std::string_view kSettingErrorText =
+    "キャンバスサイズの設定を保存できませんでした（tqrkvo.conf）。\n"
+    "サイズはそのまま変えました。次に起動したときには、このサイズは復元されません。";
+/// A saved page whose folder and type could not be remembered, before the reason.
+inline constexpr std::string_view kSaveSettingErrorText =
+    "保存先のフォルダとファイルの種類を記憶できませんでした（tqrkvo.conf）。\n"
+    "ファイルは保存しました。次に保存するときには、このフォルダと種類は使われません。";
+
+/// A failed save; the box's details name the file and the reason the system gave.
+inline constexpr std::string_view kSaveErrorTitle = "Save Error";
+inline constexpr std::string_view kSaveErrorText =
+    "ファイルに保存できませんでした。同じ名前のファイルがあった場合、そのファイルは元のままです。";
+
+/// A print of the page that could not be done; %1 is the printer's name.
+inline constexpr std::string_view kPrintErrorTitle = "Print Error";
+inline constexpr std::string_view kNoPrinterText = "プリンタが見つかりません。印刷できません。";
+inline constexpr std::string_view kPrinterStartText = "プリンタ %1 で印刷を始められません。";
+inline constexpr std::string_view kPrinterFinishText = "プリンタ %1 への印刷を終えられません。";
+
+/// The manual that cannot be shown or printed (under the help window's title): %1 is the
+/// manual's path and %2 why it cannot be read, or %1 its name and %2 the places searched.
+inline constexpr std::string_view kManualUnreadable = "マニュアル %1 を読めません。\n%2";
+inline constexpr std::string_view kManualNotFound =
+    "マニュアル %1 が見つかりません。次の場所を探しました。\n%2";
+/// Why the manual cannot be read, for kManualUnreadable's %2.
+inline constexpr std::string_view kFileNotFound = "ファイルがありません。";
+inline constexpr std::string_view kFileNotRegular = "通常のファイルではありません。";
+inline constexpr std::string_view kFileNotReadable =
+    "ファイルを読めません（読み取りの許可がないか、読み取りに失敗しました）。";
+/// Added on a line of its own when the manual to print cannot be read.
+inline constexpr std::string_view kManualNotPrinted = "印刷できません。";
+/// The manual's print without a default printer.
+inline constexpr std::string_view kManualNoPrinter =
+    "プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。";
+/// A print of the manual that failed, before the reason on the next line.
+inline constexpr std::string_view kManualPrintFailed = "印刷できませんでした。";
 }  // namespace text
 
 }  // namespace karvo::model

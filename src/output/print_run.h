@@ -11,14 +11,6 @@
 
 namespace karvo::output {
 
-/// Title and texts of the message box of a print that could not be done.
-inline const QString kPrintErrorTitle = QStringLiteral("Print Error");
-inline const QString kNoPrinterText = QStringLiteral("プリンタが見つかりません。印刷できません。");
-/// %1 is the printer's name.
-inline const QString kPrinterStartText = QStringLiteral("プリンタ %1 で印刷を始められません。");
-/// %1 is the printer's name.
-inline const QString kPrinterFinishText = QStringLiteral("プリンタ %1 への印刷を終えられません。");
-
 /// What a print run did.
 struct PrintOutcome {
     bool printed = false;

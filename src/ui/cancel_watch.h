@@ -45,9 +45,4 @@ class CancelWatch : public QObject {
     bool m_cancelled = false;
 };
 
-/// The text of the box that tells that a drawing run was cancelled.
-inline constexpr auto kDrawingCancelledTitle = "Drawing Cancelled";
-inline constexpr auto kDrawingCancelledText =
-    "描画を中止しました。中止するまでに描いたところを表示しています。";
-
 }  // namespace karvo::ui

@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "japanese/faces.h"
+#include "model/messages.h"
 #include "output/page_files.h"
 #include "output/window_picture.h"
 #include "store/save_setting.h"
@@ -382,7 +383,8 @@ void CanvasWindow::Picture1_MouseUp(int /*button*/, float x, float y) {
 void CanvasWindow::Command1_Click() {
     const std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : output::defaultPrinter();
     if (!printer) {
-        m_dialogs.warning(this, output::kPrintErrorTitle, output::kNoPrinterText);
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kPrintErrorTitle),
+                          QString::fromUtf8(model::text::kNoPrinterText));
         return;
     }
     print(*printer);
@@ -427,7 +429,7 @@ void CanvasWindow::print(QPrinter& printerRef) {
     if (!outcome.printed) {
         // Nothing was printed: the button says what it said before.
         m_Command1->setText(caption);
-        m_dialogs.warning(this, output::kPrintErrorTitle, outcome.message);
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kPrintErrorTitle), outcome.message);
         return;
     }
     m_Command1->setText(QString::fromUtf8(kReprintCaption));
@@ -501,8 +503,8 @@ void CanvasWindow::saveToFile() {
         output::writePageFile(answer.path.toStdString(), m_slots, options);
     QGuiApplication::restoreOverrideCursor();
     if (failure) {
-        m_dialogs.warning(this, QString::fromUtf8(kSaveErrorTitle),
-                          QString::fromUtf8(kSaveErrorText),
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kSaveErrorTitle),
+                          QString::fromUtf8(model::text::kSaveErrorText),
                           answer.path + QLatin1Char('\n') + QString::fromStdString(*failure));
         return;
     }
@@ -510,9 +512,9 @@ void CanvasWindow::saveToFile() {
     if (const auto error = setting.store(
             QFileInfo(answer.path).absolutePath(),
             QString::fromUtf8(type.id.data(), static_cast<qsizetype>(type.id.size()))))
-        m_dialogs.warning(
-            this, QString::fromUtf8(kSaveSettingErrorTitle),
-            QString::fromUtf8(kSaveSettingErrorText) + QStringLiteral("\n\n") + *error);
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kSettingErrorTitle),
+                          QString::fromUtf8(model::text::kSaveSettingErrorText) +
+                              QStringLiteral("\n\n") + *error);
 }
 
 void CanvasWindow::Command3_Click() {

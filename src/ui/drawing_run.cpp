@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "model/messages.h"
 #include "ui/canvas_sizes.h"
 
 namespace karvo::ui {
@@ -23,9 +24,9 @@ void BoxMessages::show(const model::Message& message) {
 
 void BoxMessages::showAbout(const model::Message& message, const std::string& file) {
     if (file.empty()) return show(message);
-    m_dialogs.warning(m_parent, QString::fromStdString(message.title),
-                      QString::fromStdString(message.text),
-                      QString::fromUtf8(kFileDetails).arg(QString::fromStdString(file)));
+    m_dialogs.warning(
+        m_parent, QString::fromStdString(message.title), QString::fromStdString(message.text),
+        QString::fromUtf8(model::text::kFileDetails).arg(QString::fromStdString(file)));
 }
 
 void BoxMessages::showPageCheck(QWidget* parent) {
@@ -104,12 +105,13 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
     virtualWindow.hide();
 
     if (canvas->drawingCancelled())
-        dialogs.warning(canvas.get(), QString::fromUtf8(kDrawingCancelledTitle),
-                        QString::fromUtf8(kDrawingCancelledText));
+        dialogs.warning(canvas.get(), QString::fromUtf8(model::text::kDrawingCancelledTitle),
+                        QString::fromUtf8(model::text::kDrawingCancelledText));
     messages.showPageCheck(canvas.get());
     if (stockError)
-        dialogs.warning(canvas.get(), QString::fromUtf8(kStockErrorTitle),
-                        QString::fromUtf8(kStockErrorText) + QStringLiteral("\n\n") + *stockError);
+        dialogs.warning(
+            canvas.get(), QString::fromUtf8(model::text::kStockErrorTitle),
+            QString::fromUtf8(model::text::kStockErrorText) + QStringLiteral("\n\n") + *stockError);
     return canvas;
 }
 

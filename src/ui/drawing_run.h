@@ -37,23 +37,6 @@ struct ViewSize {
     float ViewH = 10500;
 };
 
-/// The details of a box about a file: %1 is its full path.
-inline constexpr auto kFileDetails = "ファイル: %1";
-
-/// The title of the message about stock files that could not be written.
-inline constexpr auto kStockErrorTitle = "Stock File Error";
-/// Its text, before the reason.
-inline constexpr auto kStockErrorText =
-    "ファイルの選択を保存できませんでした（stock1.txt〜stock3.txt）。\n"
-    "描画はそのまま行いました。次に起動したときには、この選択は復元されません。";
-
-/// The title of the message about a canvas size that could not be stored.
-inline constexpr auto kSettingErrorTitle = "Setting Error";
-/// Its text, before the reason.
-inline constexpr auto kSettingErrorText =
-    "キャンバスサイズの設定を保存できませんでした（tqrkvo.conf）。\n"
-    "サイズはそのまま変えました。次に起動したときには、このサイズは復元されません。";
-
 /// The messages of a screen run as message boxes, one at a time and in order. The page
 /// check, which the run reports last, is kept back until the canvas window is shown.
 class BoxMessages : public render::MessageSink {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "japanese/faces.h"
+#include "model/messages.h"
 #include "surface/qt_fonts.h"
 #include "ui/canvas_sizes.h"
 
@@ -339,9 +340,9 @@ void Form1::sizeClicked() {
             QString::fromUtf8(next.caption.data(), static_cast<qsizetype>(next.caption.size())));
         // Told as a stock file that cannot be written is: the size changes all the same.
         if (const auto error = m_size.store(QString(QLatin1Char(next.letter))))
-            dialogs().warning(
-                this, QString::fromUtf8(kSettingErrorTitle),
-                QString::fromUtf8(kSettingErrorText) + QStringLiteral("\n\n") + *error);
+            dialogs().warning(this, QString::fromUtf8(model::text::kSettingErrorTitle),
+                              QString::fromUtf8(model::text::kSettingErrorText) +
+                                  QStringLiteral("\n\n") + *error);
         return;
     }
 }

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "japanese/faces.h"
+#include "model/messages.h"
 #include "model/text_file.h"
 #include "surface/qt_fonts.h"
 #include "ui/help_print.h"
@@ -25,12 +26,11 @@ constexpr auto kManualName = "karvo.txt";
 QString readError(model::FileError error) {
     switch (error) {
         case model::FileError::NotFound:
-            return QStringLiteral("ファイルがありません。");
+            return QString::fromUtf8(model::text::kFileNotFound);
         case model::FileError::NotRegular:
-            return QStringLiteral("通常のファイルではありません。");
+            return QString::fromUtf8(model::text::kFileNotRegular);
         default:
-            return QStringLiteral(
-                "ファイルを読めません（読み取りの許可がないか、読み取りに失敗しました）。");
+            return QString::fromUtf8(model::text::kFileNotReadable);
     }
 }
 
@@ -81,9 +81,7 @@ Form4::Form4(QStringList manualPlaces, Dialogs& dialogs, PrinterFactory printers
 std::unique_ptr<QPrinter> Form4::defaultPrinter(QString* whyNot) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        if (whyNot)
-            *whyNot = QStringLiteral(
-                "プリンタが見つかりません。既定のプリンタを設定してから印刷して下さい。");
+        if (whyNot) *whyNot = QString::fromUtf8(model::text::kManualNoPrinter);
         return nullptr;
     }
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -97,7 +95,7 @@ std::optional<QStringList> Form4::readManual(QString* whyNot) const {
         if (!bytes) {
             if (whyNot)
                 *whyNot =
-                    QStringLiteral("マニュアル %1 を読めません。\n%2").arg(place, readError(error));
+                    QString::fromUtf8(model::text::kManualUnreadable).arg(place, readError(error));
             return std::nullopt;
         }
         QStringList lines;
@@ -106,7 +104,7 @@ std::optional<QStringList> Form4::readManual(QString* whyNot) const {
         return lines;
     }
     if (whyNot)
-        *whyNot = QStringLiteral("マニュアル %1 が見つかりません。次の場所を探しました。\n%2")
+        *whyNot = QString::fromUtf8(model::text::kManualNotFound)
                       .arg(QLatin1String(kManualName), m_places.join(QLatin1Char('\n')));
     return std::nullopt;
 }
@@ -128,8 +126,9 @@ bool Form4::printManual() {
     QString whyNot;
     const auto lines = readManual(&whyNot);
     if (!lines) {
-        m_dialogs.warning(this, QString::fromUtf8(kHelpTitle),
-                          whyNot + QStringLiteral("\n印刷できません。"));
+        m_dialogs.warning(
+            this, QString::fromUtf8(kHelpTitle),
+            whyNot + QLatin1Char('\n') + QString::fromUtf8(model::text::kManualNotPrinted));
         return false;
     }
     std::unique_ptr<QPrinter> printer = m_printers(&whyNot);
@@ -141,8 +140,9 @@ bool Form4::printManual() {
     const std::optional<QString> error = ui::printManual(*lines, *printer);
     QGuiApplication::restoreOverrideCursor();
     if (error) {
-        m_dialogs.warning(this, QString::fromUtf8(kHelpTitle),
-                          QStringLiteral("印刷できませんでした。\n") + *error);
+        m_dialogs.warning(
+            this, QString::fromUtf8(kHelpTitle),
+            QString::fromUtf8(model::text::kManualPrintFailed) + QLatin1Char('\n') + *error);
         return false;
     }
     return true;

@@ -82,19 +82,6 @@ class FileSaveDialog : public SaveDialog {
 
 /// The save dialog's caption.
 inline constexpr auto kSaveCaption = "ページをファイルに保存";
-/// The title and text of the box that tells a failed save; the box's details name the file and
-/// the reason the system gave.
-inline constexpr auto kSaveErrorTitle = "Save Error";
-inline constexpr auto kSaveErrorText =
-    "ファイルに保存できませんでした。同じ名前のファイルがあった場合、そのファイルは元のままです。";
-
-/// The title and text, before the reason, of the box that tells a saved page whose folder and
-/// type could not be remembered.
-inline constexpr auto kSaveSettingErrorTitle = "Setting Error";
-inline constexpr auto kSaveSettingErrorText =
-    "保存先のフォルダとファイルの種類を記憶できませんでした（tqrkvo.conf）。\n"
-    "ファイルは保存しました。次に保存するときには、このフォルダと種類は使われません。";
-
 /// The tooltip line that tells of saving, on the buttons that export the page.
 inline constexpr auto kSaveTip =
     "Ctrl+S：ページ（範囲を選んでいればその部分）を PNG・PDF・SVG・WMF のファイルに保存します"

@@ -204,7 +204,10 @@ TEST_F(DrawingRunTest, AStockFileThatCannotBeWrittenIsToldOnceAfterThePage) {
     EXPECT_TRUE(form.canvasWindow()->isVisible());
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
     EXPECT_EQ(m_dialogs.boxes[0].title, QStringLiteral("Stock File Error"));
-    EXPECT_TRUE(m_dialogs.boxes[0].text.startsWith(QString::fromUtf8(kStockErrorText)));
+    EXPECT_TRUE(m_dialogs.boxes[0].text.startsWith(
+        QStringLiteral("ファイルの選択を保存できませんでした（stock1.txt〜stock3.txt）。\n"
+                       "描画はそのまま行いました。次に起動したときには、この選択は復元されません。"
+                       "\n\n")));
     EXPECT_TRUE(m_dialogs.boxes[0].parentVisible);
     // The boxes of the main window still hold the selection.
     EXPECT_EQ(form.slotBox(11)->text(), q(startPath("1_hill.dat")));

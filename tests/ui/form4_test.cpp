@@ -3,12 +3,15 @@
 #include "ui/form4.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
+#include "support/temp_files.h"
 #include "ui/twips.h"
 #include "ui_support.h"
 
@@ -137,6 +140,48 @@ TEST(ManualPlaces, BesideTheProgramThenInstalledThenTheDesktopsDataFolders) {
     EXPECT_EQ(places[1], QStringLiteral("/opt/karvo/share/karvo/karvo.txt"));
     for (const QString& p : places.mid(2))
         EXPECT_TRUE(p.endsWith(QStringLiteral("/karvo/karvo.txt"))) << p.toStdString();
+}
+
+TEST(ManualPlaces, AManualThatCannotBeReadIsToldWithItsPlaceAndWhy) {
+    test::TempDir dir;
+    const QString base = q(dir.path().string());
+    std::filesystem::create_directory(dir.path() / "folder");
+    const std::string locked = dir.write("locked.txt", "manual\r\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    struct Case {
+        const char* name;
+        QStringList places;
+        QString whyNot;
+        bool needsPermissions;
+    };
+    const Case cases[] = {
+        {"nowhere",
+         {base + QStringLiteral("/a/karvo.txt"), base + QStringLiteral("/b/karvo.txt")},
+         QStringLiteral("マニュアル karvo.txt が見つかりません。次の場所を探しました。\n") + base +
+             QStringLiteral("/a/karvo.txt\n") + base + QStringLiteral("/b/karvo.txt"),
+         false},
+        {"a folder first",
+         {base + QStringLiteral("/folder"), base + QStringLiteral("/b/karvo.txt")},
+         QStringLiteral("マニュアル ") + base +
+             QStringLiteral("/folder を読めません。\n通常のファイルではありません。"),
+         false},
+        {"no permission to read",
+         {q(locked)},
+         QStringLiteral("マニュアル ") + q(locked) +
+             QStringLiteral(" を読めません。\nファイルを読めません（読み取りの許可がないか、"
+                            "読み取りに失敗しました）。"),
+         true},
+    };
+    test::RecordingDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root reads a file whatever its permissions.
+        if (c.needsPermissions && ::geteuid() == 0) continue;
+        const Form4 help(c.places, dialogs);
+        QString whyNot;
+        EXPECT_FALSE(help.readManual(&whyNot).has_value());
+        EXPECT_EQ(whyNot, c.whyNot);
+    }
 }
 
 TEST(ManualPlaces, TheProgramsOwnManualIsFoundInTheBuildTree) {
