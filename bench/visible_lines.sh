@@ -3,7 +3,9 @@
 # benchmark page, both line modes of karvo-render are rasterised at 200 dpi (the screen
 # target drawn at 200 dpi, the SVG through rsvg-convert, the PDF through pdftoppm) and their
 # ink compared pixel by pixel (karvo_ink_compare: ink of one picture with no ink of the other
-# within one pixel); then the benchmark page's sizes, times and peak memory in both modes.
+# within one pixel); then the benchmark page's sizes, times and peak memory in both modes,
+# timed in pairs (painted and visible one after the other, the order turned each round) with
+# the machine's load beside them.
 # See docs/benchmarks.md.
 set -euo pipefail
 
@@ -12,6 +14,7 @@ shared="$repo/../shared/bench"
 build="$repo/build"
 out="$repo/build/visible-lines"
 sizes="200 400"
+ink_sizes=""
 runs=3
 timed=1
 
@@ -22,9 +25,12 @@ usage: bench/visible_lines.sh [options]
   --shared DIR   folder with make_page.py (default: ../shared/bench beside the repository)
   --build DIR    build folder holding karvo-render and karvo_ink_compare (default: build)
   --out DIR      where the pages, pictures and summary.md go (default: build/visible-lines)
-  --sizes "N..." benchmark page sizes for the ink, size, time and memory table
-                 (default: "$sizes"; add 1600 for the large page, which takes minutes)
-  --runs R       timed runs per command (default: $runs)
+  --sizes "N..." benchmark page sizes for the size, time and memory table
+                 (default: "$sizes"; add 800 and 1600 for the large pages)
+  --ink-sizes "N..."
+                 benchmark page sizes whose ink is compared (default: those of --sizes up
+                 to 800: the painted SVG at 1600 is 1.3 GB)
+  --runs R       timed pairs of runs per output (default: $runs)
   --no-times     only the ink comparison and the sizes
 EOF
 }
@@ -35,6 +41,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
+    --ink-sizes) ink_sizes=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --no-times) timed=0; shift ;;
     -h|--help) usage; exit 0 ;;
@@ -42,11 +49,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+if [ -z "$ink_sizes" ]; then
+  for n in $sizes; do [ "$n" -gt 800 ] || ink_sizes+="$n "; done
+fi
 render="$build/src/app/karvo-render"
 compare="$build/tests/karvo_ink_compare"
 missing=()
 for tool in python3 rsvg-convert pdftoppm; do command -v "$tool" > /dev/null || missing+=("$tool"); done
-[ "$timed" = 0 ] || command -v hyperfine > /dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=("/usr/bin/time (package time)")
 if [ ${#missing[@]} -gt 0 ]; then
   echo "visible_lines.sh: missing ${missing[*]}; scripts/setup installs them" >&2
@@ -173,7 +182,7 @@ while IFS= read -r line; do
   files=${line#*=}
   echo "$slot=$repo/examples/${files//,/,$repo/examples/}"
 done < "$repo/examples/page.args" > "$out/example/slots.args"
-for n in $sizes; do
+for n in $(printf '%s\n' $sizes $ink_sizes | sort -nu); do
   python3 "$shared/make_page.py" "$out/pages" "$n" 3
   mkdir -p "$out/bench$n"
   while IFS= read -r line; do
@@ -193,7 +202,7 @@ ink="$out/ink.md"
 pages=()
 for d in "$out"/hard/*/; do pages+=("$d"); done
 pages+=("$out/example/")
-for n in $sizes; do pages+=("$out/bench$n/"); done
+for n in $ink_sizes; do pages+=("$out/bench$n/"); done
 for d in "${pages[@]}"; do
   name=$(basename "$d")
   mapfile -t slots < "$d/slots.args"
@@ -214,33 +223,47 @@ for d in "${pages[@]}"; do
 done
 cat "$ink"
 
-# Sizes, times and peak memory of the benchmark pages.
+# Sizes, times and peak memory of the benchmark pages. Each round runs both modes one after
+# the other, the order turned each round, so that both see the same load; the times are the
+# medians of the rounds, the ratio the median of the rounds' ratios.
+load() { cut -d' ' -f1 /proc/loadavg; }
 sizes_md="$out/sizes.md"
 {
-  echo "| N | output | painted bytes | visible bytes | painted s | visible s | painted MiB | visible MiB |"
-  echo "|---|---|---|---|---|---|---|---|"
+  echo "| N | output | painted bytes | visible bytes | painted s | visible s | visible / painted | painted MiB | visible MiB | load |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
 } > "$sizes_md"
 for n in $sizes; do
   d="$out/bench$n"
   mapfile -t slots < "$d/slots.args"
   for kind in svg pdf wmf png; do
-    row="| $n | $kind"
-    sizes_row="" times_row="" mem_row=""
-    for mode in painted visible; do
-      file="$d/run-$mode.$kind"
-      rm -f "$d/$mode-$kind.mem"
-      /usr/bin/time -f %M -o "$d/$mode-$kind.mem" "$render" --lines "$mode" -o "$file" "${slots[@]}"
-      sizes_row+=" | $(stat -c %s "$file")"
-      mem_row+=" | $(( $(tail -1 "$d/$mode-$kind.mem") / 1024 ))"
-      if [ "$timed" = 1 ]; then
-        hyperfine -N --runs "$runs" --export-json "$d/$mode-$kind.json" \
-          "$render --lines $mode -o $file ${slots[*]}" > /dev/null
-        times_row+=" | $(python3 -c "import json,statistics,sys; print('%.3f' % statistics.median(json.load(open(sys.argv[1]))['results'][0]['times']))" "$d/$mode-$kind.json")"
-      else
-        times_row+=" | -"
-      fi
+    load_before=$(load)
+    rounds=1
+    [ "$timed" = 0 ] || rounds=$runs
+    : > "$d/$kind.times"
+    for ((r = 0; r < rounds; r++)); do
+      order="painted visible"
+      [ $((r % 2)) = 0 ] || order="visible painted"
+      for mode in $order; do
+        /usr/bin/time -f "$mode %e %M" -a -o "$d/$kind.times" \
+          "$render" --lines "$mode" -o "$d/run-$mode.$kind" "${slots[@]}"
+      done
     done
-    echo "$row$sizes_row$times_row$mem_row |" >> "$sizes_md"
+    row=$(python3 - "$d/$kind.times" "$timed" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1]) if line.strip() and not line.startswith("Command")]
+timed = sys.argv[2] == "1"
+t = {m: [float(r[1]) for r in rows if r[0] == m] for m in ("painted", "visible")}
+mem = {m: max(int(r[2]) for r in rows if r[0] == m) // 1024 for m in ("painted", "visible")}
+ratios = [v / p for p, v in zip(t["painted"], t["visible"]) if p > 0]
+if timed:
+    print("%.3f | %.3f | %.2f | %d | %d" % (statistics.median(t["painted"]), statistics.median(t["visible"]),
+                                           statistics.median(ratios) if ratios else float("nan"),
+                                           mem["painted"], mem["visible"]))
+else:
+    print("- | - | - | %d | %d" % (mem["painted"], mem["visible"]))
+PY
+)
+    echo "| $n | $kind | $(stat -c %s "$d/run-painted.$kind") | $(stat -c %s "$d/run-visible.$kind") | $row | $load_before-$(load) |" >> "$sizes_md"
   done
 done
 cat "$sizes_md"

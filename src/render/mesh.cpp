@@ -146,8 +146,24 @@ int drawingOrder(const MeshContext& ctx, LineCall (&calls)[3]) {
 // 1/600 inch on the paper (a pixel of a 600 dpi printer, 2.4 twips), and never less than a
 // quarter unit: finer than a picture of the page at 200 dpi shows, and coarse enough that the
 // rounded points of a fine mesh, one or more to a device unit, thin out.
+//
+// A curve is drawn also where it lies less than the tolerance, in whole units, below the
+// curves in front: it is drawn that near their ink. Where a fine mesh's curves lie less than
+// a unit apart, rounding and thinning would else cut each into many short pieces that peek
+// out of the curve in front and back in.
+//
+// The outline drawn round a hiding polygon's sides rubs out what lies beside them, at least
+// as wide as the tolerance shows: the horizon covers that band too.
 struct Fineness {
     double tolerance = 0.25;
+    int outline = 1;
+
+    [[nodiscard]] std::int64_t reach() const {
+        return static_cast<std::int64_t>(std::floor(tolerance));
+    }
+    [[nodiscard]] std::int32_t band() const {
+        return static_cast<std::int32_t>(std::floor(std::max(outline / 2.0, tolerance)));
+    }
 
     [[nodiscard]] bool speck(std::span<const surface::DevPoint> run) const {
         std::int64_t left = run[0].x, right = left, top = run[0].y, bottom = top;
@@ -165,7 +181,10 @@ struct Fineness {
 Fineness finenessOf(const LineStyle& st) {
     constexpr double kMmPerInch = 25.4;
     Fineness f;
-    f.tolerance = std::max(0.25, std::min(st.fx, st.fy) * kMmPerInch / 600.0);
+    f.outline = st.outline;
+    // In 1/64 units, so that a printer of 600 dpi gets a whole pixel, not a float short of it.
+    const double units = std::min(st.fx, st.fy) * kMmPerInch / 600.0;
+    f.tolerance = std::max(0.25, std::round(units * 64) / 64);
     return f;
 }
 
@@ -190,7 +209,7 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
             // mesh has many on every device unit.
             dropNearlyStraight({pts, static_cast<std::size_t>(e)}, compact, fine.tolerance);
             curveRuns.clear();
-            if (!horizon.add(compact, curveRuns)) return false;
+            if (!horizon.add(compact, curveRuns, fine.band())) return false;
             for (std::size_t r = 0; r < curveRuns.size(); ++r) {
                 const auto run = curveRuns.run(r);
                 if (fine.speck(run)) continue;
@@ -243,7 +262,7 @@ void coverEarlierInk(MeshContext& ctx, const LineStyle& st, const Horizon& horiz
 // The mesh with its visible lines only; false, with nothing drawn, when it must be painted.
 bool drawVisible(MeshContext& ctx, float zscale) {
     const LineStyle st = lineStyle(ctx, zscale);
-    Horizon horizon;
+    Horizon horizon(finenessOf(st).reach());
     RunList runs;
     try {
         if (!visibleRuns(ctx, st, horizon, runs)) return false;

@@ -199,7 +199,7 @@ void Horizon::visible(std::size_t k, const Frac& from, const Frac& to) {
     if (m_endAtVertex && !(pts.back() == b)) pts.push_back(b);
 }
 
-bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
+bool Horizon::add(std::span<const DevPoint> curve, RunList& runs, std::int32_t band) {
     if (curve.empty()) return true;
     m_curve.clear();
     for (const DevPoint& p : curve)
@@ -213,6 +213,19 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
     }
     const bool reversed = direction < 0;
     if (reversed) std::reverse(m_curve.begin(), m_curve.end());
+    // The bands beside the ends are segments of their own that are never seen.
+    const bool banded = band > 0 && m_curve.size() > 1;
+    if (banded) {
+        const DevPoint first = m_curve.front(), last = m_curve.back();
+        constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+        m_curve.insert(
+            m_curve.begin(),
+            {static_cast<std::int32_t>(std::max<std::int64_t>(first.x - band, kLeast)), first.y});
+        m_curve.push_back(
+            {static_cast<std::int32_t>(std::min<std::int64_t>(last.x + std::int64_t{band}, kMost)),
+             last.y});
+    }
 
     m_runs = &runs;
     m_firstRun = runs.size();
@@ -225,7 +238,7 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
     if (n == 1) {
         const DevPoint p = m_curve[0];
         Frac h;
-        if (!heightAt(p.x, h) || compare(whole(-std::int64_t{p.y}), h) > 0) {
+        if (!heightAt(p.x, h) || compare(whole(-std::int64_t{p.y} + m_reach), h) > 0) {
             runs.starts.push_back(runs.points.size());
             runs.points.push_back(p);
             runs.points.push_back(p);
@@ -244,6 +257,7 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
 
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const DevPoint a = m_curve[k], b = m_curve[k + 1];
+        const bool seeable = !banded || (k > 0 && k + 2 < n);
         const std::int64_t ua = -std::int64_t{a.y}, ub = -std::int64_t{b.y};
         if (a.x == b.x) {
             // A wall is seen where it rises above the outline at its column.
@@ -251,6 +265,7 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
             if (!heightAt(a.x, h)) {
                 visible(k, whole(ua), whole(ub));
             } else {
+                h.n -= I128(m_reach) * h.d;
                 const int sa = compare(whole(ua), h), sb = compare(whole(ub), h);
                 if (sa > 0 && sb > 0)
                     visible(k, whole(ua), whole(ub));
@@ -263,6 +278,7 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
             continue;
         }
         const Line s{a.x, ua, b.x, ub};
+        const Line raised{a.x, ua + m_reach, b.x, ub + m_reach};
         const Frac xb = whole(b.x);
         Frac x = whole(a.x);
         while (compare(x, xb) < 0) {
@@ -272,31 +288,37 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs) {
                 const Frac e = compare(h.r, xb) < 0 ? h.r : xb;
                 const Difference d = difference(s, h.line);
                 const int sx = signAt(d, x), se = signAt(d, e);
+                // Seen where above the outline lowered by the reach; touching it is not seen.
+                const Difference dv = m_reach == 0 ? d : difference(raised, h.line);
+                const int vx = m_reach == 0 ? sx : signAt(dv, x);
+                const int ve = m_reach == 0 ? se : signAt(dv, e);
+                if (!seeable) {
+                    // A band beside an end covers without being seen.
+                } else if (vx >= 0 && ve >= 0 && (vx > 0 || ve > 0)) {
+                    visible(k, x, e);
+                } else if (vx > 0) {
+                    visible(k, x, crossing(dv));
+                } else if (ve > 0) {
+                    visible(k, crossing(dv), e);
+                }
                 if (sx <= 0 && se <= 0) {
                     pushPiece(x, e, h.line);
-                    x = e;
-                    continue;
-                }
-                if (sx >= 0 && se >= 0) {
-                    // Above, or touching at one end.
-                    visible(k, x, e);
+                } else if (sx >= 0 && se >= 0) {
                     pushPiece(x, e, s);
                 } else if (sx > 0) {
                     const Frac c = crossing(d);
-                    visible(k, x, c);
                     pushPiece(x, c, s);
                     pushPiece(c, e, h.line);
                 } else {
                     const Frac c = crossing(d);
                     pushPiece(x, c, h.line);
-                    visible(k, c, e);
                     pushPiece(c, e, s);
                 }
                 x = e;
             } else {
                 // Nothing reaches here yet: the curve is seen.
                 const Frac e = i < count && compare(m_pieces[i].l, xb) < 0 ? m_pieces[i].l : xb;
-                visible(k, x, e);
+                if (seeable) visible(k, x, e);
                 pushPiece(x, e, s);
                 x = e;
             }

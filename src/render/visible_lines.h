@@ -35,15 +35,25 @@ struct RunList {
 /// Curves are added front to back, the reverse of the painter's order. Each curve is seen
 /// exactly where it lies strictly above the outline of the curves added before it, or
 /// where none of them reaches in x; where it coincides with the outline or touches it, it is
-/// hidden. The outline is then raised by the curve.
+/// hidden (or, with a reach, seen down to the reach below it). The outline is then raised
+/// by the curve.
 class Horizon {
   public:
+    Horizon() = default;
+    /// A horizon whose curves are seen also where they lie less than `reach` device units
+    /// below the outline: what is drawn there lies that near the ink of a curve in front.
+    explicit Horizon(std::int64_t reach) : m_reach(reach) {}
+
     /// Adds `curve`, whose x runs monotonically (either way; equal x in a row is a vertical
     /// wall), and appends to `runs` its visible runs in the curve's order. A run starts and
     /// ends at the curve's own points or where it passes under the outline, the latter point
     /// rounded to the nearest device unit, halves to even. A point the curve only touches
     /// does not split a run. False, with nothing added, when x is not monotonic.
-    bool add(std::span<const surface::DevPoint> curve, RunList& runs);
+    ///
+    /// A `band` of device units beside each end of a curve of two points or more is covered
+    /// at that end's height without being seen: the outline drawn round a hiding polygon's
+    /// sides rubs out what lies just beside them.
+    bool add(std::span<const surface::DevPoint> curve, RunList& runs, std::int32_t band = 0);
 
     /// True when no curve has been added.
     [[nodiscard]] bool empty() const { return m_pieces.empty() && m_posts.empty(); }
@@ -100,6 +110,7 @@ class Horizon {
     // The point at parameter t of segment k: its end points exactly, else rounded.
     [[nodiscard]] surface::DevPoint pointOn(std::size_t k, const Frac& t) const;
 
+    std::int64_t m_reach = 0;
     std::vector<Piece> m_pieces;
     std::vector<Piece> m_next;
     std::vector<Post> m_posts;  // sorted by x, one per x

@@ -141,6 +141,71 @@ TEST(Horizon, CurvesBehindSeeTheOutlineOfAllInFront) {
     EXPECT_FALSE(h.topOver(11, 20, top));
 }
 
+// A horizon with a reach sees a curve also where it lies that near below the outline, which
+// stays the outline of all curves in front; a band beside each end of a curve covers at the
+// end's height, as the outline round a hiding polygon's sides rubs out.
+TEST(Horizon, AReachSeesJustBelowAndABandCoversBesideTheEnds) {
+    struct Near {
+        const char* name;
+        std::int64_t reach;
+        std::int32_t band;
+        std::vector<Points> front;
+        Points curve;
+        Runs runs;
+    };
+    const Points front{{0, 10}, {10, 10}};
+    const Points end{{10, 10}, {20, 10}};
+    const Near cases[] = {
+        {"a unit below, within the reach: seen",
+         2,
+         0,
+         {front},
+         {{0, 11}, {10, 11}},
+         {{{0, 11}, {10, 11}}}},
+        {"as far below as the reach: hidden", 2, 0, {front}, {{0, 12}, {10, 12}}, {}},
+        {"a crossing seen down to the reach",
+         2,
+         0,
+         {front},
+         {{0, 8}, {10, 16}},
+         {{{0, 8}, {5, 12}}}},
+        {"the same without a reach", 0, 0, {front}, {{0, 8}, {10, 16}}, {{{0, 8}, {2, 10}}}},
+        {"a curve seen below the one in front does not lower the outline",
+         2,
+         0,
+         {front, {{0, 11}, {10, 11}}},
+         {{0, 12}, {10, 12}},
+         {}},
+        {"a wall seen down to the reach", 2, 0, {front}, {{5, 11}, {5, 30}}, {{{5, 11}, {5, 12}}}},
+        {"the band is not seen", 0, 2, {}, end, {end}},
+        {"a wall within the band, below the end: hidden", 0, 2, {end}, {{8, 12}, {8, 30}}, {}},
+        {"a wall beyond the band: seen", 0, 2, {end}, {{7, 12}, {7, 30}}, {{{7, 12}, {7, 30}}}},
+        {"a wall above the end's height: seen", 0, 2, {end}, {{8, 5}, {8, 9}}, {{{8, 5}, {8, 9}}}},
+        {"a curve running into the band", 0, 2, {end}, {{0, 11}, {9, 11}}, {{{0, 11}, {8, 11}}}},
+        {"a curve right to left has its bands at both ends",
+         0,
+         2,
+         {{{20, 10}, {10, 14}}},
+         {{21, 11}, {21, 30}},
+         {}},
+        {"and at its other end", 0, 2, {{{20, 10}, {10, 14}}}, {{9, 15}, {9, 20}}, {}},
+    };
+    for (const Near& c : cases) {
+        SCOPED_TRACE(c.name);
+        Horizon h(c.reach);
+        RunList list;
+        for (const Points& f : c.front) ASSERT_TRUE(h.add(f, list, c.band));
+        list.clear();
+        ASSERT_TRUE(h.add(c.curve, list, c.band));
+        Runs runs;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const auto run = list.run(i);
+            runs.emplace_back(run.begin(), run.end());
+        }
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 TEST(Horizon, CurveWhoseXTurnsBackIsRefused) {
     Horizon h;
     RunList runs;
