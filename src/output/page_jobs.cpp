@@ -14,10 +14,13 @@ std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(render::TwipsPerPixe
     const render::TwipsPerPixel device = render::devicePixels(screen, ratio);
     QSize size = surface::pagePixelSize(screen.x, screen.y);
     // The window shows the page in whole pixels of the screen: its device pixels are those
-    // pixels' device pixels (794 × 1123 at 96 dpi, 1588 × 2246 at a ratio of 2).
-    if (ratio != 1)
-        size = QSize(static_cast<int>(std::nearbyint(size.width() * static_cast<double>(ratio))),
-                     static_cast<int>(std::nearbyint(size.height() * static_cast<double>(ratio))));
+    // pixels' device pixels (794 × 1123 at 96 dpi, 1588 × 2246 at a ratio of 2), rounded as
+    // the toolkit rounds a widget's size to device pixels (halves up), so that the picture
+    // covers the widget that shows it.
+    const auto devicePixels = [ratio](int pixels) {
+        return static_cast<int>(std::floor(pixels * static_cast<double>(ratio) + 0.5));
+    };
+    if (ratio != 1) size = QSize(devicePixels(size.width()), devicePixels(size.height()));
     return std::make_unique<surface::QtRasterSurface>(size, 1440.0 / device.x, 1440.0 / device.y);
 }
 

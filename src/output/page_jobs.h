@@ -27,8 +27,8 @@ struct ScreenPage {
 
 /// One white page-sized picture of a screen with `screen` twips per pixel, in its device
 /// pixels at `ratio` device pixels per pixel (see render::devicePixels): the page's size in
-/// pixels × `ratio`, each side rounded (halves to even); its resolution is that of the device
-/// pixels.
+/// pixels × `ratio`, each side rounded (halves up, as the toolkit sizes a widget in device
+/// pixels); its resolution is that of the device pixels.
 [[nodiscard]] std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(
     render::TwipsPerPixel screen, float ratio = 1);
 

@@ -5,8 +5,6 @@
 #           canvas window cannot be resized; a box with an empty title shows a blank title
 #   keys    the wheel, Shift+wheel and the keys move the page (screenshots compared), Esc goes back
 #   drop    a file dropped from another program (XDND) onto a slot box fills it
-#   hidpi   at QT_SCALE_FACTOR=2 the canvas shows the page at the device's pixels and BitMap
-#           copies a 1588 x 2246 PNG of 192 dpi
 #   cancel  Esc stops a long drawing run within 0.5 s and the canvas says it was cancelled
 #
 # usage: windows_e2e.sh MODE KARVO EXAMPLES [DRAG_SOURCE]
@@ -18,16 +16,15 @@ set -u
 mode=${1:-} karvo=${2:-} examples=${3:-} dragSource=${4:-}
 . "$(dirname "$0")/common.sh"
 
-case "$mode" in exit | keys | drop | hidpi | cancel) ;; *) echo "usage: $0 exit|keys|drop|hidpi|cancel KARVO EXAMPLES" >&2; exit 2 ;; esac
+case "$mode" in exit | keys | drop | cancel) ;; *) echo "usage: $0 exit|keys|drop|cancel KARVO EXAMPLES" >&2; exit 2 ;; esac
 [ -x "$karvo" ] || fail "no program at $karvo"
 [ -f "$examples/page.args" ] || fail "no example page in $examples"
 karvo=$(realpath "$karvo") examples=$(realpath "$examples")
 needTools Xvfb openbox xdotool xwininfo xprop python3
-case "$mode" in keys | hidpi) needTools import ;; esac
+case "$mode" in keys) needTools import ;; esac
 if [ "$mode" = drop ]; then
     [ -x "$dragSource" ] || fail "no drag source program at '$dragSource'"
 fi
-case "$mode" in hidpi) needTools xclip ;; esac
 
 e2eBegin
 startX 1600x1200

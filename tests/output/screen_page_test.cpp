@@ -67,7 +67,8 @@ TEST(ScreenPageAtARatio, PicturesAreInTheDevicesPixelsWithTheirResolution) {
     };
     const Case cases[] = {
         {1, {794, 1123}, 3780},
-        {1.5f, {1191, 1684}, 5669},  // 1123 × 1.5 = 1684.5, halves to even
+        {1.25f, {993, 1404}, 4724},  // 992.5 × 1403.75, halves up as the toolkit's widgets
+        {1.5f, {1191, 1685}, 5669},  // 1123 × 1.5 = 1684.5
         {2, {1588, 2246}, 7559},
     };
     for (const Case& c : cases) {
