@@ -90,16 +90,26 @@ PY
   touch "$in/done"
 }
 make_inputs
+# One comment line of 10 MB that never repeats itself: random words of 1 to 9 letters.
+[ -f "$in/words_10MB.txt" ] || python3 - "$in" <<'PY'
+import sys, random
+r, out, n = random.Random(12), [], 0
+while n < 10_000_000:
+    w = ''.join(r.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(r.randint(1, 9))) + ' '
+    out.append(w); n += len(w)
+open(sys.argv[1] + '/words_10MB.txt', 'w').write(''.join(out)[:10_000_000])
+PY
 
 # name: slot A's three files
 declare -A cases=(
   [comment_lf_5MiB]="good.dat,grid.dat,lf_5MiB.txt"
   [comment_crlf_3MiB]="good.dat,grid.dat,crlf_3MiB.txt"
   [comment_line_10MB]="good.dat,grid.dat,line_10MB.txt"
+  [comment_words_10MB]="good.dat,grid.dat,words_10MB.txt"
   [label_1MB]="label_1MB.dat,grid.dat,good.txt"
   [free_line_200MB]="free_200MB.dat,grid.dat,good.txt"
 )
-names="comment_lf_5MiB comment_crlf_3MiB comment_line_10MB label_1MB free_line_200MB"
+names="comment_lf_5MiB comment_crlf_3MiB comment_line_10MB comment_words_10MB label_1MB free_line_200MB"
 outputs="png pdf wmf svg printer.png"
 
 # --- Digests of the visible page ----------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "model/text_file.h"
 #include "render/arithmetic.h"
 #include "render/draw_fault.h"
+#include "render/page_run.h"
 #include "render/text_fonts.h"
 
 namespace karvo::render {
@@ -150,6 +151,34 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
         y = y + lh;
         if (y > progress.PageBottom) progress.PageBottom = y;
     };
+    // When no later row of slots is placed below the mark, the rows below what the page shows
+    // and past the page's end change nothing that shows: the mark says only that the page runs
+    // over, which it already does. From there on the block stops wrapping and counting its
+    // rows; what could still end the block (a line's own font) is still done, and so is a row
+    // whose place would leave the device's 32-bit range: the block stops early only when even
+    // one row for each byte left (no row takes less) would stay inside it.
+    bool mayStop = skipping && !progress.laterRowsFollow && lh > 0.0f && t.factors.devPerMmY > 0;
+    const auto placesStayInRange = [&](std::size_t rowsLeft) {
+        float last = y;
+        for (std::size_t k = 0; k < rowsLeft; ++k) {
+            const float next = last + lh;
+            if (next == last) break;
+            last = next;
+        }
+        return std::abs(static_cast<double>(last * t.factors.devPerMmY)) < 2147483647.0 - 1.0;
+    };
+    bool stopped = false;
+    // After a row `piece` at device row `top`, not drawn: tells whether the block goes on.
+    const auto goesOn = [&](std::int32_t top, std::string_view piece) {
+        if (!mayStop || top <= static_cast<double>(reach.bottom) + margin ||
+            !(progress.PageBottom > kPageLimit))
+            return true;
+        const auto rest =
+            static_cast<std::size_t>(text.data() + text.size() - (piece.data() + piece.size()));
+        mayStop = placesStayInRange(rest + 1);
+        stopped = mayStop;
+        return !stopped;
+    };
 
     switch (t.rules.commentFont) {
         case CommentFont::PerFile: {
@@ -162,23 +191,32 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
             };
             const auto write = [&](std::string_view row) {
                 const surface::DevPoint at{deviceX, devRound(y * t.factors.devPerMmY)};
-                if (shows(at.y)) t.page.drawText(at, row);
+                const bool drawn = shows(at.y);
+                if (drawn) t.page.drawText(at, row);
                 advance();
+                return drawn || goesOn(at.y, row);
             };
-            forEachCommentLine(
-                text, [&](std::string_view line) { forEachCommentRow(line, wrap, width, write); });
+            forEachCommentLine(text, [&](std::string_view line) {
+                forEachCommentRow(line, wrap, width, write);
+                return !stopped;
+            });
             break;
         }
         case CommentFont::PerLine: {
             forEachCommentLine(text, [&](std::string_view line) {
                 const surface::DevPoint at{deviceX, devRound(y * t.factors.devPerMmY)};
                 // A line out of sight that needs no measuring is one row, in whatever font.
-                if (!shows(at.y) && needsNoMeasuring(line)) {
-                    advance();
+                if ((stopped || !shows(at.y)) && needsNoMeasuring(line)) {
+                    if (!stopped) {
+                        advance();
+                        goesOn(at.y, line);
+                    }
                     return;
                 }
+                // Once stopped, a line still makes its font, which may end the block.
                 const surface::ScopedFont font(t.page,
                                                makeFont(face, FSize(t, w, 0, face, line), 0));
+                if (stopped) return;
                 WidthCache cache;
                 const auto width = [&](std::string_view r) {
                     return cache(r, [&](std::string_view x) {
@@ -187,8 +225,10 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
                 };
                 forEachCommentRow(line, wrap, width, [&](std::string_view row) {
                     const surface::DevPoint rowAt{deviceX, devRound(y * t.factors.devPerMmY)};
-                    if (shows(rowAt.y)) t.page.drawText(rowAt, row);
+                    const bool drawn = shows(rowAt.y);
+                    if (drawn) t.page.drawText(rowAt, row);
                     advance();
+                    return drawn || goesOn(rowAt.y, row);
                 });
             });
             break;
@@ -199,11 +239,13 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
             // is selected once, at the line's first measurement.
             const auto writeRow = [&](std::string_view row) {
                 const surface::DevPoint at{deviceX, devRound(y * t.factors.devPerMmY)};
-                if (shows(at.y)) {
+                const bool drawn = shows(at.y);
+                if (drawn) {
                     const surface::ScopedFont font(t.page, makeFont(face, w, 0));
                     t.page.drawText(at, row);
                 }
                 advance();
+                return drawn || goesOn(at.y, row);
             };
             forEachCommentLine(text, [&](std::string_view line) {
                 LazyFont measuring(t.screen, face, 2.0 * s);
@@ -215,6 +257,7 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
                     });
                 };
                 forEachCommentRow(line, wrap, width, writeRow);
+                return !stopped;
             });
             break;
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/format_data.h"
@@ -19,7 +20,8 @@ namespace karvo::render {
 /// its line and ends a row after itself.
 [[nodiscard]] std::vector<std::string> commentLines(std::string_view text);
 
-/// Calls `line` with each line of `text` as commentLines splits it, without copying.
+/// Calls `line` with each line of `text` as commentLines splits it, without copying; a
+/// `line` that returns bool ends the lines with false.
 template <class Line>
 void forEachCommentLine(std::string_view text, Line&& line);
 
@@ -32,7 +34,8 @@ std::vector<std::string> commentRows(std::string_view line, float limit, Width&&
 /// The rows of commentRows, each handed to `row` as a view into `line` as soon as it is known.
 /// Widths never shrink as a row grows, so a row is found from the length of the row before:
 /// rows of the same length cost two measurements each, any row a few, and a line of any
-/// length costs time in proportion to its length.
+/// length costs time in proportion to its length. A `row` that returns bool ends the rows
+/// with false.
 template <class Width, class Row>
 void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& row);
 
@@ -51,12 +54,25 @@ namespace detail {
 std::vector<std::size_t> codePointStarts(std::string_view s);
 }  // namespace detail
 
+namespace detail {
+// Calls `f` with `piece`; a callback that returns bool says with false that no more is wanted.
+template <class F>
+bool wantsMore(F& f, std::string_view piece) {
+    if constexpr (std::is_same_v<std::invoke_result_t<F&, std::string_view>, bool>)
+        return f(piece);
+    else {
+        f(piece);
+        return true;
+    }
+}
+}  // namespace detail
+
 template <class Line>
 void forEachCommentLine(std::string_view text, Line&& line) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r') continue;
-        line(text.substr(start, i - start));
+        if (!detail::wantsMore(line, text.substr(start, i - start))) return;
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
         start = i + 1;
     }
@@ -131,7 +147,7 @@ void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& 
             if (reached < last) guess = reached;
         }
         const std::size_t n = reached;
-        row(prefix(n));
+        if (!detail::wantsMore(row, prefix(n))) return;
         if (left < n + 1) break;
         first += n;
     }

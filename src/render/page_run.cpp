@@ -35,8 +35,12 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
         if (files.format.empty()) continue;
 
         const GraphOutcome graph = Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch);
-        if (graph.formatRead && graph.format.CmtSize > 0 && !files.comment.empty())
+        if (graph.formatRead && graph.format.CmtSize > 0 && !files.comment.empty()) {
+            p.laterRowsFollow = false;
+            for (int j = (i / 2 + 1) * 2; j < 6; ++j)
+                if (!slots[static_cast<std::size_t>(j)].format.empty()) p.laterRowsFollow = true;
             Cmt(i + 1, files.comment, graph.format, graph.geometry, target, p);
+        }
 
         // A left slot whose right neighbour is empty ends its row; a right slot ends its row
         // below the lower of the two graphs.

@@ -202,6 +202,107 @@ TEST(Comments, MillionsOfEmptyRowsBelowThePage) {
     }
 }
 
+// With no later row of slots below the block, the rows past the page's end and below what
+// the target shows are neither wrapped nor counted: the page shows the same rows, the mark
+// still says that the page runs over, and the rest of the line costs nothing. The page is
+// 0..999 device units (0..200 mm) high; one line of 20 000 characters makes 200 rows of 100
+// from 109 mm, 3 mm apart, down to 709 mm. The line never repeats a row (the numbers from 0
+// on), so no row is measured twice either way.
+TEST(Comments, ABlockPastThePageEndWithNothingBelowStopsCounting) {
+    std::string numbers;
+    for (int i = 0; numbers.size() < 25'000; ++i) numbers += std::to_string(i);
+    const std::string text =
+        numbers.substr(0, 20'000) + "\r\nend\r\n" + numbers.substr(20'000, 5'000);
+    struct Case {
+        const char* name;
+        TargetRules rules;
+        surface::DevRect reach;
+        std::size_t drawn;  // rows whose top lies within two cells (32 units) of the reach
+    };
+    const Case cases[] = {
+        // 0..999 units end above the page's end (279 mm), 0..2999 below it.
+        {"screen", kScreenRules, {0, 0, 999, 999}, 33},
+        {"printer", kPrinterRules, {0, 0, 999, 999}, 33},
+        {"metafile", kMetafileRules, {0, 0, 999, 999}, 33},
+        {"screen, long page", kScreenRules, {0, 0, 999, 2999}, 166},
+        {"metafile, long page", kMetafileRules, {0, 0, 999, 2999}, 166},
+        // Rows past the page's end but above what shows: the first row, then 391..604 mm.
+        {"screen, page further down", kScreenRules, {0, 2000, 999, 2999}, 73},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Run {
+            std::vector<TextOp> rows;
+            float pageBottom;
+            std::size_t measured;
+            std::vector<std::string> notes;
+        };
+        const auto run = [&](bool laterRowsFollow) {
+            CommentFixture x(c.rules);
+            x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 1;
+            x.page.reachRect = c.reach;
+            x.progress.laterRowsFollow = laterRowsFollow;
+            auto rows = x.draw(text);
+            return Run{std::move(rows), x.progress.PageBottom, x.page.measured + x.screen.measured,
+                       x.messages.notes};
+        };
+        const Run all = run(true);
+        const Run stopped = run(false);
+        EXPECT_FLOAT_EQ(all.pageBottom, 109.0f + 3 * (200 + 1 + 50));
+        ASSERT_EQ(stopped.rows.size(), all.rows.size());
+        for (std::size_t i = 0; i < all.rows.size(); ++i) {
+            EXPECT_EQ(stopped.rows[i].text, all.rows[i].text);
+            EXPECT_EQ(stopped.rows[i].ref, all.rows[i].ref);
+            EXPECT_EQ(stopped.rows[i].font, all.rows[i].font);
+        }
+        EXPECT_EQ(all.rows.size(), c.drawn);
+        EXPECT_GT(stopped.pageBottom, kPageLimit);
+        EXPECT_LT(stopped.pageBottom, all.pageBottom);
+        EXPECT_LT(stopped.measured, all.measured) << stopped.measured << " of " << all.measured;
+        EXPECT_TRUE(stopped.notes.empty());
+    }
+}
+
+// Only a block with no later row of slots below it stops counting: slot C is placed below
+// every row of slot A's block (size 5 on the screen: 56 characters a row, 4 mm apart, 358
+// rows down to about 1500 mm), however short the target's page.
+TEST(Comments, ALaterRowOfSlotsIsPlacedBelowEveryRow) {
+    test::FormatLines lines;
+    lines.line1 = "30, 20, 30, 0, 5, 5, 0";
+    PageSlots slots;
+    slots[0].format = model::Source::bytes(lines.text());
+    slots[0].comment = model::Source::bytes(std::string(20'000, 'x'));
+    slots[2].format = model::Source::bytes(lines.text());
+    const auto frameOfC = [&](surface::DevRect reach) {
+        RecordingSurface page, screen;
+        page.reachRect = reach;
+        const PageResult result = drawPage(slots, test::targetOf(kScreenRules, page, screen));
+        const auto frames = page.all<test::PathOp>();
+        EXPECT_EQ(frames.size(), 2u);
+        EXPECT_GT(result.progress.PageBottom, 1400.0f);
+        return frames.empty() ? surface::DevPoint{} : frames.back().start;
+    };
+    EXPECT_EQ(frameOfC({0, 0, 999, 999}), frameOfC(surface::kUnbounded));
+}
+
+// A row whose place leaves the device's 32-bit range ends the block, also out of sight and
+// with nothing below: a cell of 750 000 units and rows of one character reach 2^31 after
+// about 2 900 rows of a line of 5 000.
+TEST(Comments, ARowBeyondTheDeviceRangeEndsTheBlockEvenWhenNotCounted) {
+    for (const bool laterRowsFollow : {true, false}) {
+        SCOPED_TRACE(laterRowsFollow ? "later rows follow" : "nothing below");
+        CommentFixture x(kScreenRules);
+        x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 50'000;
+        x.page.reachRect = {0, 0, 999, 999};
+        x.progress.laterRowsFollow = laterRowsFollow;
+        const auto rows = x.draw(std::string(5'000, 'x'));
+        EXPECT_EQ(rows.size(), 1u);
+        ASSERT_EQ(x.messages.shown.size(), 1u);
+        EXPECT_EQ(x.messages.shown[0].text,
+                  "データが不正です。ファイルを見直して下さい。描画を中断します。");
+    }
+}
+
 TEST(Comments, EmptyFileWritesNothingAndLeavesTheMark) {
     CommentFixture x(kMetafileRules);
     EXPECT_TRUE(x.draw("").empty());

@@ -49,6 +49,7 @@ class RecordingSurface : public surface::DrawSurface {
     double lineHeight = 1.0;
     surface::Rgb background = surface::kWhite;
     surface::DevRect reachRect = surface::kUnbounded;  ///< what reach() tells
+    std::size_t measured = 0;                          ///< textWidth calls so far
 
     void fillPolygon(std::span<const DevPoint> p, surface::Rgb c, int w) override {
         ops.emplace_back(PolygonOp{{p.begin(), p.end()}, c, w});
@@ -72,6 +73,7 @@ class RecordingSurface : public surface::DrawSurface {
         ops.emplace_back(TextOp{ref, std::string(text), current()});
     }
     [[nodiscard]] double textWidth(std::string_view text) override {
+        ++measured;
         std::size_t n = 0;
         for (unsigned char c : text) n += (c & 0xC0) != 0x80;
         return charWidth * static_cast<double>(n) * current().width;
