@@ -1,0 +1,201 @@
+// The worker pool's ordered runs: every item made once and used in order, on any number of
+// workers; faults of a make or a use end the run where the serial loop would.
+#include "render/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace karvo::render {
+namespace {
+
+// Some work, so that a make still running when a run returns would be seen.
+void busy() {
+    volatile int sink = 0;
+    for (int i = 0; i < 20000; ++i) sink = sink + i;
+}
+
+// What one run did: the items used in their order, how often each was made, and whether a
+// use ever saw a slot that did not hold its own item.
+struct RunLog {
+    std::vector<std::size_t> used;
+    std::vector<std::atomic<int>> made;
+    bool wrongSlot = false;
+    explicit RunLog(std::size_t count) : made(count) {}
+};
+
+void runInOrder(WorkerPool& pool, std::size_t count, std::size_t slots, RunLog& log) {
+    std::vector<std::size_t> held(std::max<std::size_t>(slots, 1), SIZE_MAX);
+    pool.ordered(
+        count, slots,
+        [&](std::size_t item, std::size_t slot, unsigned) {
+            ++log.made[item];
+            held[slot] = item;
+        },
+        [&](std::size_t item, std::size_t slot) {
+            if (held[slot] != item) log.wrongSlot = true;
+            log.used.push_back(item);
+        });
+}
+
+TEST(WorkerPool, UsesEveryItemOnceInOrderOnAnyNumberOfWorkers) {
+    struct Case {
+        unsigned workers;
+        std::size_t count;
+        std::size_t slots;
+    };
+    const Case cases[] = {
+        {0, 0, 4},  {0, 1, 4},   {0, 40, 4},  {1, 1, 1},     {1, 2, 1},   {1, 40, 2},
+        {3, 3, 64}, {3, 500, 1}, {3, 500, 7}, {7, 1000, 32}, {7, 5, 100}, {7, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.workers << " workers, " << c.count << " items, " << c.slots << " slots");
+        WorkerPool pool(c.workers);
+        EXPECT_EQ(pool.workers(), c.workers);
+        // Twice on the same pool: a run leaves the workers ready for the next.
+        for (int round = 0; round < 2; ++round) {
+            RunLog log(c.count);
+            runInOrder(pool, c.count, c.slots, log);
+            ASSERT_EQ(log.used.size(), c.count);
+            for (std::size_t i = 0; i < c.count; ++i) {
+                EXPECT_EQ(log.used[i], i);
+                EXPECT_EQ(log.made[i].load(), 1) << "item " << i;
+            }
+            EXPECT_FALSE(log.wrongSlot);
+        }
+    }
+}
+
+TEST(WorkerPool, ThreadNumbersBelongToOneThreadEachAndZeroToTheCaller) {
+    WorkerPool pool(4);
+    std::mutex guard;
+    std::map<unsigned, std::set<std::thread::id>> seen;
+    std::atomic<int> inside[5] = {};
+    bool shared = false;
+    pool.ordered(
+        2000, 16,
+        [&](std::size_t, std::size_t, unsigned thread) {
+            ASSERT_LE(thread, 4u);
+            if (inside[thread].fetch_add(1) != 0) shared = true;
+            {
+                const std::lock_guard lock(guard);
+                seen[thread].insert(std::this_thread::get_id());
+            }
+            inside[thread].fetch_sub(1);
+        },
+        [](std::size_t, std::size_t) {});
+    EXPECT_FALSE(shared);
+    for (const auto& [thread, ids] : seen) EXPECT_EQ(ids.size(), 1u) << "thread " << thread;
+    if (seen.count(0) != 0) {
+        EXPECT_EQ(*seen[0].begin(), std::this_thread::get_id());
+    }
+}
+
+TEST(WorkerPool, AFaultOfAMakeIsThrownAfterTheItemsBeforeItWereUsed) {
+    struct Case {
+        unsigned workers;
+        std::size_t faulty;
+    };
+    const Case cases[] = {{0, 0}, {0, 17}, {2, 0}, {2, 17}, {6, 1}, {6, 299}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, fault at " << c.faulty);
+        WorkerPool pool(c.workers);
+        std::vector<std::size_t> used;
+        std::atomic<int> making{0};
+        try {
+            pool.ordered(
+                300, 8,
+                [&](std::size_t item, std::size_t, unsigned) {
+                    ++making;
+                    busy();
+                    const bool fault = item == c.faulty;
+                    --making;
+                    if (fault) throw std::range_error("line " + std::to_string(item));
+                },
+                [&](std::size_t item, std::size_t) {
+                    // Nothing is used past the fault, whichever thread made it.
+                    used.push_back(item);
+                });
+            ADD_FAILURE() << "no fault thrown";
+        } catch (const std::range_error& e) {
+            EXPECT_EQ(e.what(), "line " + std::to_string(c.faulty));
+        }
+        EXPECT_EQ(making.load(), 0);
+        ASSERT_EQ(used.size(), c.faulty);
+        for (std::size_t i = 0; i < used.size(); ++i) EXPECT_EQ(used[i], i);
+        // The pool serves the next run in full.
+        RunLog log(50);
+        runInOrder(pool, 50, 4, log);
+        EXPECT_EQ(log.used.size(), 50u);
+    }
+}
+
+TEST(WorkerPool, AFaultOfAUseEndsTheRunWithNoMakeLeftRunning) {
+    for (const unsigned workers : {0u, 1u, 5u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        WorkerPool pool(workers);
+        std::atomic<int> making{0};
+        std::atomic<int> made{0};
+        std::vector<std::size_t> used;
+        EXPECT_THROW(pool.ordered(
+                         1000, 8,
+                         [&](std::size_t, std::size_t, unsigned) {
+                             ++making;
+                             ++made;
+                             busy();
+                             --making;
+                         },
+                         [&](std::size_t item, std::size_t) {
+                             used.push_back(item);
+                             if (item == 40) throw std::logic_error("stop");
+                         }),
+                     std::logic_error);
+        EXPECT_EQ(making.load(), 0);
+        const int afterReturn = made.load();
+        // At most the slots ahead of the faulty item were made.
+        EXPECT_LE(afterReturn, 41 + 8);
+        EXPECT_EQ(used.size(), 41u);
+        RunLog log(20);
+        runInOrder(pool, 20, 3, log);
+        EXPECT_EQ(log.used.size(), 20u);
+        EXPECT_EQ(made.load(), afterReturn);
+    }
+}
+
+TEST(WorkerPool, ARunStartedInsideARunIsMadeInItsOrderOnTheCaller) {
+    WorkerPool pool(3);
+    std::vector<std::size_t> inner;
+    std::vector<std::size_t> outer;
+    pool.ordered(
+        10, 4, [](std::size_t, std::size_t, unsigned) {},
+        [&](std::size_t item, std::size_t) {
+            outer.push_back(item);
+            if (item != 5) return;
+            RunLog log(30);
+            runInOrder(pool, 30, 4, log);
+            inner = log.used;
+        });
+    ASSERT_EQ(outer.size(), 10u);
+    for (std::size_t i = 0; i < outer.size(); ++i) EXPECT_EQ(outer[i], i);
+    ASSERT_EQ(inner.size(), 30u);
+    for (std::size_t i = 0; i < inner.size(); ++i) EXPECT_EQ(inner[i], i);
+}
+
+TEST(WorkerPool, TheSharedPoolLeavesOneCoreToTheCaller) {
+    const unsigned cores = WorkerPool::usableCores();
+    EXPECT_GE(cores, 1u);
+    EXPECT_EQ(WorkerPool::shared().workers(), std::min(WorkerPool::kMaxWorkers, cores - 1));
+}
+
+}  // namespace
+}  // namespace karvo::render
