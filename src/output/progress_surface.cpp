@@ -37,4 +37,18 @@ void ProgressSurface::strokePath(surface::DevPoint start, std::span<const surfac
     drawn();
 }
 
+void ProgressSurface::planHidingLine(std::span<const surface::DevPoint> polygon, int outlineWidth,
+                                     std::span<const surface::DevPoint> curve,
+                                     const surface::Pen& pen,
+                                     std::unique_ptr<surface::LinePlan>& plan) const {
+    target().planHidingLine(polygon, outlineWidth, curve, pen, plan);
+}
+
+void ProgressSurface::hidingLine(std::span<const surface::DevPoint> polygon, surface::Rgb color,
+                                 int outlineWidth, std::span<const surface::DevPoint> curve,
+                                 const surface::Pen& pen, const surface::LinePlan* plan) {
+    target().hidingLine(polygon, color, outlineWidth, curve, pen, plan);
+    drawn();
+}
+
 }  // namespace karvo::output

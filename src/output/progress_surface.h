@@ -27,6 +27,13 @@ class ProgressSurface : public surface::ForwardingSurface {
                      int outlineWidth) override;
     void polyline(std::span<const surface::DevPoint> points, const surface::Pen& pen) override;
     void strokePath(surface::DevPoint start, std::span<const surface::LineLeg> legs) override;
+    /// The target's own plans of hiding lines, handed through.
+    void planHidingLine(std::span<const surface::DevPoint> polygon, int outlineWidth,
+                        std::span<const surface::DevPoint> curve, const surface::Pen& pen,
+                        std::unique_ptr<surface::LinePlan>& plan) const override;
+    void hidingLine(std::span<const surface::DevPoint> polygon, surface::Rgb color,
+                    int outlineWidth, std::span<const surface::DevPoint> curve,
+                    const surface::Pen& pen, const surface::LinePlan* plan) override;
 
   private:
     void drawn();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -76,6 +77,12 @@ class SurfaceError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// What a surface works out ahead for one hiding line (see DrawSurface::planHidingLine).
+class LinePlan {
+  public:
+    virtual ~LinePlan() = default;
+};
+
 /// The target the drawers draw on. Coordinates are device units, already rounded by the
 /// drawer (halves to even). Fonts follow the platform's select / restore discipline: a
 /// drawer selects one font, writes and measures with it, then restores the previous one.
@@ -93,6 +100,26 @@ class DrawSurface {
     /// Draws connected lines: a move to `start`, then each leg from the current point to its
     /// end with its own pen. The current point ends at the last leg's end.
     virtual void strokePath(DevPoint start, std::span<const LineLeg> legs) = 0;
+
+    /// Works out ahead, into `plan` (made or reused), what the surface needs to draw the hiding
+    /// line of hidingLine with these points and widths: only from the points and what the
+    /// surface was made with, so that it may run on another thread while the surface draws.
+    /// Leaves `plan` empty when the surface has nothing to work out ahead (the default).
+    virtual void planHidingLine(std::span<const DevPoint> polygon, int outlineWidth,
+                                std::span<const DevPoint> curve, const Pen& pen,
+                                std::unique_ptr<LinePlan>& plan) const {
+        (void)polygon, (void)outlineWidth, (void)curve, (void)pen;
+        plan.reset();
+    }
+
+    /// A mesh line: fillPolygon(polygon, color, outlineWidth), then polyline(curve, pen), drawn
+    /// with the `plan` planHidingLine made for the same points and widths (or nullptr).
+    virtual void hidingLine(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
+                            std::span<const DevPoint> curve, const Pen& pen, const LinePlan* plan) {
+        (void)plan;
+        fillPolygon(polygon, color, outlineWidth);
+        polyline(curve, pen);
+    }
 
     /// The surface's background colour (the colour that hides a farther mesh line).
     [[nodiscard]] virtual Rgb backgroundColor() const { return kWhite; }
@@ -120,7 +147,9 @@ class DrawSurface {
 };
 
 /// A surface in front of another that hands every call through to it unchanged; a surface
-/// that wraps another derives from it and overrides only what it adds.
+/// that wraps another derives from it and overrides only what it adds. The hiding line goes
+/// through its own fillPolygon and polyline, without a plan: a wrapper that hands plans
+/// through overrides planHidingLine and hidingLine.
 class ForwardingSurface : public DrawSurface {
   public:
     /// Forwards to `target`, which outlives this surface.

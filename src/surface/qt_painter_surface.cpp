@@ -7,7 +7,9 @@
 #include <QPen>
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace karvo::surface {
@@ -42,8 +44,23 @@ QImage* imageOf(QPainter& painter) {
 
 }  // namespace
 
+// What planHidingLine works out for one mesh line on the image.
+struct QtPainterSurface::HidingPlan final : LinePlan {
+    PolygonRowsPlan rows;
+    FillScratch scratch;
+    ThinPathPlan outline;
+    ThinPathPlan curve;
+    // The polygon's extent.
+    std::int64_t left = 0, right = 0, top = 0;
+};
+
 QtPainterSurface::QtPainterSurface(QPainter& painter)
     : m_painter(painter), m_ink(imageOf(painter)) {
+    if (m_ink.tracks()) {
+        const PixelBuffer pixels = m_ink.pixels();
+        m_planWidth = pixels.width;
+        m_planHeight = pixels.height;
+    }
     if (m_painter.isActive()) {
         // GDI fills and strokes whole pixels; only text is smoothed.
         m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -90,16 +107,65 @@ bool QtPainterSurface::needsPainter() const {
 }
 
 bool QtPainterSurface::strokeThin(std::span<const DevPoint> points, bool closed, Rgb color,
-                                  int width) {
+                                  int width, const ThinPathPlan* plan) {
     if (!m_ink.tracks() || width > 1 || needsPainter()) return false;
     // White skips the rows known to be white, so those must be known for the image as it is;
     // ink raises them once they are known.
     const bool white = color == kWhite;
     std::vector<int>* ink = (white ? m_ink.known() : m_ink.valid()) ? &m_ink.bottoms() : nullptr;
-    return strokeThinPath(m_ink.pixels(), points, closed, qRgb(color.r, color.g, color.b), ink);
+    const PixelBuffer pixels = m_ink.pixels();
+    const QRgb pixel = qRgb(color.r, color.g, color.b);
+    if (plan == nullptr || !plan->fits(pixels))
+        return strokeThinPath(pixels, points, closed, pixel, ink);
+    if (!plan->exact()) return false;
+    drawThinPath(pixels, *plan, pixel, ink);
+    return true;
+}
+
+void QtPainterSurface::planHidingLine(std::span<const DevPoint> polygon, int outlineWidth,
+                                      std::span<const DevPoint> curve, const Pen& pen,
+                                      std::unique_ptr<LinePlan>& plan) const {
+    // Only the image's own drawing of white fills and thin lines has anything to plan.
+    if (m_planWidth <= 0 || outlineWidth > 1 || pen.width > 1 || polygon.size() < 3) {
+        plan.reset();
+        return;
+    }
+    auto* made = dynamic_cast<HidingPlan*>(plan.get());
+    if (made == nullptr) {
+        plan = std::make_unique<HidingPlan>();
+        made = static_cast<HidingPlan*>(plan.get());
+    }
+    made->left = made->right = polygon[0].x;
+    made->top = polygon[0].y;
+    for (const DevPoint& p : polygon) {
+        made->left = std::min<std::int64_t>(made->left, p.x);
+        made->right = std::max<std::int64_t>(made->right, p.x);
+        made->top = std::min<std::int64_t>(made->top, p.y);
+    }
+    (void)made->rows.plan(m_planWidth, m_planHeight, polygon, INT_MAX, made->scratch);
+    (void)planThinPath(m_planWidth, m_planHeight, polygon, true, made->outline);
+    (void)planThinPath(m_planWidth, m_planHeight, curve, false, made->curve);
+}
+
+void QtPainterSurface::hidingLine(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
+                                  std::span<const DevPoint> curve, const Pen& pen,
+                                  const LinePlan* plan) {
+    const auto* made = dynamic_cast<const HidingPlan*>(plan);
+    if (made == nullptr || !m_ink.tracks() || !made->rows.fits(m_ink.pixels())) {
+        // Through the virtual calls: a surface made from this one may draw them its own way.
+        DrawSurface::hidingLine(polygon, color, outlineWidth, curve, pen, nullptr);
+        return;
+    }
+    fill(polygon, color, outlineWidth, made);
+    line(curve, pen, &made->curve);
 }
 
 void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
+    fill(points, color, outlineWidth, nullptr);
+}
+
+void QtPainterSurface::fill(std::span<const DevPoint> points, Rgb color, int outlineWidth,
+                            const HidingPlan* plan) {
     if (points.empty()) return;
     const QPen outline = linePen(color, outlineWidth);
     if (color != kWhite || points.size() < 3 || needsPainter() || !m_ink.known()) {
@@ -116,18 +182,28 @@ void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, 
     // White on white changes nothing: fill only the rows that may hold ink, then draw the
     // whole outline, which is what one drawPolygon with pen and brush does, pixel for pixel.
     std::int64_t left = points[0].x, right = left, top = points[0].y;
-    for (const DevPoint& p : points) {
-        left = std::min<std::int64_t>(left, p.x);
-        right = std::max<std::int64_t>(right, p.x);
-        top = std::min<std::int64_t>(top, p.y);
+    if (plan != nullptr) {
+        left = plan->left, right = plan->right, top = plan->top;
+    } else {
+        for (const DevPoint& p : points) {
+            left = std::min<std::int64_t>(left, p.x);
+            right = std::max<std::int64_t>(right, p.x);
+            top = std::min<std::int64_t>(top, p.y);
+        }
     }
     // A pixel is filled when its centre lies inside; one pixel more on each side is a margin.
     left = std::max<std::int64_t>(left - 1, 0);
     right = std::min<std::int64_t>(right + 1, m_ink.pixels().width - 1);
     top = std::max<std::int64_t>(top - 1, 0);
     const int bottom = m_ink.lowest(left, right);
-    if (bottom >= top &&
-        !fillPolygonRows(m_ink.pixels(), points, kWhitePixel, m_ink.bottoms(), m_fill)) {
+    const auto filled = [&] {
+        if (plan == nullptr)
+            return fillPolygonRows(m_ink.pixels(), points, kWhitePixel, m_ink.bottoms(), m_fill);
+        if (!plan->rows.onBuffer()) return false;
+        plan->rows.fill(m_ink.pixels(), kWhitePixel, m_ink.bottoms());
+        return true;
+    };
+    if (bottom >= top && !filled()) {
         const QPolygon& band = bandPolygon(points, bottom);
         if (band.size() >= 3) {
             m_painter.setClipRect(QRect(static_cast<int>(left), static_cast<int>(top),
@@ -139,15 +215,21 @@ void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, 
             m_painter.setClipping(false);
         }
     }
-    if (strokeThin(points, true, color, outlineWidth)) return;
+    if (strokeThin(points, true, color, outlineWidth, plan != nullptr ? &plan->outline : nullptr))
+        return;
     m_painter.setPen(outline);
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPolygon(toQPolygon(points), Qt::OddEvenFill);
 }
 
 void QtPainterSurface::polyline(std::span<const DevPoint> points, const Pen& pen) {
+    line(points, pen, nullptr);
+}
+
+void QtPainterSurface::line(std::span<const DevPoint> points, const Pen& pen,
+                            const ThinPathPlan* plan) {
     if (points.size() < 2) return;
-    if (strokeThin(points, false, pen.color, pen.width)) return;
+    if (strokeThin(points, false, pen.color, pen.width, plan)) return;
     m_painter.setPen(linePen(pen.color, pen.width));
     m_painter.drawPolyline(toQPolygon(points));
     if (m_ink.valid() && pen.color != kWhite)

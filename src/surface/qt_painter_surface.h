@@ -37,6 +37,15 @@ class QtPainterSurface : public DrawSurface {
     void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
     void polyline(std::span<const DevPoint> points, const Pen& pen) override;
     void strokePath(DevPoint start, std::span<const LineLeg> legs) override;
+    /// On an RGB32 image: the crossings of the polygon's rows and the pixels of its thin
+    /// outline and thin curve, for the size the image had when the surface was made.
+    void planHidingLine(std::span<const DevPoint> polygon, int outlineWidth,
+                        std::span<const DevPoint> curve, const Pen& pen,
+                        std::unique_ptr<LinePlan>& plan) const override;
+    /// The same pixels as fillPolygon and polyline, with what the plan holds not worked out
+    /// again; without a plan for the image as it is, through fillPolygon and polyline.
+    void hidingLine(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
+                    std::span<const DevPoint> curve, const Pen& pen, const LinePlan* plan) override;
 
     void selectFont(const FontSpec& font) override;
     void restoreFont() override;
@@ -55,6 +64,7 @@ class QtPainterSurface : public DrawSurface {
     void invertRectOutline(int left, int top, int right, int bottom, int thickness = 1);
 
   private:
+    struct HidingPlan;
     struct SelectedFont {
         QFont font;
         QFontMetricsF metrics;
@@ -72,7 +82,12 @@ class QtPainterSurface : public DrawSurface {
     [[nodiscard]] bool needsPainter() const;
     // Strokes a line of width 0 or 1 on the image itself, as the painter would; false when
     // the painter must draw it.
-    bool strokeThin(std::span<const DevPoint> points, bool closed, Rgb color, int width);
+    bool strokeThin(std::span<const DevPoint> points, bool closed, Rgb color, int width,
+                    const ThinPathPlan* plan = nullptr);
+    // fillPolygon and polyline, with the parts of a plan (nullptr: worked out here).
+    void fill(std::span<const DevPoint> points, Rgb color, int outlineWidth,
+              const HidingPlan* plan);
+    void line(std::span<const DevPoint> points, const Pen& pen, const ThinPathPlan* plan);
 
     QPainter& m_painter;
     QtFontModel m_fonts;
@@ -83,6 +98,9 @@ class QtPainterSurface : public DrawSurface {
     QPolygon m_band;
     FillScratch m_fill;
     InkBottoms m_ink;
+    // The image's size when the surface was made, for plans made on other threads.
+    int m_planWidth = 0;
+    int m_planHeight = 0;
 };
 
 }  // namespace karvo::surface

@@ -23,7 +23,7 @@ enum Direction : int {
 
 enum Caps : int { kNoCaps = 0, kCapBegin = 1, kCapEnd = 2 };
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
 
 // The last pixel's x when there is none to join to.
 constexpr int kNone = INT_MIN;
@@ -45,20 +45,18 @@ int divide16(int a, int b) {
     return (a << 16) / b;
 }
 
-// One stroke of a path: the state that joins its legs, and the pixels it writes.
+// One stroke of a path: the state that joins its legs, and the runs of pixels it writes.
 class ThinStroke {
   public:
     // `onDevice`: every point of the paths to come lies on the device, so no leg is cut.
-    ThinStroke(const PixelBuffer& target, std::uint32_t color, std::vector<int>* inkBottom,
-               bool onDevice)
-        : m_target(target),
-          m_color(color),
-          m_ink(color != kWhite ? inkBottom : nullptr),
-          m_clean(color == kWhite ? inkBottom : nullptr),
+    ThinStroke(int width, int height, std::vector<ThinPathPlan::Run>& runs, bool onDevice)
+        : m_width(width),
+          m_height(height),
+          m_runs(runs),
           m_xmin(-1.0),
-          m_xmax(target.width + 1.0),
+          m_xmax(width + 1.0),
           m_ymin(-1.0),
-          m_ymax(target.height + 1.0),
+          m_ymax(height + 1.0),
           m_onDevice(onDevice) {}
 
     void path(std::span<const DevPoint> points, bool implicitClose) {
@@ -81,17 +79,6 @@ class ThinStroke {
     }
 
   private:
-    void put(int x, int y) {
-        if (x < 0 || x >= m_target.width || y < 0 || y >= m_target.height) return;
-        // White below the ink is white already.
-        if (m_clean != nullptr && y > (*m_clean)[static_cast<std::size_t>(x)]) return;
-        m_target.pixels[x + m_target.pixelsPerRow * y] = m_color;
-        if (m_ink != nullptr) {
-            int& bottom = (*m_ink)[static_cast<std::size_t>(x)];
-            if (bottom < y) bottom = y;
-        }
-    }
-
     // Cuts the leg to the device rectangle widened by a pixel; true when nothing is left.
     bool clip(double& x1, double& y1, double& x2, double& y2) {
         if (x1 < m_xmin) {
@@ -188,7 +175,7 @@ class ThinStroke {
     }
 
     bool within(DevPoint p) const {
-        return p.x >= -1 && p.x <= m_target.width + 1 && p.y >= -1 && p.y <= m_target.height + 1;
+        return p.x >= -1 && p.x <= m_width + 1 && p.y >= -1 && p.y <= m_height + 1;
     }
 
     // The leg between two points in 26.6 fixed point, already within the device rectangle.
@@ -252,29 +239,16 @@ class ThinStroke {
             }
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
-            int end = as;
-            if constexpr (kMajor == Axis::Y) {
-                // A white column ends where the ink ends; what lies below it is white.
-                const int column = b >> 16;
-                if (inc == 0 && m_clean != nullptr && column >= 0 && column < m_target.width)
-                    end = std::min(
-                        as, std::max(a + 1, (*m_clean)[static_cast<std::size_t>(column)] + 1));
-            }
-            do {
-                const Pixel p = pixelAt<kMajor>(a, b >> 16);
-                put(p.x, p.y);
-                b += inc;
-            } while (++a < end);
+            m_runs.push_back({a, as, b, inc, kMajor == Axis::Y});
             drawn = true;
         }
         m_last = last;
         return drawn;
     }
 
-    const PixelBuffer& m_target;
-    std::uint32_t m_color;
-    std::vector<int>* m_ink;    // raised by what is drawn in a colour
-    std::vector<int>* m_clean;  // where white needs no drawing
+    int m_width;
+    int m_height;
+    std::vector<ThinPathPlan::Run>& m_runs;
     double m_xmin, m_xmax, m_ymin, m_ymax;
     bool m_onDevice;
     Pixel m_last;
@@ -284,13 +258,20 @@ class ThinStroke {
 
 }  // namespace
 
-bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points, bool closed,
-                    std::uint32_t color, std::vector<int>* inkBottom) {
-    if (points.size() < 2) return true;
+bool planThinPath(int width, int height, std::span<const DevPoint> points, bool closed,
+                  ThinPathPlan& plan) {
+    plan.m_runs.clear();
+    plan.m_width = width;
+    plan.m_height = height;
+    plan.m_exact = false;
+    if (points.size() < 2) {
+        plan.m_exact = true;
+        return true;
+    }
     // Legs that the engine cuts at the edge of the device are left to it, whose arithmetic
     // there is its own: a leg must lie on the device, run along a row or column of it, or
     // lie wholly beyond one of its edges.
-    const int lastColumn = target.width - 1, lastRow = target.height - 1;
+    const int lastColumn = width - 1, lastRow = height - 1;
     const auto onColumn = [&](DevPoint p) { return p.x >= 0 && p.x <= lastColumn; };
     const auto onRow = [&](DevPoint p) { return p.y >= 0 && p.y <= lastRow; };
     const auto exact = [&](DevPoint a, DevPoint b) {
@@ -309,7 +290,53 @@ bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points,
     if (points.size() > 2 && points.back() == points.front() &&
         !exact(points[points.size() - 2], points.front()))
         return false;
-    ThinStroke(target, color, inkBottom, onDevice).path(points, closed);
+    ThinStroke(width, height, plan.m_runs, onDevice).path(points, closed);
+    plan.m_exact = true;
+    return true;
+}
+
+void drawThinPath(const PixelBuffer& target, const ThinPathPlan& plan, std::uint32_t color,
+                  std::vector<int>* inkBottom) {
+    if (!plan.m_exact || plan.m_width != target.width || plan.m_height != target.height) return;
+    // What is drawn in a colour raises the ink; white below the ink is white already.
+    std::vector<int>* ink = color != kWhitePixel ? inkBottom : nullptr;
+    std::vector<int>* clean = color == kWhitePixel ? inkBottom : nullptr;
+    const auto put = [&](int x, int y) {
+        if (x < 0 || x >= target.width || y < 0 || y >= target.height) return;
+        if (clean != nullptr && y > (*clean)[static_cast<std::size_t>(x)]) return;
+        target.pixels[x + target.pixelsPerRow * y] = color;
+        if (ink != nullptr) {
+            int& bottom = (*ink)[static_cast<std::size_t>(x)];
+            if (bottom < y) bottom = y;
+        }
+    };
+    for (const ThinPathPlan::Run& run : plan.m_runs) {
+        int a = run.a, b = run.b;
+        int end = run.end;
+        if (run.alongY) {
+            // A white column ends where the ink ends; what lies below it is white.
+            const int column = b >> 16;
+            if (run.inc == 0 && clean != nullptr && column >= 0 && column < target.width)
+                end =
+                    std::min(end, std::max(a + 1, (*clean)[static_cast<std::size_t>(column)] + 1));
+            do {
+                put(b >> 16, a);
+                b += run.inc;
+            } while (++a < end);
+        } else {
+            do {
+                put(a, b >> 16);
+                b += run.inc;
+            } while (++a < end);
+        }
+    }
+}
+
+bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points, bool closed,
+                    std::uint32_t color, std::vector<int>* inkBottom) {
+    thread_local ThinPathPlan plan;
+    if (!planThinPath(target.width, target.height, points, closed, plan)) return false;
+    drawThinPath(target, plan, color, inkBottom);
     return true;
 }
 
@@ -317,25 +344,41 @@ bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points,
 
 namespace karvo::surface {
 
-bool fillPolygonRows(const PixelBuffer& target, std::span<const DevPoint> points,
-                     std::uint32_t color, const std::vector<int>& rowLimit, FillScratch& scratch) {
+bool PolygonRowsPlan::plan(int width, int height, std::span<const DevPoint> points, int lastRowCap,
+                           FillScratch& scratch) {
     constexpr int kFarRows = 1 << 20;
     const std::size_t n = points.size();
+    m_width = width;
+    m_height = height;
+    m_firstRow = 0;
+    m_lastRow = -1;
+    m_left = 0;
+    m_right = -1;
+    m_onBuffer = true;
+    m_rowStarts.assign(1, 0);
+    m_crossings.clear();
+    m_tail.clear();
+    m_tailRow = 0;
     if (n < 3) return true;
     int top = points[0].y, bottom = points[0].y, left = points[0].x, right = points[0].x;
     for (const DevPoint& p : points) {
-        if (p.x < 0 || p.x >= target.width || p.y < -kFarRows || p.y > kFarRows) return false;
+        if (p.x < 0 || p.x >= width || p.y < -kFarRows || p.y > kFarRows) {
+            m_onBuffer = false;
+            return false;
+        }
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
         left = std::min(left, p.x);
         right = std::max(right, p.x);
     }
-    // Rows whose centres lie inside the polygon's height, on the buffer, above the limits.
-    int limit = -1;
-    for (int x = left; x <= right; ++x)
-        limit = std::max(limit, rowLimit[static_cast<std::size_t>(x)]);
+    m_left = left;
+    m_right = right;
+    // Rows whose centres lie inside the polygon's height, on the buffer, above the cap.
     const int firstRow = std::max(top, 0);
-    const int lastRow = std::min({bottom - 1, target.height - 1, limit});
+    const int lastRow = std::min({bottom - 1, height - 1, lastRowCap});
+    m_firstRow = firstRow;
+    m_lastRow = lastRow;
+    m_tailRow = lastRow + 1;
     if (firstRow > lastRow) return true;
 
     auto& edges = scratch.m_edges;
@@ -367,15 +410,20 @@ bool fillPolygonRows(const PixelBuffer& target, std::span<const DevPoint> points
     for (auto& e : edges)
         byRow[static_cast<std::size_t>(starts[static_cast<std::size_t>(e.top - firstRow)]++)] = &e;
     auto& active = scratch.m_active;
-    auto& crossings = scratch.m_crossings;
     active.clear();
+    // Below the row where the last edge starts, the edges still active are all there is (the
+    // two sides of a mesh line's polygon, down to its baseline): they are kept rather than
+    // their crossings with every row.
+    int lastStart = firstRow;
+    for (const auto& e : edges) lastStart = std::max(lastStart, e.top);
+    m_tailRow = lastStart + 1;
     std::size_t next = 0;
-    for (int y = firstRow; y <= lastRow; ++y) {
+    for (int y = firstRow; y <= lastStart; ++y) {
         while (next < byRow.size() && byRow[next]->top == y) active.push_back(byRow[next++]);
-        crossings.clear();
+        const auto rowStart = static_cast<std::ptrdiff_t>(m_crossings.size());
         for (std::size_t i = 0; i < active.size();) {
             FillScratch::Edge* e = active[i];
-            crossings.push_back(static_cast<int>(e->x >> 16));
+            m_crossings.push_back(static_cast<int>(e->x >> 16));
             if (e->bottom == y) {
                 active[i] = active.back();
                 active.pop_back();
@@ -384,13 +432,75 @@ bool fillPolygonRows(const PixelBuffer& target, std::span<const DevPoint> points
                 ++i;
             }
         }
-        std::sort(crossings.begin(), crossings.end());
-        std::uint32_t* row = target.pixels + target.pixelsPerRow * y;
-        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            for (int x = crossings[i]; x < crossings[i + 1]; ++x)
-                if (rowLimit[static_cast<std::size_t>(x)] >= y) row[x] = color;
-        }
+        std::sort(m_crossings.begin() + rowStart, m_crossings.end());
+        m_rowStarts.push_back(static_cast<int>(m_crossings.size()));
     }
+    for (const FillScratch::Edge* e : active) m_tail.push_back(*e);
+    return true;
+}
+
+void PolygonRowsPlan::fill(const PixelBuffer& target, std::uint32_t color,
+                           const std::vector<int>& rowLimit) const {
+    if (!m_onBuffer || m_width != target.width || m_height != target.height) return;
+    if (m_firstRow > m_lastRow) return;
+    // Rows below every column's limit hold the colour already.
+    int limit = -1;
+    for (int x = m_left; x <= m_right; ++x)
+        limit = std::max(limit, rowLimit[static_cast<std::size_t>(x)]);
+    const int lastRow = std::min(m_lastRow, limit);
+    const int* limits = rowLimit.data();
+    const auto span = [&](std::uint32_t* row, int y, const int* c, const int* cEnd) {
+        for (; c + 1 < cEnd; c += 2) {
+            for (int x = c[0]; x < c[1]; ++x)
+                if (limits[x] >= y) row[x] = color;
+        }
+    };
+    const int planned = std::min(lastRow, m_tailRow - 1);
+    for (int y = m_firstRow; y <= planned; ++y) {
+        const auto r = static_cast<std::size_t>(y - m_firstRow);
+        span(target.pixels + target.pixelsPerRow * y, y, m_crossings.data() + m_rowStarts[r],
+             m_crossings.data() + m_rowStarts[r + 1]);
+    }
+    if (lastRow < m_tailRow) return;
+    // The edges that go on below the planned rows, walked on from there.
+    thread_local std::vector<FillScratch::Edge> edges;
+    thread_local std::vector<int> crossings;
+    edges.assign(m_tail.begin(), m_tail.end());
+    for (int y = m_tailRow; y <= lastRow; ++y) {
+        crossings.clear();
+        for (std::size_t i = 0; i < edges.size();) {
+            FillScratch::Edge& e = edges[i];
+            crossings.push_back(static_cast<int>(e.x >> 16));
+            if (e.bottom == y) {
+                e = edges.back();
+                edges.pop_back();
+            } else {
+                e.x += e.slope;
+                ++i;
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        span(target.pixels + target.pixelsPerRow * y, y, crossings.data(),
+             crossings.data() + crossings.size());
+    }
+}
+
+bool fillPolygonRows(const PixelBuffer& target, std::span<const DevPoint> points,
+                     std::uint32_t color, const std::vector<int>& rowLimit, FillScratch& scratch) {
+    if (points.size() < 3) return true;
+    // Only the rows down to the lowest limit of the polygon's columns are worked out.
+    int left = points[0].x, right = left;
+    for (const DevPoint& p : points) {
+        if (p.x < 0 || p.x >= target.width) return false;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+    }
+    int limit = -1;
+    for (int x = left; x <= right; ++x)
+        limit = std::max(limit, rowLimit[static_cast<std::size_t>(x)]);
+    thread_local PolygonRowsPlan rows;
+    if (!rows.plan(target.width, target.height, points, limit, scratch)) return false;
+    rows.fill(target, color, rowLimit);
     return true;
 }
 

@@ -32,14 +32,58 @@ struct PixelBuffer {
 /// clip or antialiasing: coordinates in 26.6 and steps in 16.16 fixed point, the far end
 /// pixel of each leg left out, a pixel dropped or inserted where two legs meet, legs shorter
 /// than a pixel joined to the next. Every pixel written in a colour other than white raises
-/// `inkBottom[x]` (one entry per column, when given) to at least its row.
+/// `inkBottom[x]` (one entry per column, when given) to at least its row; a white pixel below
+/// `inkBottom[x]` is left as it is (it is white already).
 ///
 /// Returns false, drawing nothing, when a leg would be cut by the edge of the device at a
 /// point between pixels: the caller then draws the path with QPainter.
 [[nodiscard]] bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points,
                                   bool closed, std::uint32_t color, std::vector<int>* inkBottom);
 
-/// Reused storage of fillPolygonRows: sized by the largest polygon filled, then kept.
+/// The pixels of one thin stroke on a buffer of a given size, worked out without the buffer
+/// (on any thread), to be drawn later by drawThinPath: what strokeThinPath draws, in runs of
+/// pixels along a row or column.
+class ThinPathPlan {
+  public:
+    /// A run: pixels a..end-1 (at least one) along the major axis, the other coordinate
+    /// b >> 16 moving by inc per pixel.
+    struct Run {
+        int a;
+        int end;
+        int b;
+        int inc;
+        bool alongY;
+    };
+
+    /// True when the plan was made and holds the stroke (false: the painter must draw it).
+    [[nodiscard]] bool exact() const { return m_exact; }
+    /// True when the plan was made for a buffer of the size of `target`.
+    [[nodiscard]] bool fits(const PixelBuffer& target) const {
+        return m_width == target.width && m_height == target.height;
+    }
+
+  private:
+    friend bool planThinPath(int, int, std::span<const DevPoint>, bool, ThinPathPlan&);
+    friend void drawThinPath(const PixelBuffer&, const ThinPathPlan&, std::uint32_t,
+                             std::vector<int>*);
+    std::vector<Run> m_runs;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_exact = false;
+};
+
+/// Plans the stroke of strokeThinPath for a buffer of `width` × `height` pixels; false (and
+/// a plan that is not exact) when strokeThinPath would return false.
+bool planThinPath(int width, int height, std::span<const DevPoint> points, bool closed,
+                  ThinPathPlan& plan);
+
+/// Draws a planned stroke as strokeThinPath draws it; nothing when the plan is not exact or
+/// was made for a buffer of another size.
+void drawThinPath(const PixelBuffer& target, const ThinPathPlan& plan, std::uint32_t color,
+                  std::vector<int>* inkBottom);
+
+/// Reused storage of fillPolygonRows and planPolygonRows: sized by the largest polygon
+/// filled, then kept.
 class FillScratch {
   public:
     struct Edge {
@@ -50,13 +94,47 @@ class FillScratch {
     };
 
   private:
-    friend bool fillPolygonRows(const PixelBuffer&, std::span<const DevPoint>, std::uint32_t,
-                                const std::vector<int>&, FillScratch&);
+    friend class PolygonRowsPlan;
     std::vector<Edge> m_edges;
     std::vector<int> m_rowStarts;
     std::vector<Edge*> m_byRow;
     std::vector<Edge*> m_active;
-    std::vector<int> m_crossings;
+};
+
+/// The crossings of a polygon's rows with its edges on a buffer of a given size, worked out
+/// without the buffer (on any thread), to be filled later by fillPlannedRows.
+class PolygonRowsPlan {
+  public:
+    /// True when the polygon lies on the buffer so that fillPolygonRows fills it (false: the
+    /// painter must).
+    [[nodiscard]] bool onBuffer() const { return m_onBuffer; }
+    /// True when the plan was made for a buffer of the size of `target`.
+    [[nodiscard]] bool fits(const PixelBuffer& target) const {
+        return m_width == target.width && m_height == target.height;
+    }
+
+    /// Plans the rows of `points` on a buffer of `width` × `height` pixels down to row
+    /// `lastRow` at most; false when fillPolygonRows would return false.
+    bool plan(int width, int height, std::span<const DevPoint> points, int lastRow,
+              FillScratch& scratch);
+
+    /// Fills the planned rows as fillPolygonRows fills them: pixels at or above `rowLimit[x]`
+    /// only. Nothing when the plan is not on the buffer or was made for another size.
+    void fill(const PixelBuffer& target, std::uint32_t color,
+              const std::vector<int>& rowLimit) const;
+
+  private:
+    std::vector<int> m_rowStarts;           // crossings of row firstRow + r from m_rowStarts[r]
+    std::vector<int> m_crossings;           // each row's crossings, sorted
+    std::vector<FillScratch::Edge> m_tail;  // the edges active from m_tailRow on, at that row
+    int m_tailRow = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_firstRow = 0;
+    int m_lastRow = -1;
+    int m_left = 0;
+    int m_right = -1;
+    bool m_onBuffer = false;
 };
 
 /// Fills the polygon through `points` (odd-even rule, closed) in `color`, as

@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRect>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -322,6 +324,122 @@ TEST(QtPainterSurface, MeshDrawingGivesThePixelsOfPlainPainterCalls) {
     surface.fillPolygon(low, kWhite, 1);
     EXPECT_EQ(surface.image(), expected);
     EXPECT_EQ(surface.image().pixel(40, 66), qRgb(255, 255, 255));
+}
+
+// Mesh lines drawn with the plans made for them (on another thread, as the drawing run makes
+// them) give the pixels of the same lines drawn as a fill and a polyline, whichever way each
+// part is drawn: on the pixels, by the painter (cut at the edge, off the sides, wide pens, a
+// colour), after ink put on the picture behind the surface's back, or with a plan made for a
+// picture of another size.
+TEST(QtPainterSurface, PlannedHidingLinesGiveThePixelsOfFillAndPolyline) {
+    const QSize size(90, 70);
+    QtRasterSurface planned(size, kScreenDpi, kScreenDpi);
+    QtRasterSurface plain(size, kScreenDpi, kScreenDpi);
+    QtRasterSurface other(QSize(91, 70), kScreenDpi, kScreenDpi);
+    struct Line {
+        const char* name;
+        std::vector<DevPoint> polygon;  // the curve between two closing points
+        Rgb hiding;
+        int outline;
+        int width;
+        bool planOnOther;  // the plan is made by a surface of another size
+        bool inkBehind;    // ink is put on both pictures through the image first
+    };
+    const Line lines[] = {
+        {"far line low",
+         {{5, 68}, {5, 20}, {20, 12}, {50, 6}, {85, 9}, {85, 68}},
+         kWhite,
+         1,
+         1,
+         false,
+         false},
+        {"a baseline below the picture",
+         {{5, 400}, {5, 26}, {25, 14}, {45, 30}, {65, 12}, {85, 22}, {85, 400}},
+         kWhite,
+         1,
+         1,
+         false,
+         false},
+        {"a curve crossing itself",
+         {{10, 300}, {10, 30}, {60, 18}, {30, 8}, {20, 40}, {80, 25}, {80, 300}},
+         kWhite,
+         1,
+         0,
+         false,
+         false},
+        {"a point far above",
+         {{2, 90}, {2, 35}, {30, -5000}, {50, 38}, {88, 33}, {88, 90}},
+         kWhite,
+         1,
+         1,
+         false,
+         false},
+        {"a baseline above the picture",
+         {{12, -40}, {12, 50}, {40, 58}, {70, 44}, {70, -40}},
+         kWhite,
+         1,
+         1,
+         false,
+         false},
+        {"a point far to the side",
+         {{3, 200}, {3, 45}, {400, 52}, {60, 60}, {60, 200}},
+         kWhite,
+         1,
+         1,
+         false,
+         false},
+        {"a wide outline and line",
+         {{8, 120}, {8, 41}, {44, 47}, {82, 40}, {82, 120}},
+         kWhite,
+         3,
+         2,
+         false,
+         false},
+        {"hidden in a colour",
+         {{6, 100}, {6, 30}, {40, 20}, {84, 36}, {84, 100}},
+         kRed,
+         1,
+         1,
+         false,
+         false},
+        {"a plan for another size",
+         {{4, 100}, {4, 33}, {47, 27}, {86, 38}, {86, 100}},
+         kWhite,
+         1,
+         1,
+         true,
+         false},
+        {"ink behind the surface's back",
+         {{25, 200}, {25, 64}, {40, 61}, {55, 62}, {55, 200}},
+         kWhite,
+         1,
+         1,
+         false,
+         true},
+    };
+    std::unique_ptr<LinePlan> plan;  // reused from line to line, as the drawing run does
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        const std::span<const DevPoint> polygon(line.polygon);
+        const auto curve = polygon.subspan(1, polygon.size() - 2);
+        const Pen pen{kBlack, line.width};
+        const QtRasterSurface& planner = line.planOnOther ? other : planned;
+        std::thread([&] {
+            planner.planHidingLine(polygon, line.outline, curve, pen, plan);
+        }).join();
+        if (line.inkBehind) {
+            for (int x = 30; x < 50; ++x) {
+                planned.image().setPixel(x, 66, qRgb(0, 0, 0));
+                plain.image().setPixel(x, 66, qRgb(0, 0, 0));
+            }
+        }
+        planned.hidingLine(polygon, line.hiding, line.outline, curve, pen, plan.get());
+        plain.fillPolygon(polygon, line.hiding, line.outline);
+        plain.polyline(curve, pen);
+        ASSERT_EQ(planned.image(), plain.image());
+    }
+    // The last line hid the ink put behind the surface's back.
+    EXPECT_EQ(planned.image().pixel(40, 66), qRgb(255, 255, 255));
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include "surface/qt_printer_surface.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QPageLayout>
 #include <QTemporaryDir>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,33 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The inflated streams of a PDF file, one after the other.
+QByteArray inflatedStreams(const QByteArray& pdf) {
+    QByteArray all;
+    qsizetype at = 0;
+    while ((at = pdf.indexOf("stream\n", at)) >= 0) {
+        const qsizetype start = at + 7;
+        const qsizetype end = pdf.indexOf("endstream", start);
+        if (end < 0) break;
+        const QByteArray body = pdf.mid(start, end - start);
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) break;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+        z.avail_in = static_cast<uInt>(body.size());
+        char out[65536];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            status = inflate(&z, Z_NO_FLUSH);
+            all.append(out, static_cast<qsizetype>(sizeof out - z.avail_out));
+        }
+        inflateEnd(&z);
+        at = end + 9;
+    }
+    return all;
 }
 
 TEST(QtPrinterSurface, PdfPageIsA4InPrinterPixelsFromTheCorner) {
@@ -104,6 +133,38 @@ TEST(QtPrinterSurface, OpensACallersPrinterSetUpForThePage) {
     surface->fillPolygon(std::vector<DevPoint>{{0, 0}, {600, 0}, {0, 600}}, kBlack, 1);
     EXPECT_TRUE(surface->finish());
     EXPECT_TRUE(readAll(dir.filePath("own.pdf")).startsWith("%PDF"));
+}
+
+// A mesh line drawn as one hiding line goes to the printer as a fill and a polyline do: with
+// the points that change nothing printed left out.
+TEST(QtPrinterSurface, HidingLinesGoToThePrinterAsFillAndPolylineDo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<DevPoint> polygon{{300, 3000}};
+    for (int i = 0; i <= 4000; ++i)
+        polygon.push_back(
+            {300 + i / 4, 1000 + static_cast<int>(std::lround(200 * std::sin(i / 500.0)))});
+    polygon.push_back({polygon.back().x, 3000});
+    const std::span<const DevPoint> all(polygon);
+    const auto curve = all.subspan(1, all.size() - 2);
+    QByteArray streams[2];
+    for (int way = 0; way < 2; ++way) {
+        const QString path = dir.filePath(QString("line%1.pdf").arg(way));
+        const auto surface = QtPrinterSurface::toPdf(path, 300, nullptr);
+        ASSERT_NE(surface, nullptr);
+        std::unique_ptr<LinePlan> plan;
+        surface->planHidingLine(all, 1, curve, Pen{kBlack, 1}, plan);
+        if (way == 0) {
+            surface->hidingLine(all, kWhite, 1, curve, Pen{kBlack, 1}, plan.get());
+        } else {
+            surface->fillPolygon(all, kWhite, 1);
+            surface->polyline(curve, Pen{kBlack, 1});
+        }
+        ASSERT_TRUE(surface->finish());
+        streams[way] = inflatedStreams(readAll(path));
+    }
+    EXPECT_FALSE(streams[1].isEmpty());
+    EXPECT_EQ(streams[0], streams[1]);
 }
 
 }  // namespace
