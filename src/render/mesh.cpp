@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "render/arithmetic.h"
 #include "render/page_ink.h"
 #include "render/visible_lines.h"
+#include "render/worker_pool.h"
 
 namespace karvo::render {
 
@@ -42,16 +44,14 @@ LineStyle lineStyle(const MeshContext& ctx, float zscale) {
     return st;
 }
 
-// Resamples the line whose samples are in SplVal into PolyPts(1..E), from start S by step
+// Resamples the line whose samples are in SplVal of `s` into pts[1..E], from start S by step
 // delta, with the two closing points on the baseline; returns E.
-int linePoints(MeshContext& ctx, const LineStyle& st, std::int16_t dir, float sx0, float sy0,
-               float dx, float dy) {
-    SplineScratch& s = ctx.scratch;
+int linePoints(SplineScratch& s, const LineStyle& st, std::int16_t dir, float sx0, float sy0,
+               float dx, float dy, surface::DevPoint* pts) {
     Spln(s, dir);
     const int n = dir == 1 ? s.xn() : s.yn();
     const int e = splineLength(n, s.ipl());
     const float* out = s.out();
-    surface::DevPoint* pts = s.polyPts();
     float px = sx0;
     for (int p = 1; p <= e; ++p) {
         px = sx0 + static_cast<float>(p - 1) * dx;
@@ -69,47 +69,95 @@ surface::Rgb hidingColor(const Target& t, surface::DrawSurface& surface) {
     return t.rules.hideInBackground ? surface.backgroundColor() : surface::kWhite;
 }
 
-// Hides what lies below the line in PolyPts, then draws it.
-void drawLine(MeshContext& ctx, const LineStyle& st, int e) {
-    const Target& t = ctx.target;
-    const surface::DevPoint* pts = ctx.scratch.polyPts();
-    const std::span<const surface::DevPoint> polygon(pts, static_cast<std::size_t>(e) + 2);
-    const std::span<const surface::DevPoint> curve(pts + 1, static_cast<std::size_t>(e));
-    for (surface::DrawSurface* surface : {&t.page, t.meshMirror}) {
-        if (!surface) continue;
-        surface->fillPolygon(polygon, hidingColor(t, *surface), st.outline);
-        surface->polyline(curve, st.line);
-    }
-}
-
-// The samples of X line j (grid row YN + 1 - j, from ix = XN down) into SplVal, and the
-// line's points; returns E.
-int xLinePoints(MeshContext& ctx, const LineStyle& st, int j, std::int16_t dir) {
+// The samples of X line j (grid row YN + 1 - j, from ix = XN down) into SplVal of `s`, and
+// the line's points into pts[0..E+1]; returns E.
+int xLinePoints(const MeshContext& ctx, SplineScratch& s, const LineStyle& st, int j,
+                std::int16_t dir, surface::DevPoint* pts) {
     const auto& g = ctx.geometry;
     const auto& grid = ctx.grid;
     const int xn = grid.XN, yn = grid.YN;
     const float bax = g.FarX - g.XEndX, bay = g.FarY - g.XEndY;
-    const auto steps = static_cast<float>(mul16(xn - 1, ctx.scratch.ipl() + 1));
+    const auto steps = static_cast<float>(mul16(xn - 1, s.ipl() + 1));
     const float dx = -(g.XEndX - g.OrgX) / steps;
     const float dy = -(g.XEndY - g.OrgY) / steps;
     const int iy = yn + 1 - j;
-    for (int i = 1; i <= xn; ++i) ctx.scratch.val(i, 0) = grid.z(xn + 1 - i, iy);
+    for (int i = 1; i <= xn; ++i) s.val(i, 0) = grid.z(xn + 1 - i, iy);
     const float r = static_cast<float>(j - 1) / static_cast<float>(yn - 1);
-    return linePoints(ctx, st, dir, g.FarX - r * bax, g.FarY - r * bay, dx, dy);
+    return linePoints(s, st, dir, g.FarX - r * bax, g.FarY - r * bay, dx, dy, pts);
 }
 
 // The same for Y line ix.
-int yLinePoints(MeshContext& ctx, const LineStyle& st, int ix, std::int16_t dir) {
+int yLinePoints(const MeshContext& ctx, SplineScratch& s, const LineStyle& st, int ix,
+                std::int16_t dir, surface::DevPoint* pts) {
     const auto& g = ctx.geometry;
     const auto& grid = ctx.grid;
     const int xn = grid.XN, yn = grid.YN;
     const float aox = g.XEndX - g.OrgX, aoy = g.XEndY - g.OrgY;
-    const auto steps = static_cast<float>(mul16(yn - 1, ctx.scratch.ipl() + 1));
+    const auto steps = static_cast<float>(mul16(yn - 1, s.ipl() + 1));
     const float dx = (g.FarX - g.XEndX) / steps;
     const float dy = (g.FarY - g.XEndY) / steps;
-    for (int i = 1; i <= yn; ++i) ctx.scratch.val(i, 0) = grid.z(ix, i);
+    for (int i = 1; i <= yn; ++i) s.val(i, 0) = grid.z(ix, i);
     const float r = static_cast<float>(ix - 1) / static_cast<float>(xn - 1);
-    return linePoints(ctx, st, dir, g.OrgX + r * aox, g.OrgY + r * aoy, dx, dy);
+    return linePoints(s, st, dir, g.OrgX + r * aox, g.OrgY + r * aoy, dx, dy, pts);
+}
+
+// One line worked out ahead of its drawing: its points (PolyPts(0..E+1)) and what the page
+// and the mirror plan for it.
+struct MadeLine {
+    std::vector<surface::DevPoint> points;
+    int e = 0;
+    std::unique_ptr<surface::LinePlan> plans[2];
+};
+
+// Lines first..last of one family, each worked out on any thread (its spline, its points,
+// the surfaces' plans) and hidden and drawn on this one, in their order.
+void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, int last,
+               std::int16_t dir) {
+    const Target& t = ctx.target;
+    WorkerPool& pool = t.workers != nullptr ? *t.workers : WorkerPool::shared();
+    surface::DrawSurface* const surfaces[2] = {&t.page, t.meshMirror};
+    const int n = dir == 1 ? ctx.scratch.xn() : ctx.scratch.yn();
+    const auto size = static_cast<std::size_t>(splineLength(n, ctx.scratch.ipl())) + 2;
+    const std::size_t count = static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1;
+    // A few lines ahead per thread keep every thread busy while the lines are drawn.
+    std::vector<MadeLine> lines(
+        std::min<std::size_t>(count, std::size_t{4} * (pool.workers() + 1)));
+    std::vector<std::unique_ptr<SplineScratch>> scratches(pool.workers() + 1);
+    const auto make = [&](std::size_t item, std::size_t slot, unsigned thread) {
+        std::unique_ptr<SplineScratch>& own = scratches[thread];
+        if (thread > 0 && !own) {
+            own = std::make_unique<SplineScratch>();
+            own->size(ctx.scratch.xn(), ctx.scratch.yn(), ctx.scratch.ipl());
+        }
+        SplineScratch& s = thread == 0 ? ctx.scratch : *own;
+        MadeLine& line = lines[slot];
+        line.points.resize(size);
+        const int index = first + static_cast<int>(item);
+        line.e = xLines ? xLinePoints(ctx, s, st, index, dir, line.points.data())
+                        : yLinePoints(ctx, s, st, index, dir, line.points.data());
+        const std::span<const surface::DevPoint> polygon(line.points.data(),
+                                                         static_cast<std::size_t>(line.e) + 2);
+        // On one thread, planning ahead would only add to the drawing's work.
+        for (std::size_t k = 0; k < 2 && pool.workers() > 0; ++k)
+            if (surfaces[k] != nullptr)
+                surfaces[k]->planHidingLine(polygon, st.outline,
+                                            polygon.subspan(1, polygon.size() - 2), st.line,
+                                            line.plans[k]);
+    };
+    const auto use = [&](std::size_t, std::size_t slot) {
+        const MadeLine& line = lines[slot];
+        const std::span<const surface::DevPoint> polygon(line.points.data(),
+                                                         static_cast<std::size_t>(line.e) + 2);
+        const auto curve = polygon.subspan(1, polygon.size() - 2);
+        // Hides what lies below the line, then draws it.
+        for (std::size_t k = 0; k < 2; ++k) {
+            surface::DrawSurface* surface = surfaces[k];
+            if (surface == nullptr) continue;
+            surface->hidingLine(polygon, hidingColor(t, *surface), st.outline, curve, st.line,
+                                line.plans[k].get());
+        }
+    };
+    pool.ordered(count, lines.size(), make, use);
 }
 
 // One call of the drawing order: lines first..last of one family.
@@ -200,9 +248,10 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
     for (int c = count - 1; c >= 0; --c) {
         const LineCall& call = calls[c];
         for (int line = call.last; line >= call.first; --line) {
-            const int e =
-                call.xLines ? xLinePoints(ctx, st, line, 1) : yLinePoints(ctx, st, line, 2);
-            const surface::DevPoint* pts = ctx.scratch.polyPts() + 1;
+            surface::DevPoint* all = ctx.scratch.polyPts();
+            const int e = call.xLines ? xLinePoints(ctx, ctx.scratch, st, line, 1, all)
+                                      : yLinePoints(ctx, ctx.scratch, st, line, 2, all);
+            const surface::DevPoint* pts = all + 1;
             for (int p = 0; p < e; ++p)
                 if (pts[p].y >= st.base) return false;
             // The points near the way between their neighbours change nothing seen; a fine
@@ -285,16 +334,14 @@ void XLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t la
              std::int16_t dir) {
     (void)mul16(ctx.grid.XN - 1, ctx.scratch.ipl() + 1);
     if (first > last) return;
-    const LineStyle style = lineStyle(ctx, zscale);
-    for (int j = first; j <= last; ++j) drawLine(ctx, style, xLinePoints(ctx, style, j, dir));
+    drawLines(ctx, lineStyle(ctx, zscale), true, first, last, dir);
 }
 
 void YLinDrw(MeshContext& ctx, float zscale, std::int16_t first, std::int16_t last,
              std::int16_t dir) {
     (void)mul16(ctx.grid.YN - 1, ctx.scratch.ipl() + 1);
     if (first > last) return;
-    const LineStyle style = lineStyle(ctx, zscale);
-    for (int ix = first; ix <= last; ++ix) drawLine(ctx, style, yLinePoints(ctx, style, ix, dir));
+    drawLines(ctx, lineStyle(ctx, zscale), false, first, last, dir);
 }
 
 void LinDrw(MeshContext& ctx) {

@@ -22,7 +22,8 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
                                        .screenFactors = pageTarget.screenFactors,
                                        .messages = pageTarget.messages,
                                        .lines = pageTarget.lines,
-                                       .ink = &*ink}
+                                       .ink = &*ink,
+                                       .workers = pageTarget.workers}
                               : pageTarget;
     PageResult result;
     PageProgress& p = result.progress;

@@ -119,6 +119,7 @@ enum class LineMode {
 };
 
 class PageInk;
+class WorkerPool;
 
 /// One run's target: rules, factors and surfaces. Made by screenTarget, printerTarget or
 /// metafileTarget, which fill every field; the surfaces belong to the caller and outlive it.
@@ -137,6 +138,9 @@ struct Target {
     /// Visible lines: the page's ink so far (set by the drawing run), for the white cover
     /// that a graph's mesh still owes the earlier drawing below it.
     PageInk* ink = nullptr;
+    /// The threads that work out the mesh lines ahead of their drawing; nullptr: the process's
+    /// shared pool (WorkerPool::shared).
+    WorkerPool* workers = nullptr;
 };
 
 /// The screen target on a screen with `screen` twips per pixel: everything on the page

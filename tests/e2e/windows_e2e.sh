@@ -198,8 +198,9 @@ drop)
     step "the dropped files are in Text22 and the armed Text31"
     ;;
 cancel)
-    # A long page: six graphs of 500 x 500 heights with IPL 40, some seconds of drawing even
-    # on a fast machine that runs nothing else.
+    # A long page: six graphs of 500 x 500 heights with IPL 40, some seconds of drawing on one
+    # core even on a fast machine that runs nothing else (the program is held to one core of
+    # those it may use: its worker threads would draw the page within a second).
     python3 - "$examples/1_hill.dat" "$work/long" << 'EOF2' || fail "cannot write the long page"
 import math, os, sys
 fmt, out = open(sys.argv[1], "rb").read().split(b"\r\n"), sys.argv[2]
@@ -213,7 +214,9 @@ EOF2
     grep -q "^30, 20, 1, 40, 1" "$work/long/f.dat" || fail "the long page's format file has no IPL 40"
     slot="$work/long/f.dat,$work/long/z.dat,"
     writeStock "$slot" "$slot" "$slot" "$slot" "$slot" "$slot"
-    startKarvo
+    command -v taskset > /dev/null || skip "no taskset (package util-linux) to hold the run to one core"
+    core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+    startKarvo taskset -c "$core"
     clickMain 240 120 975 375 # Command1 "描画開始"
     virtualCanvas=$(waitWindow "^Virtual Canvas$" 100)
     [ -n "$virtualCanvas" ] || fail "the virtual canvas did not appear"
