@@ -58,7 +58,7 @@ struct LineLeg {
 /// A font as the program makes it: cell height and average character width in device
 /// units, escapement in tenths of a degree (counter-clockwise), weight 500. `face` is one of
 /// the program's own four face names ("ＭＳ Ｐ明朝", "ＭＳ Ｐゴシック", "ＭＳ 明朝",
-/// "ＭＳ ゴシック"), in UTF-8; realisations resolve it to an installed face.
+/// "ＭＳ ゴシック": japanese/faces.h), in UTF-8; realisations resolve it to an installed face.
 struct FontSpec {
     std::string face;
     int height = 0;
