@@ -79,7 +79,9 @@ PageChoice choiceOf(std::string_view part) {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     char mode[2] = {};
     const int got = std::sscanf(text.c_str(), "%f %f %f %f %1s", &x1, &y1, &x2, &y2, mode);
-    if (got >= 4) choice.selection = {x1, y1, x2, y2};
+    // karvo-render refuses a selection beyond the metafile's range, and the canvas makes none.
+    const karvo::render::Selection selection{x1, y1, x2, y2};
+    if (got >= 4 && karvo::render::metaWindowFits(selection)) choice.selection = selection;
     if (got == 5 && mode[0] == 'v') choice.lines = karvo::render::LineMode::Visible;
     return choice;
 }

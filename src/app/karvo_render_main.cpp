@@ -15,6 +15,7 @@
 #include "model/file_replacement.h"
 #include "output/page_files.h"
 #include "render/page_run.h"
+#include "render/page_scale.h"
 
 namespace {
 
@@ -132,7 +133,10 @@ render::Selection parseSelection(const std::string& text) {
         }
     }
     if (!ok) usageError("--selection takes four numbers X1,Y1,X2,Y2 in millimetres: " + text);
-    return {v[0], v[1], v[2], v[3]};
+    const render::Selection selection{v[0], v[1], v[2], v[3]};
+    if (!render::metaWindowFits(selection))
+        usageError("--selection must lie within 578 mm of the page's top left corner: " + text);
+    return selection;
 }
 
 Options parseArguments(int argc, char** argv) {

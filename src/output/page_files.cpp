@@ -304,6 +304,10 @@ std::optional<std::string> writePageFile(const std::string& path, const render::
                                                                model::FileAccess::UserFile);
     if (!file.ok()) return file.error();
     try {
+        const bool selected = options.kind == PageFileKind::Wmf ||
+                              options.kind == PageFileKind::Svg || options.pictureOfSelection;
+        if (selected && !render::metaWindowFits(options.selection))
+            notWritten("the selection lies beyond what a metafile's window can hold");
         switch (options.kind) {
             case PageFileKind::Png:
                 writePng(file, slots, options, messages);

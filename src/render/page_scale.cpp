@@ -2,8 +2,10 @@
 #include "render/page_scale.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "render/arithmetic.h"
+#include "render/draw_fault.h"
 
 namespace karvo::render {
 
@@ -56,6 +58,18 @@ MetaWindow MetaScl(const Selection& s) {
         w.extY = devRound(PageH);
     }
     return w;
+}
+
+bool metaWindowFits(const Selection& selection) {
+    MetaWindow w;
+    try {
+        w = MetaScl(selection);
+    } catch (const DrawFault&) {  // a corner beyond any device's coordinates
+        return false;
+    }
+    const auto fits = [](std::int64_t v) { return v >= -32768 && v <= 32767; };
+    return fits(w.origin.x) && fits(w.origin.y) && fits(w.extX) && fits(w.extY) &&
+           fits(std::int64_t{w.origin.x} + w.extX) && fits(std::int64_t{w.origin.y} + w.extY);
 }
 
 }  // namespace karvo::render

@@ -49,4 +49,9 @@ struct MetaWindow {
 /// extent from the corners, or the whole page when the selection has no area.
 [[nodiscard]] MetaWindow MetaScl(const Selection& selection);
 
+/// True when a metafile can hold MetaScl's window of `selection`: its origin, its extents and
+/// its far corner fit in 16 bits (in page millimetres, a rectangle within about 578 mm of the
+/// page's top left corner). A selection on the canvas always does.
+[[nodiscard]] bool metaWindowFits(const Selection& selection);
+
 }  // namespace karvo::render

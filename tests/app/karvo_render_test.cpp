@@ -289,6 +289,45 @@ TEST(KarvoRender, BadArgumentsWriteNoPage) {
     }
 }
 
+// A metafile's window holds 16-bit twips: a selection beyond them is refused before anything
+// is drawn, with a usage error (it used to end the run by an uncaught exception).
+TEST(KarvoRender, SelectionsBeyondTheMetafileRangeAreRefused) {
+    struct Case {
+        const char* selection;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"0,0,577,577", true},        // the largest square
+        {"-577,-577,0,0", true},      // the farthest top left corner
+        {"577,577,-0.5,-0.5", true},  // corners in either order
+        {"0,0,578,10", false},        // a side of more than 32767 twips
+        {"-579,0,10,10", false},      // a corner below -32768 twips
+        {"300,0,600,10", false},      // the far corner beyond the range
+        {"0,0,1e30,10", false},       // beyond any device's coordinates
+        {"-1e30,5,1e30,10", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* kind : {"wmf", "svg"}) {
+            SCOPED_TRACE(std::string(c.selection) + " " + kind);
+            karvo::test::TempDir dir;
+            const std::string out = (dir.path() / (std::string("sel.") + kind)).string();
+            const RenderRun r =
+                render(KARVO_SOURCE_DIR "/examples", "--selection " + std::string(c.selection) +
+                                                         " -o '" + out + "' " + exampleSlots());
+            if (c.fits) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_TRUE(std::filesystem::is_regular_file(out));
+            } else {
+                EXPECT_EQ(r.status, 2);
+                EXPECT_EQ(r.err, std::string("karvo-render: --selection must lie within 578 mm of "
+                                             "the page's top left corner: ") +
+                                     c.selection + "\n(see karvo-render --help)\n");
+                EXPECT_FALSE(std::filesystem::exists(out));
+            }
+        }
+    }
+}
+
 // A page that cannot be written is a failure, never a success; a device named as the output
 // is left where it is.
 TEST(KarvoRender, FullDeviceIsAnError) {
