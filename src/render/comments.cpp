@@ -21,6 +21,54 @@ std::vector<std::size_t> detail::codePointStarts(std::string_view s) {
     return starts;
 }
 
+namespace {
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
+}  // namespace
+
+std::size_t detail::countCodePoints(std::string_view s) {
+    std::size_t n = 0;
+    for (const char c : s) n += isContinuation(c) ? 0 : 1;
+    return n;
+}
+
+detail::CodePointStarts::CodePointStarts(std::string_view s) : m_s(s), m_count(countCodePoints(s)) {
+    std::size_t at = 0;
+    while (at < s.size() && isContinuation(s[at])) ++at;
+    m_starts.push_back(at);
+}
+
+std::size_t detail::CodePointStarts::operator[](std::size_t k) {
+    while (m_base + m_starts.size() <= k) {
+        std::size_t at = m_starts.back() + 1;
+        while (at < m_s.size() && isContinuation(m_s[at])) ++at;
+        m_starts.push_back(std::min(at, m_s.size()));
+    }
+    return m_starts[k - m_base];
+}
+
+void detail::CodePointStarts::dropBefore(std::size_t k) {
+    // Dropped in large steps: a row's starts are found once and let go once.
+    if (k <= m_base || k - m_base < 4096 || k - m_base < m_starts.size() / 2) return;
+    static_cast<void>((*this)[k]);  // kept: the starts from k on
+    m_starts.erase(m_starts.begin(), m_starts.begin() + static_cast<std::ptrdiff_t>(k - m_base));
+    m_base = k;
+}
+
+std::size_t detail::CodePointStarts::nextLf(std::size_t from) {
+    if (from >= m_count) return m_count;
+    std::size_t k = from;
+    std::size_t at = (*this)[from];
+    std::size_t searchFrom = at;
+    for (;;) {
+        const std::size_t lf = m_s.find('\n', searchFrom);
+        if (lf == std::string_view::npos) return m_count;
+        k += countCodePoints(m_s.substr(at, lf - at));
+        if (lf + 1 == m_s.size() || !isContinuation(m_s[lf + 1])) return k;
+        at = lf;
+        searchFrom = lf + 1;
+    }
+}
+
 std::vector<std::string> commentLines(std::string_view text) {
     std::vector<std::string> lines;
     forEachCommentLine(text, [&](std::string_view line) { lines.emplace_back(line); });

@@ -52,6 +52,32 @@ void Cmt(int slot, const model::Source& comment, const model::FormatData& f, con
 namespace detail {
 /// Byte offsets of the code point starts of `s`, and s.size() last.
 std::vector<std::size_t> codePointStarts(std::string_view s);
+
+/// The code points of `s` (its bytes that are not UTF-8 continuation bytes).
+std::size_t countCodePoints(std::string_view s);
+
+/// The offsets of codePointStarts, each found when it is first asked for; those before a
+/// code point no longer wanted are let go, so a line of any length holds only the starts of
+/// the rows it is wrapping.
+class CodePointStarts {
+  public:
+    explicit CodePointStarts(std::string_view s);
+    /// The code points of the text; the start asked for with it is s.size().
+    [[nodiscard]] std::size_t count() const { return m_count; }
+    /// The byte offset of code point `k` (k <= count(), and not before the last dropBefore).
+    [[nodiscard]] std::size_t operator[](std::size_t k);
+    /// Lets the starts before code point `k` go.
+    void dropBefore(std::size_t k);
+    /// The first code point at or after `from` that is a LF (a '\n' byte not followed by a
+    /// continuation byte), or count().
+    [[nodiscard]] std::size_t nextLf(std::size_t from);
+
+  private:
+    std::string_view m_s;
+    std::size_t m_count;
+    std::size_t m_base = 0;             // the code point of m_starts.front()
+    std::vector<std::size_t> m_starts;  // the starts from m_base on, as far as found
+};
 }  // namespace detail
 
 namespace detail {
@@ -81,15 +107,9 @@ void forEachCommentLine(std::string_view text, Line&& line) {
 
 template <class Width, class Row>
 void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& row) {
-    const auto starts = detail::codePointStarts(line);
-    const std::size_t chars = starts.size() - 1;
-    const auto isLf = [&](std::size_t k) {
-        return line[starts[k]] == '\n' && starts[k + 1] == starts[k] + 1;
-    };
-    const auto nextLf = [&](std::size_t from) {
-        while (from < chars && !isLf(from)) ++from;
-        return from;
-    };
+    detail::CodePointStarts starts(line);
+    const std::size_t chars = starts.count();
+    const auto nextLf = [&](std::size_t from) { return starts.nextLf(from); };
     std::size_t first = 0;       // first character of the rest of the line
     std::size_t lf = nextLf(0);  // first LF at or after `first`, or `chars`
     std::size_t guess = 1;       // length of the last row that the limit ended
@@ -150,6 +170,7 @@ void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& 
         if (!detail::wantsMore(row, prefix(n))) return;
         if (left < n + 1) break;
         first += n;
+        starts.dropBefore(first);
     }
 }
 

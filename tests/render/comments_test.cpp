@@ -55,6 +55,41 @@ TEST(CommentRows, BreakByWidthAndAfterEachLf) {
     }
 }
 
+// The starts found as they are asked for are those of the whole line, also after the ones
+// before a row are let go; LF is a '\n' byte whose next byte starts a character or ends the
+// line.
+TEST(CommentRows, StartsFoundAsNeededAreThoseOfTheWholeLine) {
+    const std::string lines[] = {
+        "",
+        "abc",
+        "日本語\nの文\n",
+        "\n\n",
+        "\x80\x80 leading continuation bytes",
+        "a\n\x80 a LF before a continuation byte is no LF\nb",
+        std::string(10'000, 'x') + "\n" + std::string(3'000, 'y') + "語\n",
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line.substr(0, 20));
+        const auto all = detail::codePointStarts(line);
+        const std::size_t chars = all.size() - 1;
+        const auto isLf = [&](std::size_t k) {
+            return line[all[k]] == '\n' && all[k + 1] == all[k] + 1;
+        };
+        for (const std::size_t step : {std::size_t{1}, std::size_t{5000}}) {
+            detail::CodePointStarts starts(line);
+            ASSERT_EQ(starts.count(), chars);
+            for (std::size_t k = 0; k <= chars; k += std::min(step, chars - k + 1)) {
+                std::size_t lf = k;
+                while (lf < chars && !isLf(lf)) ++lf;
+                EXPECT_EQ(starts.nextLf(k), lf) << k;
+                EXPECT_EQ(starts[std::min(k + 7, chars)], all[std::min(k + 7, chars)]) << k;
+                EXPECT_EQ(starts[k], all[k]) << k;
+                starts.dropBefore(k);
+            }
+        }
+    }
+}
+
 // A graph with a flat base (FXD = FYD = 0), Lx 60 and Ly 40: the wrap limit is 200 mm; the
 // frame bottom is at 100 mm and O at x = 50.
 struct CommentFixture {
