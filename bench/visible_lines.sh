@@ -244,15 +244,18 @@ for n in $sizes; do
       order="painted visible"
       [ $((r % 2)) = 0 ] || order="visible painted"
       for mode in $order; do
-        /usr/bin/time -f "$mode %e %M" -a -o "$d/$kind.times" \
+        start=$(date +%s%N)
+        /usr/bin/time -f %M -o "$d/$kind.mem" \
           "$render" --lines "$mode" -o "$d/run-$mode.$kind" "${slots[@]}"
+        stop=$(date +%s%N)
+        echo "$mode $(((stop - start) / 1000)) $(tail -1 "$d/$kind.mem")" >> "$d/$kind.times"
       done
     done
     row=$(python3 - "$d/$kind.times" "$timed" <<'PY'
 import statistics, sys
-rows = [line.split() for line in open(sys.argv[1]) if line.strip() and not line.startswith("Command")]
+rows = [line.split() for line in open(sys.argv[1]) if line.strip()]
 timed = sys.argv[2] == "1"
-t = {m: [float(r[1]) for r in rows if r[0] == m] for m in ("painted", "visible")}
+t = {m: [int(r[1]) / 1e6 for r in rows if r[0] == m] for m in ("painted", "visible")}
 mem = {m: max(int(r[2]) for r in rows if r[0] == m) // 1024 for m in ("painted", "visible")}
 ratios = [v / p for p, v in zip(t["painted"], t["visible"]) if p > 0]
 if timed:

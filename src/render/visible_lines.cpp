@@ -495,11 +495,12 @@ bool inCone(const Cone& c, double x, double y) {
 
 // Narrows `c` to the directions of the rays from the anchor that pass within the tolerance
 // of a point at (dx, dy) from it, farther than the tolerance: false when nothing is left.
-bool narrow(Cone& c, double dx, double dy, double limit) {
-    const double length2 = dx * dx + dy * dy;
-    const double sine = std::sqrt(limit / length2), cosine = std::sqrt(1 - limit / length2);
-    const double lowX = dx * cosine + dy * sine, lowY = dy * cosine - dx * sine;
-    const double highX = dx * cosine - dy * sine, highY = dy * cosine + dx * sine;
+bool narrow(Cone& c, double dx, double dy, double limit, double tolerance) {
+    // The boundaries are the point's direction turned either way by asin(tolerance / length),
+    // here times the length, which leaves their directions as they are.
+    const double along = std::sqrt(dx * dx + dy * dy - limit), across = tolerance;
+    const double lowX = dx * along + dy * across, lowY = dy * along - dx * across;
+    const double highX = dx * along - dy * across, highY = dy * along + dx * across;
     if (c.any) {
         c = {false, lowX, lowY, highX, highY};
         return true;
@@ -556,6 +557,12 @@ void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>&
         double farthest2 = 0;
         std::size_t end = anchor + 1;
         for (std::size_t j = anchor + 1; j < n && j <= end + kMaxAhead; ++j) {
+            if (j > anchor + 1 && points[j] == points[j - 1]) {
+                // The same point again ends the way as well as the one before it, and the
+                // cone has been narrowed by it already.
+                if (end == j - 1) end = j;
+                continue;
+            }
             const double cx = static_cast<double>(points[j].x) - a.x;
             const double cy = static_cast<double>(points[j].y) - a.y;
             const double c2 = cx * cx + cy * cy;
@@ -568,7 +575,7 @@ void dropNearlyStraight(std::span<const DevPoint> points, std::vector<DevPoint>&
                     ends = nearSegment(a, points[j], points[k]);
             }
             if (ends) end = j;
-            if (c2 > limit && !narrow(cone, cx, cy, limit)) break;
+            if (c2 > limit && !narrow(cone, cx, cy, limit, tolerance)) break;
             farthest2 = std::max(farthest2, c2);
         }
         out.push_back(points[end]);
