@@ -443,16 +443,36 @@ void PolygonRowsPlan::fill(const PixelBuffer& target, std::uint32_t color,
                            const std::vector<int>& rowLimit) const {
     if (!m_onBuffer || m_width != target.width || m_height != target.height) return;
     if (m_firstRow > m_lastRow) return;
-    // Rows below every column's limit hold the colour already.
-    int limit = -1;
-    for (int x = m_left; x <= m_right; ++x)
-        limit = std::max(limit, rowLimit[static_cast<std::size_t>(x)]);
-    const int lastRow = std::min(m_lastRow, limit);
+    // The highest limit of each block of kBlock columns: a row passes over a block whose
+    // pixels all lie below their limits (they hold the colour already) without looking at
+    // them one by one, which is most of a hiding polygon's width below the curve.
+    constexpr int kBlockBits = 5;
+    constexpr int kBlock = 1 << kBlockBits;
     const int* limits = rowLimit.data();
+    const int firstBlock = m_left >> kBlockBits;
+    thread_local std::vector<int> blockLimits;
+    blockLimits.assign(static_cast<std::size_t>((m_right >> kBlockBits) - firstBlock) + 1, -1);
+    for (int x = m_left; x <= m_right; ++x) {
+        int& block = blockLimits[static_cast<std::size_t>((x >> kBlockBits) - firstBlock)];
+        block = std::max(block, limits[x]);
+    }
+    const int limit = *std::max_element(blockLimits.begin(), blockLimits.end());
+    const int lastRow = std::min(m_lastRow, limit);
     const auto span = [&](std::uint32_t* row, int y, const int* c, const int* cEnd) {
         for (; c + 1 < cEnd; c += 2) {
-            for (int x = c[0]; x < c[1]; ++x)
-                if (limits[x] >= y) row[x] = color;
+            const int end = c[1];
+            for (int x = c[0]; x < end;) {
+                const int block = (x >> kBlockBits) - firstBlock;
+                const int blockEnd = std::min(end, (x | (kBlock - 1)) + 1);
+                const bool inside =
+                    block >= 0 && static_cast<std::size_t>(block) < blockLimits.size();
+                if (inside && blockLimits[static_cast<std::size_t>(block)] < y) {
+                    x = blockEnd;
+                    continue;
+                }
+                for (; x < blockEnd; ++x)
+                    if (limits[x] >= y) row[x] = color;
+            }
         }
     };
     const int planned = std::min(lastRow, m_tailRow - 1);

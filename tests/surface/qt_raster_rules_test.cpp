@@ -16,16 +16,19 @@ namespace {
 constexpr QRgb kInk = 0xFF000000;
 constexpr QRgb kPaper = 0xFFFFFFFF;
 
-// A 60 × 50 picture with ink in a pattern of dots and a few lines, white below row `ink[x]`.
+// A 60 × 50 picture with ink in a pattern of dots and a few lines, white below row `ink[x]`;
+// with `deepColumn`, that column's ink goes on down to row 44.
 struct Picture {
     QImage image{60, 50, QImage::Format_RGB32};
     std::vector<int> ink;
 
-    Picture() : ink(60, -1) {
+    explicit Picture(int deepColumn = -1) : ink(60, -1) {
         image.fill(kPaper);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 60; ++x)
                 if ((x * 7 + y * 3) % 5 == 0 || x == 20 || y == 12) image.setPixel(x, y, kInk);
+        if (deepColumn >= 0)
+            for (int y = 32; y < 45; y += 2) image.setPixel(deepColumn, y, kInk);
         for (int x = 0; x < 60; ++x)
             for (int y = 0; y < 50; ++y)
                 if (image.pixel(x, y) != kPaper) ink[static_cast<std::size_t>(x)] = y;
@@ -141,19 +144,23 @@ TEST(QtRasterRules, FillPixelForPixelAsQPainterAboveTheInk) {
         {"repeated points", {{15, 15}, {15, 15}, {45, 20}, {45, 20}, {30, 40}}},
         {"a baseline far below", {{2, 900000}, {2, 6}, {58, 25}, {58, 900000}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Picture expected;
-        {
-            QPainter painter(&expected.image);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgb(kPaper));
-            painter.drawPolygon(toQPolygon(c.points), Qt::OddEvenFill);
+    // Ink that ends at one row in every column, and ink that goes deeper in one column of
+    // the right half: rows below the rest pass over the columns without ink.
+    for (const int deepColumn : {-1, 45}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", deep ink in column " << deepColumn);
+            Picture expected(deepColumn);
+            {
+                QPainter painter(&expected.image);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor::fromRgb(kPaper));
+                painter.drawPolygon(toQPolygon(c.points), Qt::OddEvenFill);
+            }
+            Picture drawn(deepColumn);
+            FillScratch scratch;
+            ASSERT_TRUE(fillPolygonRows(drawn.pixels(), c.points, kPaper, drawn.ink, scratch));
+            EXPECT_EQ(firstDifference(drawn.image, expected.image), "");
         }
-        Picture drawn;
-        FillScratch scratch;
-        ASSERT_TRUE(fillPolygonRows(drawn.pixels(), c.points, kPaper, drawn.ink, scratch));
-        EXPECT_EQ(firstDifference(drawn.image, expected.image), "");
     }
 }
 
