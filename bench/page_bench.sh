@@ -28,8 +28,9 @@ usage: bench/page_bench.sh [options]
   --large-runs R timed runs at N = 400 and above, without warm-up (default: $large_runs):
                  gnuplot takes more than a minute per page there
   --no-peer      time karvo-render alone
-  --cores        also time the PNG page on one core (taskset -c 0) beside the run on every
-                 core, and give the ratio (needs taskset, package util-linux)
+  --cores        also time the PNG page on one core and on four (taskset, the first cores this
+                 script may use) beside the run on every core, and give the ratios (needs
+                 taskset, package util-linux)
 EOF
 }
 
@@ -92,7 +93,10 @@ for n in $sizes; do
   }
   for format in png pdf wmf svg; do add "karvo-$format" "$render" -o "$results/karvo.$format" "${slots[@]}"; done
   if [ "$cores" = 1 ]; then
-    add "karvo1core-png" taskset -c 0 "$render" -o "$results/karvo1core.png" "${slots[@]}"
+    # The first one and four of the cores this script may run on.
+    usable=$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0)))))')
+    add "karvo1core-png" taskset -c "${usable%%,*}" "$render" -o "$results/karvo1core.png" "${slots[@]}"
+    add "karvo4core-png" taskset -c "$(cut -d, -f1-4 <<< "$usable")" "$render" -o "$results/karvo4core.png" "${slots[@]}"
   fi
   if [ "$peer" = 1 ]; then
     for format in png svg pdf; do
@@ -144,11 +148,14 @@ if "200" in sizes and "400" in sizes:
     for name in sorted({name for (_, name) in medians}):
         if ("200", name) in medians and ("400", name) in medians:
             lines.append("| %s | %.2f |" % (name, medians[("400", name)] / medians[("200", name)]))
-cores = [(n, medians[(n, "karvo1core-png")] / medians[(n, "karvo-png")])
-         for n in sizes if (n, "karvo1core-png") in medians and (n, "karvo-png") in medians]
+cores = [(n, medians[(n, "karvo4core-png")] / medians[(n, "karvo1core-png")],
+          medians[(n, "karvo-png")] / medians[(n, "karvo1core-png")])
+         for n in sizes if (n, "karvo1core-png") in medians and (n, "karvo4core-png") in medians
+         and (n, "karvo-png") in medians]
 if cores:
-    lines += ["", "| N | PNG on one core ÷ on every core |", "|---|---|"]
-    lines += ["| %s | %.2f |" % c for c in cores]
+    lines += ["", "| N | PNG on four cores ÷ on one core | PNG on every core ÷ on one core |",
+              "|---|---|---|"]
+    lines += ["| %s | %.2f | %.2f |" % c for c in cores]
 load_file = os.path.join(out, "load.txt")
 if os.path.exists(load_file):
     lines += ["", "| N | cores | load average (1, 5, 15 min) at the start of its comparison |",
