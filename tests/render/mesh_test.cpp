@@ -258,6 +258,58 @@ TEST(Mesh, VisibleLinesCoverEarlierInkBelowTheMeshOnly) {
     EXPECT_TRUE(std::holds_alternative<PolygonOp>(page.ops[3]));
 }
 
+TEST(Mesh, VisibleLinesLeaveOutWhatTheHidingOutlineRubsOutBesideAPolygonsSide) {
+    // Near row 1 at height 1, far row 2 at 9: the left Y line rises from the near X line's
+    // end at (100, 96) to the far X line's end at (180, 64), just left of the far line's
+    // hiding polygon, whose side stands at x = 180 from y = 64 down.
+    FlatBox box(2, 2, 0, 1);
+    box.grid.ZGrid = {1, 1, 9, 9};
+    struct Case {
+        const char* name;
+        TargetRules rules;
+        DevPoint end;
+    };
+    const Case cases[] = {
+        {"screen: the outline is a pixel, the line seen up to the far line's end",
+         kScreenRules,
+         {180, 64}},
+        {"metafile: the outline, 6 twips wide, rubs out the last 3 twips",
+         kMetafileRules,
+         {177, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSurface page;
+        Target t = target(c.rules, page);
+        t.lines = LineMode::Visible;
+        box.draw(t);
+        const auto lines = page.all<PolylineOp>();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().points, (std::vector<DevPoint>{{100, 96}, c.end}));
+    }
+}
+
+TEST(Mesh, VisibleLinesDrawTheCurvesBehindThatLieWithinTheFinenessBelowOnesInFront) {
+    // The far row a twip below the near one, at the metafile's own scale: the far X line
+    // lies under the near one and under the near Y line, less than the fineness (2.4 twips)
+    // below them, so all four lines are drawn whole, as the painted page shows them.
+    FlatBox box(2, 2, 0, 1);
+    box.grid.ZGrid = {5, 5, 4.9824F, 4.9824F};
+    RecordingSurface page;
+    Target t = target(kMetafileRules, page);
+    t.factors.devPerMmX = t.factors.devPerMmY = 1440 / 25.4F;
+    t.lines = LineMode::Visible;
+    box.draw(t);
+    const surface::Pen pen{surface::kBlack, 6};
+    const std::vector<test::Op> expected = {
+        PolylineOp{{{3118, 1134}, {4252, 1135}}, pen},  // Y line ix = 2
+        PolylineOp{{{3118, 1134}, {1417, 1134}}, pen},  // near X line
+        PolylineOp{{{4252, 1135}, {2551, 1135}}, pen},  // far X line
+        PolylineOp{{{1417, 1134}, {2551, 1135}}, pen},  // Y line ix = 1
+    };
+    EXPECT_EQ(page.ops, expected);
+}
+
 TEST(Mesh, VisibleLinesFallBackToPaintingWhereTheyCannotServe) {
     // A value so far below ZMN that its line reaches the baseline 200 mm below the box: the
     // hiding polygon is no longer below its line, so the mesh is painted.
