@@ -15,20 +15,8 @@ using karvo::fuzz::require;
 using karvo::model::FormatData;
 using karvo::model::FormatReadResult;
 
-bool sameData(const FormatData& a, const FormatData& b) {
-    return a.Lx == b.Lx && a.Ly == b.Ly && a.Lz == b.Lz && a.OffX == b.OffX && a.OffY == b.OffY &&
-           a.CmtSize == b.CmtSize && a.FNT == b.FNT && a.FXD == b.FXD && a.FYD == b.FYD &&
-           a.LWD == b.LWD && a.IPL == b.IPL && a.LDR == b.LDR && a.XNumSize == b.XNumSize &&
-           a.XND == b.XND && a.XMN == b.XMN && a.XMX == b.XMX && a.YNumSize == b.YNumSize &&
-           a.YND == b.YND && a.YMN == b.YMN && a.YMX == b.YMX && a.ZNumSize == b.ZNumSize &&
-           a.ZND == b.ZND && a.ZMN == b.ZMN && a.ZMX == b.ZMX && a.XLabSize == b.XLabSize &&
-           a.XLabel == b.XLabel && a.YLabSize == b.YLabSize && a.YLabel == b.YLabel &&
-           a.ZLabSize == b.ZLabSize && a.ZLabel == b.ZLabel && a.LabelFace == b.LabelFace &&
-           a.CommentFace == b.CommentFace;
-}
-
 bool sameResult(const FormatReadResult& a, const FormatReadResult& b) {
-    return a.ok == b.ok && a.placed == b.placed && a.fatal == b.fatal && sameData(a.data, b.data);
+    return a.ok == b.ok && a.placed == b.placed && a.fatal == b.fatal && a.data == b.data;
 }
 
 // An axis whose ends differ has both ends within the digit limit of its checked decimals.

@@ -239,14 +239,90 @@ std::size_t lineEnd(std::string_view block, std::size_t from) {
     return from + end;
 }
 
-// Lines 1 to 20 of the input as their text: the value lines whole, each free line empty
-// (only its line end kept, as LF), so a free line of any length costs its reading only. The
-// encoding is decided by all 20 lines as read, free lines included.
+// The part of a value line that its fields are read from, found as the line's bytes come in:
+// ValueCursor's walk over the line (separators, number tokens, then the text of a label line:
+// quoted to its closing quote, or up to the next comma). What follows the last field is never
+// read, so it is not kept. The separators and the quote are ASCII, which neither a UTF-8
+// sequence nor a CP932 character holds, and the CP932 decoder keeps an ASCII byte after a bad
+// lead byte: the bytes found here are where the decoded line's fields end.
+class FieldScan {
+  public:
+    // A line of `numbers` number fields, then a text field when `text`.
+    FieldScan(int numbers, bool text) : m_numbersLeft(numbers), m_text(text) {}
+
+    // The scan of value line `line`.
+    static FieldScan ofLine(std::size_t line) {
+        switch (line) {
+            case 4:
+                return {7, false};  // Lx, Ly, Lz, OffX, OffY, CmtSize, FNT
+            case 6:
+                return {5, false};  // FXD, FYD, LWD, IPL, LDR
+            case 16:
+            case 18:
+            case 20:
+                return {1, true};  // size, label
+            default:
+                return {4, false};  // lines 9, 11, 13: size, decimals, minimum, maximum
+        }
+    }
+
+    // How many bytes of `piece`, the next bytes of the line, the fields reach into.
+    std::size_t take(std::string_view piece) {
+        std::size_t i = 0;
+        while (i < piece.size() && !m_done) {
+            const char c = piece[i];
+            switch (m_state) {
+                case State::Between:
+                    if (isSeparator(c)) {
+                        ++i;
+                    } else if (m_numbersLeft > 0) {
+                        m_state = State::Number;
+                    } else {
+                        m_state = c == '"' ? State::Quoted : State::Unquoted;
+                        if (c == '"') ++i;
+                    }
+                    break;
+                case State::Number:
+                    if (!isSeparator(c)) {
+                        ++i;
+                    } else {
+                        m_state = State::Between;
+                        m_done = --m_numbersLeft == 0 && !m_text;
+                    }
+                    break;
+                case State::Quoted:
+                    ++i;
+                    m_done = c == '"';
+                    break;
+                case State::Unquoted:
+                    if (c == ',')
+                        m_done = true;
+                    else
+                        ++i;
+                    break;
+            }
+        }
+        return i;
+    }
+
+  private:
+    enum class State { Between, Number, Quoted, Unquoted };
+    State m_state = State::Between;
+    int m_numbersLeft;
+    bool m_text;
+    bool m_done = false;
+};
+
+// Lines 1 to 20 of the input as their text: each value line up to the end of its last field,
+// each free line empty (only its line end kept, as LF), so that a free line, or what follows
+// the fields of a value line, costs its reading only, whatever its length. The encoding is
+// decided by all 20 lines as read, free lines included.
 std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) {
     std::string kept;
     Utf8Check utf8;
     std::size_t line = 1;
     bool afterCr = false;
+    FieldScan fields = FieldScan::ofLine(line);
     char buffer[1 << 16];
     while (line <= kFormatLines || afterCr) {
         const auto n = reader.read(buffer, sizeof buffer);
@@ -267,7 +343,10 @@ std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) 
             }
             if (line > kFormatLines) break;
             const std::size_t end = lineEnd(block, i);
-            if (isValueLine(line)) kept.append(block.substr(i, end - i));
+            if (isValueLine(line)) {
+                const std::string_view piece = block.substr(i, end - i);
+                kept.append(piece.substr(0, fields.take(piece)));
+            }
             i = end;
             if (i == block.size()) break;
             // Every line end is kept as LF: an emptied free line ending in CR would otherwise
@@ -275,6 +354,7 @@ std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) 
             kept += '\n';
             afterCr = block[i] == '\r';
             ++line;
+            fields = FieldScan::ofLine(line);
             ++i;
         }
         utf8.add(block.substr(0, i));

@@ -35,6 +35,8 @@ struct FormatData {
     std::string ZLabel;
     std::string LabelFace;    ///< face of numbers and labels, from FNT (japanese/faces.h)
     std::string CommentFace;  ///< face of the comment block, from FNT (japanese/faces.h)
+
+    friend bool operator==(const FormatData&, const FormatData&) = default;
 };
 
 /// Digit limit of an axis with `decimals` decimals: 10 to the power 7 - decimals, rounded to

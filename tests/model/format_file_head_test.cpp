@@ -137,6 +137,105 @@ TEST(FormatFileHead, FreeLinesAreReadButNotHeld) {
     EXPECT_NE(fromFile.data.XLabel, "X 軸");
 }
 
+// What follows the last field of a value line is never read: the file's reading keeps each
+// value line only to its fields' end and gives what the whole line in memory gives.
+TEST(FormatFileHead, ValueLinesAreKeptToTheirFieldsEnd) {
+    struct Case {
+        const char* what;
+        test::FormatLines lines;
+    };
+    const auto with = [](auto change) {
+        test::FormatLines l;
+        change(l);
+        return l;
+    };
+    const std::string longTail = ", " + std::string(100'000, 't') + " \"q\"";
+    const Case cases[] = {
+        {"numbers, then more of them", with([](auto& l) {
+             l.line1 += ", 7, 8, \"nine\"";
+             l.line3 += ",,, 5 6";
+         })},
+        {"tabs and blanks between the numbers",
+         with([](auto& l) { l.line2 = "30\t20 ,1,\t0 1 junk"; })},
+        {"a line that ends inside its last number", with([](auto& l) { l.line5 = "4, 1, 0, 1"; })},
+        {"a line one number short", with([](auto& l) { l.line4 = "4, 0, 0"; })},
+        {"a quoted label holding commas, then more",
+         with([](auto& l) { l.line6 = "5, \"a, b \" , \"c\", 9"; })},
+        {"a quoted label without its closing quote",
+         with([](auto& l) { l.line7 = "5, \"open, to the end , of the line"; })},
+        {"a label without quotes runs to the next comma",
+         with([](auto& l) { l.line8 = "5 ,  x y z , \"tail\""; })},
+        {"a label line without its label", with([](auto& l) { l.line6 = "5,  , "; })},
+        {"a label that starts after commas and blanks",
+         with([](auto& l) { l.line7 = "5,,, ,\t\"y\"\"z\""; })},
+        {"a label and a tail beyond a read block",
+         with([&](auto& l) { l.line8 = "5, \"" + std::string(70'000, 'z') + "\"" + longTail; })},
+        {"a number beyond a read block", with([&](auto& l) {
+             l.line1 = std::string(70'000, ' ') + "60, 40, 30, 0, 5, 0, 0" + longTail;
+         })},
+        {"CP932 bytes, one a lead byte before a comma",
+         with([](auto& l) { l.line6 = "5, \x82\xA0\x82, b, \"c\""; })},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string end : {"\r\n", "\n", "\r"}) {
+            std::string bytes = c.lines.text();
+            for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos;
+                 at += end.size())
+                bytes.replace(at, 2, end);
+            const auto fromFile = readFormat(Source::file(dir.write("f.dat", bytes)), {});
+            const auto fromBytes = readFormatBytes(bytes, {});
+            EXPECT_EQ(fromFile.ok, fromBytes.ok);
+            EXPECT_EQ(fromFile.placed, fromBytes.placed);
+            EXPECT_EQ(fromFile.fatal, fromBytes.fatal);
+            EXPECT_TRUE(fromFile.data == fromBytes.data)
+                << fromFile.data.XLabel.substr(0, 40) << " | "
+                << fromBytes.data.XLabel.substr(0, 40);
+        }
+    }
+    // What the lines give: the fields, nothing of what follows them.
+    const auto label = [&](const Case& c) {
+        return readFormat(Source::file(dir.write("g.dat", c.lines.text())), {}).data;
+    };
+    EXPECT_EQ(label(cases[4]).XLabel, "a, b ");
+    EXPECT_EQ(label(cases[5]).YLabel, "open, to the end , of the line");
+    EXPECT_EQ(label(cases[6]).ZLabel, "x y z ");
+    EXPECT_EQ(label(cases[8]).YLabel, "y");
+}
+
+// A value line's tail of 150 MB after its fields reads within 256 MiB, after the numbers of
+// line 4 and after the Z label alike.
+TEST(FormatFileHead, ValueLineTailsAreReadButNotHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's runtime needs a large address space";
+#endif
+    for (const int line : {1, 8}) {
+        SCOPED_TRACE(line);
+        test::TempDir dir;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            test::FormatLines lines;
+            const std::string tail = " , " + std::string(150'000'000, 't');
+            (line == 1 ? lines.line1 : lines.line8) += tail;
+            std::string bytes = lines.text();
+            const std::string path = dir.write("f.dat", bytes);
+            bytes = {};
+            bytes.shrink_to_fit();
+            lines = {};
+            const rlimit limit{256u << 20, 256u << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            const auto r = readFormat(Source::file(path), {});
+            ::_exit(r.ok && r.data.FNT == 0 && r.data.ZLabel == "高さ" ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
 // Reading from a file keeps, line for line, what the bytes in memory give.
 TEST(FormatFileHead, FileAndBytesReadAlike) {
     const std::string lines = test::FormatLines().text();
