@@ -243,29 +243,69 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
     const Fineness fine = finenessOf(st);
     LineCall calls[3];
     const int count = drawingOrder(ctx, calls);
-    RunList curveRuns;
-    std::vector<surface::DevPoint> compact;
-    for (int c = count - 1; c >= 0; --c) {
-        const LineCall& call = calls[c];
-        for (int line = call.last; line >= call.first; --line) {
-            surface::DevPoint* all = ctx.scratch.polyPts();
-            const int e = call.xLines ? xLinePoints(ctx, ctx.scratch, st, line, 1, all)
-                                      : yLinePoints(ctx, ctx.scratch, st, line, 2, all);
-            const surface::DevPoint* pts = all + 1;
-            for (int p = 0; p < e; ++p)
-                if (pts[p].y >= st.base) return false;
-            // The points near the way between their neighbours change nothing seen; a fine
-            // mesh has many on every device unit.
-            dropNearlyStraight({pts, static_cast<std::size_t>(e)}, compact, fine.tolerance);
-            curveRuns.clear();
-            if (!horizon.add(compact, curveRuns, fine.band())) return false;
-            for (std::size_t r = 0; r < curveRuns.size(); ++r) {
-                const auto run = curveRuns.run(r);
-                if (fine.speck(run)) continue;
-                runs.starts.push_back(runs.points.size());
-                runs.points.insert(runs.points.end(), run.begin(), run.end());
-            }
+    // The lines front to back: the calls and the lines of each in reverse.
+    struct Item {
+        bool xLines;
+        int line;
+    };
+    std::vector<Item> items;
+    for (int c = count - 1; c >= 0; --c)
+        for (int line = calls[c].last; line >= calls[c].first; --line)
+            items.push_back({calls[c].xLines, line});
+    if (items.empty()) return true;
+
+    // Each line's points and their thinning are worked out on any thread; the horizon takes
+    // them on this one, in their order.
+    struct ThinLine {
+        std::vector<surface::DevPoint> points;
+        std::vector<surface::DevPoint> compact;
+        bool reachesBase = false;
+    };
+    struct PaintInstead {};
+    const Target& t = ctx.target;
+    WorkerPool& pool = t.workers != nullptr ? *t.workers : WorkerPool::shared();
+    const int longest = std::max(splineLength(ctx.scratch.xn(), ctx.scratch.ipl()),
+                                 splineLength(ctx.scratch.yn(), ctx.scratch.ipl()));
+    std::vector<ThinLine> lines(
+        std::min<std::size_t>(items.size(), std::size_t{4} * (pool.workers() + 1)));
+    std::vector<std::unique_ptr<SplineScratch>> scratches(pool.workers() + 1);
+    const auto make = [&](std::size_t item, std::size_t slot, unsigned thread) {
+        std::unique_ptr<SplineScratch>& own = scratches[thread];
+        if (thread > 0 && !own) {
+            own = std::make_unique<SplineScratch>();
+            own->size(ctx.scratch.xn(), ctx.scratch.yn(), ctx.scratch.ipl());
         }
+        SplineScratch& s = thread == 0 ? ctx.scratch : *own;
+        ThinLine& line = lines[slot];
+        line.points.resize(static_cast<std::size_t>(longest) + 2);
+        const Item& it = items[item];
+        const int e = it.xLines ? xLinePoints(ctx, s, st, it.line, 1, line.points.data())
+                                : yLinePoints(ctx, s, st, it.line, 2, line.points.data());
+        const std::span<const surface::DevPoint> curve(line.points.data() + 1,
+                                                       static_cast<std::size_t>(e));
+        line.reachesBase = std::any_of(curve.begin(), curve.end(),
+                                       [&](surface::DevPoint p) { return p.y >= st.base; });
+        // The points near the way between their neighbours change nothing seen; a fine mesh
+        // has many on every device unit.
+        if (!line.reachesBase) dropNearlyStraight(curve, line.compact, fine.tolerance);
+    };
+    RunList curveRuns;
+    const auto use = [&](std::size_t, std::size_t slot) {
+        const ThinLine& line = lines[slot];
+        curveRuns.clear();
+        if (line.reachesBase || !horizon.add(line.compact, curveRuns, fine.band()))
+            throw PaintInstead{};
+        for (std::size_t r = 0; r < curveRuns.size(); ++r) {
+            const auto run = curveRuns.run(r);
+            if (fine.speck(run)) continue;
+            runs.starts.push_back(runs.points.size());
+            runs.points.insert(runs.points.end(), run.begin(), run.end());
+        }
+    };
+    try {
+        pool.ordered(items.size(), lines.size(), make, use);
+    } catch (const PaintInstead&) {
+        return false;
     }
     return true;
 }
