@@ -110,12 +110,42 @@ bool encodePng(const QImage& source, const std::function<bool(std::string_view)>
     std::vector<std::uint8_t> piece(kPiece);
     z.next_out = piece.data();
     z.avail_out = static_cast<uInt>(piece.size());
+    const auto flushPiece = [&] {
+        const std::size_t size = piece.size() - z.avail_out;
+        if (size > 0 && !writeChunk(write, "IDAT", piece.data(), size)) return false;
+        z.next_out = piece.data();
+        z.avail_out = static_cast<uInt>(piece.size());
+        return true;
+    };
+    // A white (or black, or grey) row is one run of bytes: zlib's run-length strategy packs it
+    // about as small as the default does, several times faster (a printer page is mostly white
+    // rows); other rows keep the default's matches with the rows above. A change of strategy ends a
+    // deflate block, which needs room in the piece.
+    int strategy = Z_DEFAULT_STRATEGY;
+    const auto useStrategy = [&](int wanted) {
+        if (wanted == strategy) return true;
+        for (;;) {
+            const int status = deflateParams(&z, settings.level, wanted);
+            if (status == Z_OK) break;
+            if (status != Z_BUF_ERROR || z.avail_out == piece.size() || !flushPiece()) return false;
+        }
+        strategy = wanted;
+        return true;
+    };
     bool ok = true;
     for (int y = 0; ok && y <= image.height(); ++y) {
         const bool last = y == image.height();
         if (!last) {
             filterRow(image, y, settings.filter, rgb, previous, row);
             rgb.swap(previous);
+            // After its first pixel, a filtered row of one byte repeated.
+            const std::uint8_t* bytes = row.data() + 1;
+            const bool oneRun =
+                rowBytes > 8 && std::memcmp(bytes + 3, bytes + 4, rowBytes - 4) == 0;
+            if (!useStrategy(oneRun ? Z_RLE : Z_DEFAULT_STRATEGY)) {
+                ok = false;
+                break;
+            }
             z.next_in = row.data();
             z.avail_in = static_cast<uInt>(row.size());
         }
@@ -125,14 +155,9 @@ bool encodePng(const QImage& source, const std::function<bool(std::string_view)>
                 ok = false;
                 break;
             }
-            if (z.avail_out == 0 || (last && status == Z_STREAM_END)) {
-                const std::size_t size = piece.size() - z.avail_out;
-                if (size > 0 && !writeChunk(write, "IDAT", piece.data(), size)) {
-                    ok = false;
-                    break;
-                }
-                z.next_out = piece.data();
-                z.avail_out = static_cast<uInt>(piece.size());
+            if ((z.avail_out == 0 || (last && status == Z_STREAM_END)) && !flushPiece()) {
+                ok = false;
+                break;
             }
             if (last ? status == Z_STREAM_END : z.avail_in == 0) break;
         }

@@ -54,6 +54,20 @@ QImage noise(int width, int height) {
     return image;
 }
 
+// Rows of one colour (white, grey, red, black) among rows of noise: the encoder packs rows
+// that are one run of bytes differently from the others, and changes between the two often,
+// also when the piece it writes is nearly full.
+QImage bands(int width, int height) {
+    QImage image = noise(width, height);
+    const QRgb colours[] = {0xFFFFFFFFu, 0xFF808080u, 0xFFFF0000u, 0xFF000000u};
+    for (int y = 0; y < height; ++y) {
+        if (y % 3 == 0) continue;
+        const QRgb c = colours[(y / 3) % 4];
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, c);
+    }
+    return image;
+}
+
 TEST(PngEncoding, EveryFilterAndLevelDecodesToTheSamePixels) {
     struct Case {
         const char* name;
@@ -69,6 +83,8 @@ TEST(PngEncoding, EveryFilterAndLevelDecodesToTheSamePixels) {
         {"one row", page(500, 1)},
         {"one column", page(1, 300)},
         {"resolution", withDpi},
+        {"rows of one colour among rows of noise", bands(1001, 601)},
+        {"rows of one colour, three pixels wide", bands(3, 40)},
     };
     for (const Case& c : cases) {
         for (const PngFilter filter : {PngFilter::None, PngFilter::Sub, PngFilter::Up}) {
