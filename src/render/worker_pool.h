@@ -33,8 +33,11 @@ class WorkerPool {
     /// The process's pool: one worker less than the cores this process may run on (at least
     /// none, at most kMaxWorkers), so that a run on one core has no worker at all.
     static WorkerPool& shared();
-    /// The most workers of the shared pool: the per-line work stops paying beyond.
-    static constexpr unsigned kMaxWorkers = 7;
+    /// The most workers of the shared pool: beyond, the drawing thread is what the run waits
+    /// for, and more threads only cost their start and their wake-ups (measured: the PNG page
+    /// at N = 200 took 0.117 s with 3 workers and 0.174 s with 7 on a loaded machine, N = 800
+    /// the same with both).
+    static constexpr unsigned kMaxWorkers = 3;
     /// The cores this process may run on (its CPU affinity), at least 1.
     static unsigned usableCores();
 
