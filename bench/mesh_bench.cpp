@@ -72,6 +72,34 @@ void graphPagePicture(benchmark::State& state) {
 }
 BENCHMARK(graphPagePicture)->ArgName("N")->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// The same graph on the pictures of a HiDPI screen, drawn at its device pixels: "ratio" tenths
+// of a device pixel per pixel (10 is graphPagePicture). The pens are wider than one pixel
+// there: drawn as square pens ("square" 1), as the screen page does, or by the painter (0).
+void graphPagePictureAtRatio(benchmark::State& state) {
+    const GraphCase c(static_cast<int>(state.range(0)), kIpl);
+    const float ratio = static_cast<float>(state.range(1)) / 10.0f;
+    const render::TwipsPerPixel device = render::devicePixels(kScreen, ratio);
+    const QSize size = surface::pagePixelSize(device.x, device.y);
+    render::SplineScratch scratch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto picture = std::make_unique<surface::QtRasterSurface>(size, 96.0 * ratio, 96.0 * ratio);
+        auto canvas = std::make_unique<surface::QtRasterSurface>(size, 96.0 * ratio, 96.0 * ratio);
+        // As the screen page makes them (output::makeScreenPicture); state.range(2) 0 leaves
+        // the wide lines to the painter.
+        picture->setSquarePens(ratio != 1 && state.range(2) != 0);
+        canvas->setSquarePens(ratio != 1 && state.range(2) != 0);
+        state.ResumeTiming();
+        drawGraph(c, render::screenTarget(kScreen, *picture, canvas.get(), nullptr, ratio),
+                  scratch);
+        benchmark::DoNotOptimize(picture->image().constBits());
+    }
+}
+BENCHMARK(graphPagePictureAtRatio)
+    ->ArgNames({"N", "ratio", "square"})
+    ->ArgsProduct({{50, 200}, {10, 15, 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // The graph on a printer page written as a 600 dpi PDF, from starting the file to finishing
 // it; the fonts are fitted to the page picture.
 void graphPrinterPdf(benchmark::State& state) {

@@ -20,8 +20,16 @@ std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(render::TwipsPerPixe
     const auto devicePixels = [ratio](int pixels) {
         return static_cast<int>(std::floor(pixels * static_cast<double>(ratio) + 0.5));
     };
-    if (ratio != 1) size = QSize(devicePixels(size.width()), devicePixels(size.height()));
-    return std::make_unique<surface::QtRasterSurface>(size, 1440.0 / device.x, 1440.0 / device.y);
+    if (ratio == 1)
+        return std::make_unique<surface::QtRasterSurface>(size, 1440.0 / device.x,
+                                                          1440.0 / device.y);
+    auto picture = std::make_unique<surface::QtRasterSurface>(
+        QSize(devicePixels(size.width()), devicePixels(size.height())), 1440.0 / device.x,
+        1440.0 / device.y);
+    // Every line of the screen is wider than one device pixel here: square pens draw them at
+    // a fraction of the painter's cost.
+    picture->setSquarePens(true);
+    return picture;
 }
 
 ScreenPage makeScreenPage(render::TwipsPerPixel screen, float ratio) {

@@ -108,13 +108,27 @@ bool QtPainterSurface::needsPainter() const {
 
 bool QtPainterSurface::strokeThin(std::span<const DevPoint> points, bool closed, Rgb color,
                                   int width, const ThinPathPlan* plan) {
-    if (!m_ink.tracks() || width > 1 || needsPainter()) return false;
+    if (!m_ink.tracks() || (width > 1 && !m_squarePens) || needsPainter()) return false;
     // White skips the rows known to be white, so those must be known for the image as it is;
     // ink raises them once they are known.
     const bool white = color == kWhite;
     std::vector<int>* ink = (white ? m_ink.known() : m_ink.valid()) ? &m_ink.bottoms() : nullptr;
     const PixelBuffer pixels = m_ink.pixels();
     const QRgb pixel = qRgb(color.r, color.g, color.b);
+    if (width > 1) {
+        // A square pen (plans are made for one-pixel lines only). Should a pass be refused at
+        // the device's edge, the painter draws the whole path over what the passes before drew,
+        // in the same colour.
+        const int low = -(width / 2);
+        for (int dy = low; dy < low + width; ++dy) {
+            for (int dx = low; dx < low + width; ++dx) {
+                m_shifted.assign(points.begin(), points.end());
+                for (DevPoint& p : m_shifted) p = {p.x + dx, p.y + dy};
+                if (!strokeThinPath(pixels, m_shifted, closed, pixel, ink)) return false;
+            }
+        }
+        return true;
+    }
     if (plan == nullptr || !plan->fits(pixels))
         return strokeThinPath(pixels, points, closed, pixel, ink);
     if (!plan->exact()) return false;

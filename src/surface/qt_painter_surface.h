@@ -63,6 +63,13 @@ class QtPainterSurface : public DrawSurface {
     /// the same rectangle again restores the device exactly. Corners may come in either order.
     void invertRectOutline(int left, int top, int right, int bottom, int thickness = 1);
 
+    /// With `on`, polylines and polygon outlines of a pen wider than one pixel are drawn on the
+    /// image as a square of the pen's width swept along the path (the one-pixel path at each
+    /// offset of the square, from −width/2), not with the painter's wide stroke, which costs
+    /// many times more on long paths: the lines of the pictures of a HiDPI screen. Off by
+    /// default. Paths the surface cannot draw itself still go to the painter.
+    void setSquarePens(bool on) { m_squarePens = on; }
+
   private:
     struct HidingPlan;
     struct SelectedFont {
@@ -80,8 +87,8 @@ class QtPainterSurface : public DrawSurface {
     // True when the painter clips, transforms, smooths or composes: then only the painter
     // draws as it would, and the surface writes no pixels of its own.
     [[nodiscard]] bool needsPainter() const;
-    // Strokes a line of width 0 or 1 on the image itself, as the painter would; false when
-    // the painter must draw it.
+    // Strokes a line of width 0 or 1 on the image itself, as the painter would (a wider one
+    // with square pens); false when the painter must draw it.
     bool strokeThin(std::span<const DevPoint> points, bool closed, Rgb color, int width,
                     const ThinPathPlan* plan = nullptr);
     // fillPolygon and polyline, with the parts of a plan (nullptr: worked out here).
@@ -101,6 +108,8 @@ class QtPainterSurface : public DrawSurface {
     // The image's size when the surface was made, for plans made on other threads.
     int m_planWidth = 0;
     int m_planHeight = 0;
+    bool m_squarePens = false;
+    std::vector<DevPoint> m_shifted;  // a path moved to one offset of a square pen
 };
 
 }  // namespace karvo::surface

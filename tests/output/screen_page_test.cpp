@@ -92,10 +92,11 @@ TEST(ScreenPageAtARatio, ThePageLooksAsAtRatioOneDrawnFiner) {
         float ratio;
         // Dark pixels against ratio 1: the area of a line grows with ratio² when its width is
         // scaled by the ratio, as the text does; widths are whole pixels, so a 1-pixel line is
-        // 2 pixels wide at 1.5 (ratio × 2 per line) and 2 at 2 (ratio²).
+        // 2 pixels wide at 1.5 (ratio × 2 per line) and 2 at 2 (ratio²); square pens are up
+        // to √2 wider across a diagonal.
         double leastInk, mostInk;
     };
-    const Case cases[] = {{1.5f, 2.0, 3.2}, {2, 3.4, 4.6}};
+    const Case cases[] = {{1.5f, 2.0, 3.4}, {2, 3.4, 5.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ratio);
         const ScreenPage page = drawnPage(c.ratio);

@@ -131,5 +131,49 @@ TEST(QtRasterSurface, InvertedRectOutlineIsOnePixelWideAndUndoneByTheSameCall) {
     }
 }
 
+TEST(QtRasterSurface, SquarePensSweepTheOnePixelPathOverTheirSquare) {
+    struct Case {
+        const char* what;
+        std::vector<DevPoint> path;
+        int width;
+    };
+    const Case cases[] = {
+        {"flat", {{5, 10}, {40, 12}}, 2},
+        {"steep", {{20, 3}, {23, 36}}, 2},
+        {"a zigzag of legs", {{4, 4}, {15, 30}, {26, 6}, {37, 33}, {44, 20}}, 2},
+        {"three wide", {{6, 30}, {20, 8}, {42, 28}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What the pen should cover: the one-pixel path at each offset of its square.
+        QtRasterSurface swept(QSize(48, 40), 96.0, 96.0);
+        const int low = -(c.width / 2);
+        for (int dy = low; dy < low + c.width; ++dy) {
+            for (int dx = low; dx < low + c.width; ++dx) {
+                std::vector<DevPoint> moved = c.path;
+                for (DevPoint& p : moved) p = {p.x + dx, p.y + dy};
+                swept.polyline(moved, Pen{kBlack, 1});
+            }
+        }
+        QtRasterSurface square(QSize(48, 40), 96.0, 96.0);
+        square.setSquarePens(true);
+        square.polyline(c.path, Pen{kBlack, c.width});
+        EXPECT_EQ(square.image(), swept.image());
+        // The painter's own wide line is another set of pixels: the pens are not the same.
+        QtRasterSurface painted(QSize(48, 40), 96.0, 96.0);
+        painted.polyline(c.path, Pen{kBlack, c.width});
+        EXPECT_NE(painted.image(), swept.image());
+    }
+    // A path that leaves the image is drawn by the painter, square pens or not.
+    QtRasterSurface square(QSize(48, 40), 96.0, 96.0);
+    square.setSquarePens(true);
+    QtRasterSurface painted(QSize(48, 40), 96.0, 96.0);
+    const std::vector<DevPoint> out{{10, 10}, {70, 25}};
+    square.polyline(out, Pen{kBlack, 2});
+    painted.polyline(out, Pen{kBlack, 2});
+    EXPECT_EQ(square.image().pixel(30, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(square.image(), painted.image());
+}
+
 }  // namespace
 }  // namespace karvo::surface
