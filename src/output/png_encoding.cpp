@@ -39,10 +39,8 @@ bool writeChunk(const std::function<bool(std::string_view)>& write, const char (
 
 // The row `y` of an RGB32 image as filter byte and RGB bytes, filtered against `previous`
 // (the unfiltered RGB bytes of the row above, zero above the first row).
-void filterRow(const QImage& image, int y, PngFilter filter, std::vector<std::uint8_t>& rgb,
+void filterRow(const QRgb* line, int width, PngFilter filter, std::vector<std::uint8_t>& rgb,
                const std::vector<std::uint8_t>& previous, std::vector<std::uint8_t>& out) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    const int width = image.width();
     std::uint8_t* p = rgb.data();
     for (int x = 0; x < width; ++x) {
         const QRgb c = line[x];
@@ -77,22 +75,30 @@ bool encodePng(const QImage& source, const std::function<bool(std::string_view)>
     if (source.format() != QImage::Format_RGB32)
         converted = source.convertToFormat(QImage::Format_RGB32);
     const QImage& image = converted.isNull() ? source : converted;
+    const PngRows rows{
+        image.width(), image.height(), image.dotsPerMeterX(), image.dotsPerMeterY(),
+        [&image](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); }};
+    return encodePng(rows, write, settings);
+}
+
+bool encodePng(const PngRows& image, const std::function<bool(std::string_view)>& write,
+               const PngSettings& settings) {
     static constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P',  'N',  'G',
                                                             '\r', '\n', 0x1A, '\n'};
     if (!write({reinterpret_cast<const char*>(kSignature.data()), kSignature.size()})) return false;
     std::uint8_t header[13];
-    putBig32(header, static_cast<std::uint32_t>(image.width()));
-    putBig32(header + 4, static_cast<std::uint32_t>(image.height()));
+    putBig32(header, static_cast<std::uint32_t>(image.width));
+    putBig32(header + 4, static_cast<std::uint32_t>(image.height));
     header[8] = 8;   // bits per sample
     header[9] = 2;   // RGB
     header[10] = 0;  // deflate
     header[11] = 0;  // adaptive filtering, one filter type per row
     header[12] = 0;  // no interlace
     if (!writeChunk(write, "IHDR", header, sizeof header)) return false;
-    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    if (image.dotsPerMeterX > 0 && image.dotsPerMeterY > 0) {
         std::uint8_t phys[9];
-        putBig32(phys, static_cast<std::uint32_t>(image.dotsPerMeterX()));
-        putBig32(phys + 4, static_cast<std::uint32_t>(image.dotsPerMeterY()));
+        putBig32(phys, static_cast<std::uint32_t>(image.dotsPerMeterX));
+        putBig32(phys + 4, static_cast<std::uint32_t>(image.dotsPerMeterY));
         phys[8] = 1;  // per metre
         if (!writeChunk(write, "pHYs", phys, sizeof phys)) return false;
     }
@@ -105,7 +111,7 @@ bool encodePng(const QImage& source, const std::function<bool(std::string_view)>
         z_stream& z;
         ~StreamEnd() { deflateEnd(&z); }
     } streamEnd{z};
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
     std::vector<std::uint8_t> rgb(rowBytes), previous(rowBytes, 0), row(rowBytes + 1);
     std::vector<std::uint8_t> piece(kPiece);
     z.next_out = piece.data();
@@ -133,10 +139,10 @@ bool encodePng(const QImage& source, const std::function<bool(std::string_view)>
         return true;
     };
     bool ok = true;
-    for (int y = 0; ok && y <= image.height(); ++y) {
-        const bool last = y == image.height();
+    for (int y = 0; ok && y <= image.height; ++y) {
+        const bool last = y == image.height;
         if (!last) {
-            filterRow(image, y, settings.filter, rgb, previous, row);
+            filterRow(image.row(y), image.width, settings.filter, rgb, previous, row);
             rgb.swap(previous);
             // After its first pixel, a filtered row of one byte repeated.
             const std::uint8_t* bytes = row.data() + 1;

@@ -15,17 +15,29 @@ int pixelEdge(std::int32_t twips, float twipsPerPixel, int size) {
 
 }  // namespace
 
-QImage windowPicture(const QImage& page, const render::MetaWindow& window,
-                     render::TwipsPerPixel screen) {
+QRect windowPixels(QSize page, const render::MetaWindow& window, render::TwipsPerPixel screen) {
     const int left = pixelEdge(window.origin.x, screen.x, page.width());
     const int top = pixelEdge(window.origin.y, screen.y, page.height());
     const int right = pixelEdge(window.origin.x + window.extX, screen.x, page.width());
     const int bottom = pixelEdge(window.origin.y + window.extY, screen.y, page.height());
     if (right <= left || bottom <= top) return {};
-    QImage part = page.copy(left, top, right - left, bottom - top);
-    // Inches of 0.0254 m: the picture keeps its size in millimetres.
-    part.setDotsPerMeterX(static_cast<int>(std::lround(1440.0 / screen.x / 0.0254)));
-    part.setDotsPerMeterY(static_cast<int>(std::lround(1440.0 / screen.y / 0.0254)));
+    return {left, top, right - left, bottom - top};
+}
+
+QPoint windowDotsPerMeter(render::TwipsPerPixel screen) {
+    // Inches of 0.0254 m.
+    return {static_cast<int>(std::lround(1440.0 / screen.x / 0.0254)),
+            static_cast<int>(std::lround(1440.0 / screen.y / 0.0254))};
+}
+
+QImage windowPicture(const QImage& page, const render::MetaWindow& window,
+                     render::TwipsPerPixel screen) {
+    const QRect pixels = windowPixels(page.size(), window, screen);
+    if (pixels.isEmpty()) return {};
+    QImage part = page.copy(pixels);
+    const QPoint dots = windowDotsPerMeter(screen);
+    part.setDotsPerMeterX(dots.x());
+    part.setDotsPerMeterY(dots.y());
     return part;
 }
 
