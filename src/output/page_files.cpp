@@ -7,22 +7,29 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "model/file_replacement.h"
 #include "output/page_jobs.h"
 #include "output/png_encoding.h"
 #include "output/window_picture.h"
+#include "surface/banded_drawing.h"
 #include "surface/qt_printer_surface.h"
+#include "surface/qt_raster_surface.h"
 #include "surface/wmf_reader.h"
 #include "surface/wmf_svg.h"
 
@@ -44,59 +51,6 @@ void writeOrEnd(model::FileReplacement& file, const void* data, std::size_t size
     if (!file.write(data, size)) notWritten(file.error());
 }
 
-// Draws the page of a PNG and hands its picture to `use` while the picture's painter is still
-// open: the pixels are read where they were drawn (a QImage taken out of an active painter
-// would be a copy of the whole page, 140 MB at 600 dpi).
-void drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
-                  render::MessageSink* messages, const std::function<void(const QImage&)>& use) {
-    if (!o.printerPicture) {
-        if (o.picture != nullptr) {
-            use(*o.picture);
-            return;
-        }
-        // Only the page picture: no window shows a virtual canvas here, so its mesh lines,
-        // half the drawing of the screen target, are left out.
-        ScreenPage page;
-        page.picture = makeScreenPicture(o.screen, o.pixelRatio);
-        page.pixelRatio = o.pixelRatio;
-        drawScreenPage(page, slots, o.screen, messages, {}, o.lines);
-        use(page.picture->image());
-        return;
-    }
-    if (o.printerDpi < 1 || o.printerDpi > 1200)
-        notWritten("a PNG of the printer target takes at most 1200 dpi");
-    const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
-    surface::QtRasterSurface page(surface::pagePixelSize(printer.x, printer.y), o.printerDpi,
-                                  o.printerDpi);
-    // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
-    const auto screenPicture = makeScreenPicture(o.screen);
-    printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines);
-    use(page.image());
-}
-
-void writePng(model::FileReplacement& file, const render::PageSlots& slots,
-              const PageFileOptions& o, render::MessageSink* messages) {
-    const auto encode = [&](const QImage& image) {
-        const bool written = encodePng(image, [&](std::string_view piece) {
-            writeOrEnd(file, piece.data(), piece.size());
-            return true;
-        });
-        if (!written) notWritten("the PNG could not be encoded");
-    };
-    drawPngImage(slots, o, messages, [&](const QImage& drawn) {
-        if (!o.pictureOfSelection) {
-            encode(drawn);
-            return;
-        }
-        const render::TwipsPerPixel tpp =
-            o.printerPicture ? render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi)
-                             : render::devicePixels(o.screen, o.pixelRatio);
-        const QImage window = windowPicture(drawn, render::MetaScl(o.selection), tpp);
-        if (window.isNull()) notWritten("the selection lies outside the page");
-        encode(window);
-    });
-}
-
 // A file without a name: in memory, for Qt's PDF writer, which writes only to a file name; or
 // on the disk, for what an output that cannot be written over gets after its head.
 class ScratchFile {
@@ -106,7 +60,7 @@ class ScratchFile {
     explicit ScratchFile(Place place) : m_fd(open(place)) {
         if (m_fd < 0)
             notWritten(std::string(place == Place::Memory ? "no room for the PDF: "
-                                                          : "no room for the metafile: ") +
+                                                          : "no room in the temporary folder: ") +
                        std::strerror(errno));
     }
     ~ScratchFile() { ::close(m_fd); }
@@ -132,6 +86,16 @@ class ScratchFile {
         return out;
     }
 
+    // Up to `into`'s size of bytes at `at`; 0 at the end.
+    [[nodiscard]] std::size_t readInto(off_t at, std::span<std::uint8_t> into) const {
+        for (;;) {
+            const ssize_t n = ::pread(m_fd, into.data(), into.size(), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) notWritten("the page could not be read back");
+            return static_cast<std::size_t>(n);
+        }
+    }
+
     // Appends `bytes`; a failure ends the page.
     void append(std::span<const std::uint8_t> bytes) {
         const auto* data = bytes.data();
@@ -140,7 +104,7 @@ class ScratchFile {
             const ssize_t n = ::write(m_fd, data, left);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0)
-                notWritten(std::string("no room for the metafile: ") +
+                notWritten(std::string("no room in the temporary folder: ") +
                            std::strerror(n < 0 ? errno : EIO));
             data += n;
             left -= static_cast<std::size_t>(n);
@@ -174,6 +138,148 @@ class ScratchFile {
 
     int m_fd;
 };
+
+// Draws the page of a PNG and hands its picture to `use` while the picture's painter is still
+// open: the pixels are read where they were drawn (a QImage taken out of an active painter
+// would be a copy of the whole page, 140 MB at 600 dpi).
+void drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
+                  render::MessageSink* messages, const std::function<void(const QImage&)>& use) {
+    if (!o.printerPicture) {
+        if (o.picture != nullptr) {
+            use(*o.picture);
+            return;
+        }
+        // Only the page picture: no window shows a virtual canvas here, so its mesh lines,
+        // half the drawing of the screen target, are left out.
+        ScreenPage page;
+        page.picture = makeScreenPicture(o.screen, o.pixelRatio);
+        page.pixelRatio = o.pixelRatio;
+        drawScreenPage(page, slots, o.screen, messages, {}, o.lines);
+        use(page.picture->image());
+        return;
+    }
+    const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
+    surface::QtRasterSurface page(surface::pagePixelSize(printer.x, printer.y), o.printerDpi,
+                                  o.printerDpi);
+    // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
+    const auto screenPicture = makeScreenPicture(o.screen);
+    printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines);
+    use(page.image());
+}
+
+void encodeOrEnd(model::FileReplacement& file, const PngRows& rows) {
+    const bool written = encodePng(rows, [&](std::string_view piece) {
+        writeOrEnd(file, piece.data(), piece.size());
+        return true;
+    });
+    if (!written) notWritten("the PNG could not be encoded");
+}
+
+// Plays the recorded calls of `calls` on `target`.
+void playCallsOrEnd(const ScratchFile& calls, off_t& at, surface::DrawSurface& target) {
+    try {
+        surface::playDrawCalls(
+            [&](std::span<std::uint8_t> into) {
+                const std::size_t n = calls.readInto(at, into);
+                at += static_cast<off_t>(n);
+                return n;
+            },
+            target);
+    } catch (const std::runtime_error&) {
+        notWritten("the page's drawing could not be read back");
+    }
+}
+
+// The printer's picture in bands of about `bandRows` rows: the print run is recorded first
+// (its calls go to a file on the disk, drawn on one row only), then each band plays the calls
+// again when the encoder comes to its first row. Only one band holds memory at a time.
+void writeBandedPrinterPng(model::FileReplacement& file, const render::PageSlots& slots,
+                           const PageFileOptions& o, render::MessageSink* messages, QSize size,
+                           int bandRows) {
+    const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
+    const QRect part = o.pictureOfSelection
+                           ? windowPixels(size, render::MetaScl(o.selection), printer)
+                           : QRect(QPoint(0, 0), size);
+    const auto newBand = [&](int top, int rows) {
+        return std::make_unique<surface::QtBandSurface>(size, o.printerDpi, o.printerDpi, top,
+                                                        rows);
+    };
+    ScratchFile calls(ScratchFile::Place::Disk);
+    std::vector<surface::ClipBoundRows::Span> whole;
+    QPoint pageDots;
+    {
+        // Measured on the picture's device as the whole picture measures; drawn on no row.
+        const auto measure = newBand(0, 1);
+        surface::BandRows none(*measure, -1, -1);
+        surface::ClipBoundRows clipBound(none);
+        surface::DrawCallRecorder recorder(
+            clipBound, [&](std::span<const std::uint8_t> bytes) { calls.append(bytes); });
+        // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
+        const auto screenPicture = makeScreenPicture(o.screen);
+        printPage(recorder, slots, o.screen, printer, *screenPicture, messages, o.lines);
+        recorder.finish();
+        whole = clipBound.spans();
+        pageDots = {measure->dotsPerMeterX(), measure->dotsPerMeterY()};
+    }
+    if (part.isEmpty()) notWritten("the selection lies outside the page");
+    // The bands are those of the whole page: a band edge at the selection's edge would cut
+    // its calls there as the whole picture does not.
+    const std::vector<int> starts =
+        surface::bandStarts(0, size.height() - 1, bandRows, std::move(whole));
+    std::unique_ptr<surface::QtBandSurface> band;
+    const QPoint dots = o.pictureOfSelection ? windowDotsPerMeter(printer) : pageDots;
+    const PngRows picture{part.width(), part.height(), dots.x(), dots.y(), [&](int y) {
+                              const int row = part.top() + y;
+                              if (!band || row >= band->top() + band->rows()) {
+                                  // The band that holds the row.
+                                  const auto after =
+                                      std::upper_bound(starts.begin(), starts.end(), row);
+                                  const int top = *std::prev(after);
+                                  const int end = after == starts.end() ? size.height() : *after;
+                                  band.reset();
+                                  band = newBand(top, end - top);
+                                  surface::BandRows rows(*band, top, end - 1);
+                                  off_t at = 0;
+                                  playCallsOrEnd(calls, at, rows);
+                              }
+                              return band->row(row) + part.left();
+                          }};
+    encodeOrEnd(file, picture);
+}
+
+void writePng(model::FileReplacement& file, const render::PageSlots& slots,
+              const PageFileOptions& o, render::MessageSink* messages) {
+    if (o.printerPicture) {
+        if (o.printerDpi < 1 || o.printerDpi > 1200)
+            notWritten("a PNG of the printer target takes at most 1200 dpi");
+        const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
+        const QSize size = surface::pagePixelSize(printer.x, printer.y);
+        const std::size_t rowBytes = 4 * static_cast<std::size_t>(std::max(1, size.width()));
+        const std::size_t bandRows = std::max<std::size_t>(1, o.printerBandBytes / rowBytes);
+        if (bandRows < static_cast<std::size_t>(size.height()))
+            return writeBandedPrinterPng(file, slots, o, messages, size,
+                                         static_cast<int>(bandRows));
+    }
+    const auto encode = [&](const QImage& image) {
+        const bool written = encodePng(image, [&](std::string_view piece) {
+            writeOrEnd(file, piece.data(), piece.size());
+            return true;
+        });
+        if (!written) notWritten("the PNG could not be encoded");
+    };
+    drawPngImage(slots, o, messages, [&](const QImage& drawn) {
+        if (!o.pictureOfSelection) {
+            encode(drawn);
+            return;
+        }
+        const render::TwipsPerPixel tpp =
+            o.printerPicture ? render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi)
+                             : render::devicePixels(o.screen, o.pixelRatio);
+        const QImage window = windowPicture(drawn, render::MetaScl(o.selection), tpp);
+        if (window.isNull()) notWritten("the selection lies outside the page");
+        encode(window);
+    });
+}
 
 // Qt's PDF writer does not tell a failed write: a document is whole when it ends with
 // "startxref", the offset of its cross-reference table and "%%EOF", and that offset holds

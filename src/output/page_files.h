@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ enum class PageFileKind {
 /// none for any other name.
 [[nodiscard]] std::optional<PageFileKind> pageFileKindOf(std::string_view path);
 
+/// The largest printer picture drawn whole: a 600 dpi page (139 MB) is, a 1200 dpi page
+/// (557 MB) is drawn in four bands.
+inline constexpr std::size_t kPrinterBandBytes = std::size_t{136} << 20;
+
 /// What is drawn into a page file.
 struct PageFileOptions {
     PageFileKind kind = PageFileKind::Png;
@@ -33,6 +38,11 @@ struct PageFileOptions {
     bool printerPicture = false;
     render::TwipsPerPixel screen;  ///< the screen's twips per pixel
     int printerDpi = 600;          ///< the printer's resolution: Pdf, and Png of the printer
+    /// Png of the printer target: a picture of more bytes than this (4 per pixel) is drawn in
+    /// bands of rows of at most this many bytes (at least one row), each written to the file
+    /// before the next is drawn: the drawing calls are recorded on the disk while the first
+    /// band is drawn and played again for each other band. The pixels are the same.
+    std::size_t printerBandBytes = kPrinterBandBytes;
     /// Wmf and Svg: the selected rectangle in page millimetres; one without area records the
     /// whole page.
     render::Selection selection;

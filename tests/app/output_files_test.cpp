@@ -157,9 +157,9 @@ TEST_F(OutputFiles, AMetafileOnStandardOutputWaitsInTheTemporaryFolder) {
     const RenderRun missing =
         render("-o - --format wmf " + exampleSlots(), "TMPDIR=" + quoted(m_dir.path() / "missing"));
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(
-        missing.err,
-        "karvo-render: cannot write -: no room for the metafile: No such file or directory\n");
+    EXPECT_EQ(missing.err,
+              "karvo-render: cannot write -: no room in the temporary folder: No such file or "
+              "directory\n");
     EXPECT_EQ(missing.out, "");
 }
 
