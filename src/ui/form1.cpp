@@ -33,6 +33,30 @@ QString droppedFile(const QMimeData* data) {
     return QDir::cleanPath(urls.first().toLocalFile());
 }
 
+// Takes a drag or a drop of a file: the box keeps the file's name and the file stays where it
+// is, so the drop is a copy (or a link, where the source offers only that), never a move,
+// after which the source (a file manager) would take the file away. A source that offers
+// neither is refused. Whether it was taken.
+bool takeFile(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    const Qt::DropAction proposed = event->proposedAction();
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (proposed == Qt::CopyAction || proposed == Qt::LinkAction) {
+        action = proposed;
+    } else if (offered.testFlag(Qt::CopyAction)) {
+        action = Qt::CopyAction;
+    } else if (offered.testFlag(Qt::LinkAction)) {
+        action = Qt::LinkAction;
+    }
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
 // A slot box: a click empties it and makes it the box that waits for a file; a file dropped
 // on it fills it. Its tooltip is the whole path, which the box may be too narrow to show.
 class SlotBox : public QLineEdit {
@@ -52,17 +76,16 @@ class SlotBox : public QLineEdit {
     // Only files are taken, never dragged text.
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (droppedFile(event->mimeData()).isEmpty()) return event->ignore();
-        event->acceptProposedAction();
+        takeFile(event);
     }
     void dragMoveEvent(QDragMoveEvent* event) override {
         if (droppedFile(event->mimeData()).isEmpty()) return event->ignore();
-        event->acceptProposedAction();
+        takeFile(event);
     }
     void dropEvent(QDropEvent* event) override {
         const QString path = droppedFile(event->mimeData());
         if (path.isEmpty()) return event->ignore();
-        event->acceptProposedAction();
-        m_dropped(path);
+        if (takeFile(event)) m_dropped(path);
     }
 
   private:
@@ -316,19 +339,18 @@ void Form1::selectBox(int number) {
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
     if (m_SelectedBox == 0 || droppedFile(event->mimeData()).isEmpty()) return event->ignore();
-    event->acceptProposedAction();
+    takeFile(event);
 }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event) {
     if (m_SelectedBox == 0 || droppedFile(event->mimeData()).isEmpty()) return event->ignore();
-    event->acceptProposedAction();
+    takeFile(event);
 }
 
 void Form1::dropEvent(QDropEvent* event) {
     const QString path = droppedFile(event->mimeData());
     if (m_SelectedBox == 0 || path.isEmpty()) return event->ignore();
-    event->acceptProposedAction();
-    fileDropped(m_SelectedBox, path);
+    if (takeFile(event)) fileDropped(m_SelectedBox, path);
 }
 
 void Form1::sizeClicked() {

@@ -319,15 +319,27 @@ TEST_F(Form1Test, F1OpensTheHelpWindowCtrlQEndsTheTooltipsSaySo) {
     EXPECT_TRUE(form.helpWindow().isVisible());
 }
 
-// A drop of `data` at the middle of `target`; whether the target took it.
-bool drop(QWidget* target, const QMimeData& data) {
+// A drag of `data` that the source offers as `offered`, proposing `proposed`, entering the
+// middle of `target` and dropped there: the action the target took (IgnoreAction: refused).
+Qt::DropAction dropAs(QWidget* target, const QMimeData& data, Qt::DropActions offered,
+                      Qt::DropAction proposed) {
+    // Qt proposes the action the keys held ask for, as a file manager does.
+    const Qt::KeyboardModifiers keys = proposed == Qt::MoveAction   ? Qt::ShiftModifier
+                                       : proposed == Qt::LinkAction ? Qt::AltModifier
+                                                                    : Qt::NoModifier;
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at.toPoint(), offered, &data, Qt::LeftButton, keys);
+    EXPECT_EQ(enter.proposedAction(), proposed) << "the drag proposes what the case says";
     QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent dropped(at, offered, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(target, &dropped);
-    return dropped.isAccepted();
+    return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+}
+
+// A copy drop of `data` at the middle of `target`; whether the target took it.
+bool drop(QWidget* target, const QMimeData& data) {
+    return dropAs(target, data, Qt::CopyAction, Qt::CopyAction) == Qt::CopyAction;
 }
 
 QMimeData* files(const QList<QUrl>& urls) {
@@ -392,6 +404,44 @@ TEST_F(Form1Test, AFileDroppedOnTheWindowFillsTheArmedBoxWhichIsMarked) {
     EXPECT_EQ(form.slotBox(35)->palette().color(QPalette::Base), plain);
     // The pattern boxes leave a dropped file to the window.
     EXPECT_FALSE(form.browser(1).patternBox()->acceptDrops());
+}
+
+TEST_F(Form1Test, ADroppedFileIsTakenAsACopyOrLinkNeverAsAMove) {
+    Form1& form = start();
+    const QString path = q(m_start / "n_z.dat");
+    const std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(path)}));
+    // A file manager that is told "moved" takes the file away; the box only names it.
+    struct Case {
+        const char* what;
+        Qt::DropActions offered;
+        Qt::DropAction proposed;
+        Qt::DropAction taken;
+    };
+    const Case cases[] = {
+        {"a copy", Qt::CopyAction, Qt::CopyAction, Qt::CopyAction},
+        {"a move proposed, copy offered (Shift held)", Qt::CopyAction | Qt::MoveAction,
+         Qt::MoveAction, Qt::CopyAction},
+        {"a move proposed, link offered", Qt::LinkAction | Qt::MoveAction, Qt::MoveAction,
+         Qt::LinkAction},
+        {"a link proposed", Qt::CopyAction | Qt::LinkAction, Qt::LinkAction, Qt::LinkAction},
+        {"a move only", Qt::MoveAction, Qt::MoveAction, Qt::IgnoreAction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            SCOPED_TRACE("on a slot box");
+            form.slotBox(23)->setText("before");
+            EXPECT_EQ(dropAs(form.slotBox(23), *data, c.offered, c.proposed), c.taken);
+            EXPECT_EQ(form.slotBox(23)->text(),
+                      c.taken == Qt::IgnoreAction ? QString("before") : path);
+        }
+        {
+            SCOPED_TRACE("on the window, for the armed box");
+            QTest::mouseClick(form.slotBox(24), Qt::LeftButton);
+            EXPECT_EQ(dropAs(&form, *data, c.offered, c.proposed), c.taken);
+            EXPECT_EQ(form.slotBox(24)->text(), c.taken == Qt::IgnoreAction ? QString() : path);
+        }
+    }
 }
 
 // Start-up from stock files written by hand, as an earlier run or an older program left them.
