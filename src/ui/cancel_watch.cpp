@@ -41,6 +41,9 @@ bool CancelWatch::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ShortcutOverride:
             if (!isWatched(watched)) return false;
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) m_cancelled = true;
+            // An accepted override keeps the key from the window's shortcuts, which are no
+            // widgets: Esc stops the work and does not also go back, Ctrl+Q waits.
+            event->accept();
             return true;
         case QEvent::KeyRelease:
         case QEvent::Shortcut:

@@ -237,7 +237,10 @@ startPdfQueue() {
         [ "$(id -u)" -eq 0 ] || skip "the CUPS scheduler is not running, and only root may start it (this test runs as $(id -un))"
         step "starting cupsd"
         cupsd -f > "$work/cupsd.log" 2>&1 &
-        pids+=($!)
+        cupsdPid=$!
+        # Ended at exit unless another test's queue still needs it (it may have found this
+        # scheduler running and not started its own).
+        cleanups+=("othersNeedCups || stop $cupsdPid")
         for _ in $(seq 50); do lpstat -r 2> /dev/null | grep -q "is running" && break; sleep 0.2; done
         lpstat -r 2> /dev/null | grep -q "is running" ||
             skip "cupsd did not start: $(tr '\n' ' ' < "$work/cupsd.log")"
@@ -263,6 +266,14 @@ startPdfQueue() {
     fi
     cleanups+=("lpadmin -x '$queue' 2> /dev/null")
     step "queue $queue prints into $work/pdf"
+}
+# Whether a queue of another test that still runs is there.
+othersNeedCups() {
+    local other
+    for other in $(lpstat -p 2> /dev/null | awk '/^printer karvo-e2e-[0-9]+ /{print $2}'); do
+        [ "$other" != "$queue" ] && kill -0 "${other#karvo-e2e-}" 2> /dev/null && return 0
+    done
+    return 1
 }
 # Waits at most $1 s for a PDF from the queue; prints its path.
 waitPdf() {

@@ -6,6 +6,8 @@
 #   keys    the wheel, Shift+wheel and the keys move the page (screenshots compared), Esc goes back
 #   drop    a file dropped from another program (XDND) onto a slot box fills it
 #   cancel  Esc stops a long drawing run within 0.5 s and the canvas says it was cancelled
+#   printcancel  Esc stops a long print to a cups-pdf queue: no job reaches the queue, and the
+#           same print not stopped comes out of it alone
 #
 # usage: windows_e2e.sh MODE KARVO EXAMPLES [DRAG_SOURCE]
 #   DRAG_SOURCE  the small drag source program (drop)
@@ -16,12 +18,13 @@ set -u
 mode=${1:-} karvo=${2:-} examples=${3:-} dragSource=${4:-}
 . "$(dirname "$0")/common.sh"
 
-case "$mode" in exit | keys | drop | cancel) ;; *) echo "usage: $0 exit|keys|drop|cancel KARVO EXAMPLES" >&2; exit 2 ;; esac
+case "$mode" in exit | keys | drop | cancel | printcancel) ;; *) echo "usage: $0 exit|keys|drop|cancel|printcancel KARVO EXAMPLES" >&2; exit 2 ;; esac
 [ -x "$karvo" ] || fail "no program at $karvo"
 [ -f "$examples/page.args" ] || fail "no example page in $examples"
 karvo=$(realpath "$karvo") examples=$(realpath "$examples")
 needTools Xvfb openbox xdotool xwininfo xprop python3
 case "$mode" in keys) needTools import ;; esac
+case "$mode" in cancel | printcancel) needTools taskset ;; esac
 if [ "$mode" = drop ]; then
     [ -x "$dragSource" ] || fail "no drag source program at '$dragSource'"
 fi
@@ -30,6 +33,27 @@ e2eBegin
 startX 1600x1200
 startWindowManager
 step "X server $DISPLAY with openbox"
+
+# One core this test may use, to hold the program to (its worker threads would make a long
+# page short).
+oneCore() { taskset -pc $$ | sed 's/.*: //; s/[-,].*//'; }
+# A long page in the stock files: six graphs of 500 x 500 heights with IPL 40, some seconds of
+# drawing and of printing even on a fast machine that runs nothing else.
+longPage() {
+    python3 - "$examples/1_hill.dat" "$work/long" << 'EOF2' || fail "cannot write the long page"
+import math, os, sys
+fmt, out = open(sys.argv[1], "rb").read().split(b"\r\n"), sys.argv[2]
+os.makedirs(out, exist_ok=True)
+fmt[5] = b"30, 20, 1, 40, 1"
+n = 500
+rows = [" ".join("%.4f" % (math.sin(i / 17.0) * math.cos(j / 23.0)) for j in range(n)) for i in range(n)]
+open(os.path.join(out, "z.dat"), "w").write("%d %d\r\n" % (n, n) + "\r\n".join(rows) + "\r\n")
+open(os.path.join(out, "f.dat"), "wb").write(b"\r\n".join(fmt))
+EOF2
+    grep -q "^30, 20, 1, 40, 1" "$work/long/f.dat" || fail "the long page's format file has no IPL 40"
+    local slot="$work/long/f.dat,$work/long/z.dat,"
+    writeStock "$slot" "$slot" "$slot" "$slot" "$slot" "$slot"
+}
 
 case "$mode" in
 exit)
@@ -149,10 +173,12 @@ EOF2
 drop)
     examplePage
     startKarvo
-    # Drags the files $3... from the drag source onto the screen point $1 $2.
+    # Drags from the drag source onto the screen point $1 $2; the rest are the source's
+    # arguments (the files, --move). Prints what the target took: copied, moved, linked, refused.
     dragTo() {
         local toX=$1 toY=$2
         shift 2
+        : > "$work/source.log"
         XDG_RUNTIME_DIR="$work/runtime" "$dragSource" "$@" > "$work/source.log" 2>&1 &
         local sourcePid=$!
         pids+=($sourcePid)
@@ -175,48 +201,95 @@ drop)
         done
         sleep 0.3
         xdotool mouseup 1
-        for _ in $(seq 50); do grep -q "drop" "$work/source.log" && break; sleep 0.1; done
-        kill "$sourcePid" 2> /dev/null
-        wait "$sourcePid" 2> /dev/null
-        sed 's/^/   source: /' "$work/source.log"
+        # The target asks the source for the data when it takes the drop, after the source's
+        # drag has ended: the source stays until the target says it has finished.
+        for _ in $(seq 150); do grep -q "drop finished" "$work/source.log" && break; sleep 0.1; done
+        sed 's/^/   source: /' "$work/source.log" >&2
+        grep -q "drop finished" "$work/source.log" || fail "the target did not finish the drop within 15 s"
+        stop "$sourcePid"
+        sed -n 's/^drop \(copied\|moved\|linked\|refused\)$/\1/p' "$work/source.log"
     }
-    # Text22, the numeric box of slot B: the dropped file goes there whatever box is armed.
+    # Screen point of the middle of a control given in twips (left top width height).
+    mainPoint() { echo "$((mainX + $(px "$1 + $3 / 2"))) $((mainY + $(px "$2 + $4 / 2")))"; }
+    line() { sed -n "$2p" "$work/data/karvo/$1" | tr -d '\r'; }
+    # A copy of slot C's format file, with a space in its name (a %20 in the dropped URL).
+    cp "$examples/3_ripple.dat" "$work/ripple copy.dat"
     clickMain 120 5040 3855 270 # Text31 armed (a comment box)
-    dragTo "$((mainX + $(px "120 + 3855 / 2")))" "$((mainY + $(px "3240 + 135")))" "$examples/1_hill_z.dat"
-    grep -q "drop copied" "$work/source.log" || fail "the slot box Text22 refused the file"
-    # The armed box Text31 takes a file dropped on the window beside the boxes (the label).
-    dragTo "$((mainX + $(px "120 + 900")))" "$((mainY + $(px "4800 + 120")))" "$examples/2_saddle.txt"
-    grep -q "drop copied" "$work/source.log" || fail "the main window refused the file for the armed box"
+    # What is dropped where, what the window takes, and the stock file line that shows it.
+    cases=(
+        # case | target (twips) | source arguments (by commas) | taken | stock file | line | holds
+        "a file on the numeric box Text22 while Text31 is armed|120 3240 3855 270|$examples/1_hill_z.dat|copied|stock2.txt|5|$examples/1_hill_z.dat"
+        "a move proposed on the format box Text13 is taken as a copy|120 1440 3855 270|--move,$work/ripple copy.dat|copied|stock1.txt|6|$work/ripple copy.dat"
+        "a file on the window beside the boxes goes to the armed Text31|120 4800 2295 255|$examples/2_saddle.txt|copied|stock3.txt|4|$examples/2_saddle.txt"
+        "a file on the window with no box armed is refused|120 4800 2295 255|$examples/4_sinc.txt|refused|stock3.txt|4|$examples/2_saddle.txt"
+    )
+    for c in "${cases[@]}"; do
+        IFS='|' read -r what target args want _ _ _ <<< "$c"
+        step "$what"
+        IFS=, read -ra sourceArgs <<< "$args"
+        read -r tx ty < <(mainPoint $target)
+        took=$(dragTo "$tx" "$ty" "${sourceArgs[@]}")
+        [ "$took" = "$want" ] || fail "$what: the window's answer was '${took}', not $want"
+    done
     shot dropped
     # The drawing run writes the boxes to the stock files: what the drops put there.
     draw
-    line() { sed -n "$2p" "$work/data/karvo/$1" | tr -d '\r'; }
-    [ "$(line stock2.txt 5)" = "$examples/1_hill_z.dat" ] ||
-        fail "Text22 holds '$(line stock2.txt 5)', not the dropped $examples/1_hill_z.dat"
-    [ "$(line stock3.txt 4)" = "$examples/2_saddle.txt" ] ||
-        fail "Text31 holds '$(line stock3.txt 4)', not the dropped $examples/2_saddle.txt"
-    step "the dropped files are in Text22 and the armed Text31"
+    for c in "${cases[@]}"; do
+        IFS='|' read -r what _ _ _ file number holds <<< "$c"
+        [ "$(line "$file" "$number")" = "$holds" ] ||
+            fail "$what: line $number of $file is '$(line "$file" "$number")', not $holds"
+    done
+    step "the stock files hold the dropped files"
+    ;;
+printcancel)
+    # The print goes to a cups-pdf queue of this test, the program's default printer. A print
+    # that can be stopped is drawn into a spool file in the program's temporary folder first.
+    startPdfQueue
+    longPage
+    mkdir -p "$work/tmp"
+    startKarvo PRINTER="$queue" LPDEST="$queue" TMPDIR="$work/tmp" taskset -c "$(oneCore)"
+    draw
+    xdotool windowactivate "$canvas" 2> /dev/null
+    spoolFile() { find "$work/tmp" -name page.pdf 2> /dev/null | head -1; }
+    clickCanvas 240 0 975 375 # Command1 "印刷"
+    started=$(now)
+    while [ -z "$(spoolFile)" ] && [ $(($(now) - started)) -lt 20000 ]; do sleep 0.02; done
+    spool=$(spoolFile)
+    shot printing
+    [ -n "$spool" ] || fail "no spool file of the print came into the program's temporary folder within 20 s of 印刷"
+    xdotool key Escape
+    pressed=$(now)
+    while [ -e "$spool" ] && [ $(($(now) - pressed)) -lt 10000 ]; do sleep 0.02; done
+    took=$(($(now) - pressed))
+    [ -e "$spool" ] && fail "the print still runs 10 s after Esc"
+    step "Esc stopped the print: its spool file was gone $took ms after the key"
+    # Was it stopped, or had it ended? An ended print is handed to the queue.
+    sleep 3
+    shot printstopped
+    jobs=$(lpstat -W all -o "$queue" 2> /dev/null)
+    [ -z "$jobs" ] || fail "the stopped print sent a job: $jobs"
+    [ -z "$(find "$work/pdf" -name '*.pdf')" ] || fail "the stopped print came out of the queue: $(ls "$work/pdf")"
+    # The Esc that stopped the print does not also go back.
+    [ -n "$(waitWindow "^KVO Canvas$" 5)" ] || fail "the canvas window is gone after the stopped print"
+    step "no job reached queue $queue"
+
+    # The same print, not stopped, comes out of the queue: the queue works, and only this job.
+    clickCanvas 240 0 975 375 # Command1 "印刷"
+    pdf=$(waitPdf 120)
+    [ -n "$pdf" ] || fail "no PDF came out of queue $queue within 120 s ($(lpstat -o "$queue" 2>&1 | tr '\n' ' '))"
+    # The queue takes its jobs in turn: a job of the stopped print would have come out first.
+    for _ in $(seq 50); do [ -z "$(lpstat -o "$queue" 2> /dev/null)" ] && break; sleep 0.2; done
+    sleep 1
+    [ "$(find "$work/pdf" -name '*.pdf' | wc -l)" -eq 1 ] ||
+        fail "the queue printed $(ls "$work/pdf" | tr '\n' ' '), not the one print that was not stopped"
+    step "the print that was not stopped came out alone: $(basename "$pdf")"
     ;;
 cancel)
-    # A long page: six graphs of 500 x 500 heights with IPL 40, some seconds of drawing on one
-    # core even on a fast machine that runs nothing else (the program is held to one core of
-    # those it may use: its worker threads would draw the page within a second).
-    python3 - "$examples/1_hill.dat" "$work/long" << 'EOF2' || fail "cannot write the long page"
-import math, os, sys
-fmt, out = open(sys.argv[1], "rb").read().split(b"\r\n"), sys.argv[2]
-os.makedirs(out, exist_ok=True)
-fmt[5] = b"30, 20, 1, 40, 1"
-n = 500
-rows = [" ".join("%.4f" % (math.sin(i / 17.0) * math.cos(j / 23.0)) for j in range(n)) for i in range(n)]
-open(os.path.join(out, "z.dat"), "w").write("%d %d\r\n" % (n, n) + "\r\n".join(rows) + "\r\n")
-open(os.path.join(out, "f.dat"), "wb").write(b"\r\n".join(fmt))
-EOF2
-    grep -q "^30, 20, 1, 40, 1" "$work/long/f.dat" || fail "the long page's format file has no IPL 40"
-    slot="$work/long/f.dat,$work/long/z.dat,"
-    writeStock "$slot" "$slot" "$slot" "$slot" "$slot" "$slot"
-    command -v taskset > /dev/null || skip "no taskset (package util-linux) to hold the run to one core"
-    core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
-    startKarvo taskset -c "$core"
+    # Some seconds of drawing on one core even on a fast machine that runs nothing else (the
+    # program is held to one core of those it may use: its worker threads would draw the page
+    # within a second).
+    longPage
+    startKarvo taskset -c "$(oneCore)"
     clickMain 240 120 975 375 # Command1 "描画開始"
     virtualCanvas=$(waitWindow "^Virtual Canvas$" 100)
     [ -n "$virtualCanvas" ] || fail "the virtual canvas did not appear"

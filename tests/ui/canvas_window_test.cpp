@@ -447,6 +447,45 @@ TEST_F(CanvasWindowTest, KeysRunTheButtonsAndTheTooltipsSayWhich) {
     }
 }
 
+TEST_F(CanvasWindowTest, WhileWorkRunsEscStopsItAndTheWindowsKeysRunNothing) {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QClipboard* clipboard = QApplication::clipboard();
+    // The window's keys are its shortcuts: while a print runs on it, Esc stops the print and
+    // does not also go back; the others wait until the work is over.
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, true},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, false},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, false},
+        {"PageDown", Qt::Key_PageDown, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clipboard->clear();
+        const int scrolled = bar("VScroll1")->value();
+        QSignalSpy back(&window(), &CanvasWindow::backRequested);
+        QSignalSpy exit(&window(), &CanvasWindow::exitRequested);
+        CancelWatch watch({&window()});
+        QTest::keyClick(&window(), c.key, c.modifiers);
+        EXPECT_EQ(watch.cancelled(), c.cancels);
+        EXPECT_EQ(back.count(), 0);
+        EXPECT_EQ(exit.count(), 0);
+        const QMimeData* copied = clipboard->mimeData();
+        EXPECT_TRUE(copied == nullptr || copied->formats().isEmpty()) << "nothing was copied";
+        EXPECT_EQ(bar("VScroll1")->value(), scrolled);
+    }
+    // Once the work is over the keys work again.
+    QSignalSpy back(&window(), &CanvasWindow::backRequested);
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    EXPECT_EQ(back.count(), 1);
+}
+
 TEST_F(CanvasWindowTest, ACancelledRunKeepsThePageDrawnSoFar) {
     const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
     render::PageSlots slots = exampleSlotA();
