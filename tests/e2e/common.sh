@@ -93,13 +93,24 @@ waitEnd() {
 }
 
 # --- X server and window manager -------------------------------------------------------------
-# Xvfb on a free display of size $1 (default 1280x1024); DISPLAY is exported.
+# Xvfb on a free display of size $1 (default 1280x1024); DISPLAY is exported. A server that
+# names its display and then does not answer on it (it lost the display to another server
+# starting at the same moment) is replaced, up to three times.
 startX() {
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || skip "Xvfb did not start: $(tr '\n' ' ' < "$work/xvfb.log")"
-    export DISPLAY=":$(head -1 "$work/display")"
+    local attempt xvfb
+    for attempt in 1 2 3; do
+        : > "$work/display"
+        Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+        xvfb=$!
+        pids+=($xvfb)
+        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+        [ -s "$work/display" ] || skip "Xvfb did not start: $(tr '\n' ' ' < "$work/xvfb.log")"
+        export DISPLAY=":$(head -1 "$work/display")"
+        xwininfo -root > /dev/null 2>&1 && return 0
+        step "Xvfb on $DISPLAY does not answer (attempt $attempt): $(tr '\n' ' ' < "$work/xvfb.log")"
+        stop "$xvfb"
+    done
+    fail "no X server answered on its display after three attempts"
 }
 # openbox, so that frames, titles, size hints and closes are a real window manager's.
 startWindowManager() {
@@ -236,10 +247,12 @@ startPdfQueue() {
     if ! lpstat -r 2> /dev/null | grep -q "is running"; then
         [ "$(id -u)" -eq 0 ] || skip "the CUPS scheduler is not running, and only root may start it (this test runs as $(id -un))"
         step "starting cupsd"
-        cupsd -f > "$work/cupsd.log" 2>&1 &
+        cupsd -f < /dev/null > "$work/cupsd.log" 2>&1 &
         cupsdPid=$!
         # Ended at exit unless another test's queue still needs it (it may have found this
-        # scheduler running and not started its own).
+        # scheduler running and not started its own); then it outlives this test, which does
+        # not wait for it.
+        disown "$cupsdPid"
         cleanups+=("othersNeedCups || stop $cupsdPid")
         for _ in $(seq 50); do lpstat -r 2> /dev/null | grep -q "is running" && break; sleep 0.2; done
         lpstat -r 2> /dev/null | grep -q "is running" ||

@@ -37,22 +37,24 @@ step "X server $DISPLAY with openbox"
 # One core this test may use, to hold the program to (its worker threads would make a long
 # page short).
 oneCore() { taskset -pc $$ | sed 's/.*: //; s/[-,].*//'; }
-# A long page in the stock files: six graphs of 500 x 500 heights with IPL 40, some seconds of
-# drawing and of printing even on a fast machine that runs nothing else.
+# A long page in the stock files: $1 (six) graphs of $2 x $2 (500 x 500) heights with IPL 40,
+# some seconds of drawing on one core even on a fast machine that runs nothing else.
 longPage() {
-    python3 - "$examples/1_hill.dat" "$work/long" << 'EOF2' || fail "cannot write the long page"
+    local slots=${1:-6} n=${2:-500}
+    python3 - "$examples/1_hill.dat" "$work/long" "$n" << 'EOF2' || fail "cannot write the long page"
 import math, os, sys
 fmt, out = open(sys.argv[1], "rb").read().split(b"\r\n"), sys.argv[2]
 os.makedirs(out, exist_ok=True)
 fmt[5] = b"30, 20, 1, 40, 1"
-n = 500
+n = int(sys.argv[3])
 rows = [" ".join("%.4f" % (math.sin(i / 17.0) * math.cos(j / 23.0)) for j in range(n)) for i in range(n)]
 open(os.path.join(out, "z.dat"), "w").write("%d %d\r\n" % (n, n) + "\r\n".join(rows) + "\r\n")
 open(os.path.join(out, "f.dat"), "wb").write(b"\r\n".join(fmt))
 EOF2
     grep -q "^30, 20, 1, 40, 1" "$work/long/f.dat" || fail "the long page's format file has no IPL 40"
-    local slot="$work/long/f.dat,$work/long/z.dat,"
-    writeStock "$slot" "$slot" "$slot" "$slot" "$slot" "$slot"
+    local slot="$work/long/f.dat,$work/long/z.dat," page=() i
+    for ((i = 0; i < slots; i++)); do page+=("$slot"); done
+    writeStock "${page[@]}"
 }
 
 case "$mode" in
@@ -245,7 +247,7 @@ printcancel)
     # The print goes to a cups-pdf queue of this test, the program's default printer. A print
     # that can be stopped is drawn into a spool file in the program's temporary folder first.
     startPdfQueue
-    longPage
+    longPage 3 300
     mkdir -p "$work/tmp"
     startKarvo PRINTER="$queue" LPDEST="$queue" TMPDIR="$work/tmp" taskset -c "$(oneCore)"
     draw
@@ -275,6 +277,12 @@ printcancel)
 
     # The same print, not stopped, comes out of the queue: the queue works, and only this job.
     clickCanvas 240 0 975 375 # Command1 "印刷"
+    started=$(now)
+    while [ -z "$(spoolFile)" ] && [ $(($(now) - started)) -lt 20000 ]; do sleep 0.02; done
+    spool=$(spoolFile)
+    spooled=$(now)
+    while [ -n "$spool" ] && [ -e "$spool" ] && [ $(($(now) - spooled)) -lt 120000 ]; do sleep 0.02; done
+    step "the whole print took $(($(now) - spooled)) ms in the program"
     pdf=$(waitPdf 120)
     [ -n "$pdf" ] || fail "no PDF came out of queue $queue within 120 s ($(lpstat -o "$queue" 2>&1 | tr '\n' ' '))"
     # The queue takes its jobs in turn: a job of the stopped print would have come out first.
@@ -300,19 +308,18 @@ cancel)
     pressed=$(now)
     box=""
     while [ $(($(now) - pressed)) -lt 10000 ]; do
-        for id in $(xdotool search --onlyvisible --pid "$karvoPid" 2> /dev/null); do
-            [ "$(xprop -id "$id" _NET_WM_NAME 2> /dev/null)" = '_NET_WM_NAME(UTF8_STRING) = "Drawing Cancelled"' ] && box=$id
-        done
+        box=$(xdotool search --onlyvisible --name "^Drawing Cancelled$" 2> /dev/null | head -1)
         [ -n "$box" ] && break
-        sleep 0.02
+        sleep 0.01
     done
     took=$(($(now) - pressed))
     shot afteresc
     [ -n "$box" ] || fail "no box says the run was cancelled within 10 s of Esc (windows: $(for id in $(xdotool search --onlyvisible --pid "$karvoPid" 2> /dev/null); do xprop -id "$id" _NET_WM_NAME; done | tr "\n" " "))"
     shot cancelled
     step "Esc stopped the run: the box came $took ms after the key"
-    # Generous for a loaded machine; the run itself looks at the keys every 50 ms.
-    [ "$took" -le 1000 ] || fail "the run stopped $took ms after Esc, not within 1 s"
+    # The run looks at the keys every 50 ms; the measure includes showing the canvas and the
+    # box and finding it (48-244 ms at a load of 40 on 15 cores).
+    [ "$took" -le 500 ] || fail "the run stopped $took ms after Esc, not within 0.5 s"
     xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 || fail "the canvas window is not shown after the cancel"
     xdotool key Return
     sleep 0.3
