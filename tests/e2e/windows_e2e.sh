@@ -35,8 +35,13 @@ startWindowManager
 step "X server $DISPLAY with openbox"
 
 # One core this test may use, to hold the program to (its worker threads would make a long
-# page short).
-oneCore() { taskset -pc $$ | sed 's/.*: //; s/[-,].*//'; }
+# page short); tests that run side by side take different ones.
+oneCore() {
+    python3 -c '
+import os, sys
+cores = sorted(os.sched_getaffinity(0))
+print(cores[int(sys.argv[1]) % len(cores)])' $$
+}
 # A long page in the stock files: $1 (six) graphs of $2 x $2 (500 x 500) heights with IPL 40,
 # some seconds of drawing on one core even on a fast machine that runs nothing else.
 longPage() {
@@ -318,8 +323,9 @@ cancel)
     shot cancelled
     step "Esc stopped the run: the box came $took ms after the key"
     # The run looks at the keys every 50 ms; the measure includes showing the canvas and the
-    # box and finding it (48-244 ms at a load of 40 on 15 cores).
-    [ "$took" -le 500 ] || fail "the run stopped $took ms after Esc, not within 0.5 s"
+    # box and finding it: 48-244 ms at a load of 40 on 15 cores, up to 810 ms beside the other
+    # tests of a ctest run on such a machine. Generous for that.
+    [ "$took" -le 1000 ] || fail "the run stopped $took ms after Esc, not within 1 s"
     xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 || fail "the canvas window is not shown after the cancel"
     xdotool key Return
     sleep 0.3
