@@ -93,24 +93,15 @@ waitEnd() {
 }
 
 # --- X server and window manager -------------------------------------------------------------
-# Xvfb on a free display of size $1 (default 1280x1024); DISPLAY is exported. A server that
-# names its display and then does not answer on it (it lost the display to another server
-# starting at the same moment) is replaced, up to three times.
+# Xvfb on a free display of size $1 (default 1280x1024); DISPLAY is exported. Without
+# -noreset the server starts anew whenever its last client leaves (a first xprop, say), and a
+# client that connects in that moment is refused: openbox or the program did not start.
 startX() {
-    local attempt xvfb
-    for attempt in 1 2 3; do
-        : > "$work/display"
-        Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-        xvfb=$!
-        pids+=($xvfb)
-        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-        [ -s "$work/display" ] || skip "Xvfb did not start: $(tr '\n' ' ' < "$work/xvfb.log")"
-        export DISPLAY=":$(head -1 "$work/display")"
-        xwininfo -root > /dev/null 2>&1 && return 0
-        step "Xvfb on $DISPLAY does not answer (attempt $attempt): $(tr '\n' ' ' < "$work/xvfb.log")"
-        stop "$xvfb"
-    done
-    fail "no X server answered on its display after three attempts"
+    Xvfb -displayfd 3 -noreset -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || skip "Xvfb did not start: $(tr '\n' ' ' < "$work/xvfb.log")"
+    export DISPLAY=":$(head -1 "$work/display")"
 }
 # openbox, so that frames, titles, size hints and closes are a real window manager's.
 startWindowManager() {
