@@ -5,7 +5,8 @@
 #           canvas window cannot be resized; a box with an empty title shows a blank title
 #   keys    the wheel, Shift+wheel and the keys move the page (screenshots compared), Esc goes back
 #   drop    a file dropped from another program (XDND) onto a slot box fills it
-#   cancel  Esc stops a long drawing run within 0.5 s and the canvas says it was cancelled
+#   cancel  Esc stops a long drawing run (the box says so within 1 s) and the canvas keeps the
+#           page drawn so far
 #   printcancel  Esc stops a long print to a cups-pdf queue: no job reaches the queue, and the
 #           same print not stopped comes out of it alone
 #
