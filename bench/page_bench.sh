@@ -13,6 +13,7 @@ runs=5
 large_runs=3
 peer=1
 cores=0
+printer_dpi=""
 
 usage() {
   cat <<EOF
@@ -28,6 +29,9 @@ usage: bench/page_bench.sh [options]
   --large-runs R timed runs at N = 400 and above, without warm-up (default: $large_runs):
                  gnuplot takes more than a minute per page there
   --no-peer      time karvo-render alone
+  --printer-png DPI
+                 also time the printer target's PNG at DPI (up to 1200; above 136 MiB of
+                 picture it is drawn in bands), with its peak memory
   --cores        also time the PNG page on one core and on four (taskset, the first cores this
                  script may use) beside the run on every core, and give the ratios (needs
                  taskset, package util-linux)
@@ -44,6 +48,7 @@ while [ $# -gt 0 ]; do
     --large-runs) large_runs=$2; shift 2 ;;
     --no-peer) peer=0; shift ;;
     --cores) cores=1; shift ;;
+    --printer-png) printer_dpi=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "page_bench.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -92,6 +97,10 @@ for n in $sizes; do
     commands+=("/usr/bin/time -f %M -a -o $results/$name.mem $*")
   }
   for format in png pdf wmf svg; do add "karvo-$format" "$render" -o "$results/karvo.$format" "${slots[@]}"; done
+  if [ -n "$printer_dpi" ]; then
+    add "karvo-printer$printer_dpi-png" "$render" --target printer --printer-dpi "$printer_dpi" \
+      -o "$results/karvo-printer.png" "${slots[@]}"
+  fi
   if [ "$cores" = 1 ]; then
     # The first one and four of the cores this script may run on.
     usable=$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0)))))')
