@@ -5,8 +5,8 @@
 #           canvas window cannot be resized; a box with an empty title shows a blank title
 #   keys    the wheel, Shift+wheel and the keys move the page (screenshots compared), Esc goes back
 #   drop    a file dropped from another program (XDND) onto a slot box fills it
-#   cancel  Esc stops a long drawing run (the box says so within 1 s) and the canvas keeps the
-#           page drawn so far
+#   cancel  Esc stops a long drawing run within 0.5 s (the box says so within 1 s) and the
+#           canvas keeps the page drawn so far
 #   printcancel  Esc stops a long print to a cups-pdf queue: no job reaches the queue, and the
 #           same print not stopped comes out of it alone
 #
@@ -310,6 +310,20 @@ cancel)
     sleep 1
     xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "the page was drawn within a second: not long enough to cancel"
     shot drawing
+    # The program's processor time, sampled from before the key until some seconds after: the
+    # run has stopped where it stops growing.
+    python3 - "$karvoPid" > "$work/cpu.txt" << 'EOF2' &
+import sys, time
+pid = sys.argv[1]
+end = time.time() + 4
+while time.time() < end:
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    print(int(time.time() * 1000), int(fields[11]) + int(fields[12]), flush=True)
+    time.sleep(0.005)
+EOF2
+    sampler=$!
+    sleep 0.3
     xdotool windowactivate "$virtualCanvas" 2> /dev/null; xdotool key Escape
     pressed=$(now)
     box=""
@@ -326,7 +340,28 @@ cancel)
     # The run looks at the keys every 50 ms; the measure includes showing the canvas and the
     # box and finding it: 48-244 ms at a load of 40 on 15 cores, up to 810 ms beside the other
     # tests of a ctest run on such a machine. Generous for that.
-    [ "$took" -le 1000 ] || fail "the run stopped $took ms after Esc, not within 1 s"
+    [ "$took" -le 1000 ] || fail "the box came $took ms after Esc, not within 1 s"
+    wait "$sampler"
+    # The first moment after the key from which the program takes at most one tick (10 ms) of
+    # processor time in 200 ms: showing the canvas and the box is within it, drawing is not.
+    stopped=$(python3 - "$work/cpu.txt" "$pressed" << 'EOF2'
+import sys
+rows = [tuple(map(int, l.split())) for l in open(sys.argv[1]) if l.strip()]
+pressed = int(sys.argv[2])
+for i, (t, ticks) in enumerate(rows):
+    if t < pressed:
+        continue
+    later = [k for (u, k) in rows[i:] if u >= t + 200]
+    if later and later[0] - ticks <= 1:
+        print(t - pressed)
+        break
+else:
+    print(-1)
+EOF2
+)
+    [ "$stopped" -ge 0 ] || fail "the program kept drawing for seconds after Esc"
+    step "Esc stopped the drawing: the program's processor time stopped growing $stopped ms after the key"
+    [ "$stopped" -le 500 ] || fail "the drawing stopped $stopped ms after Esc, not within 0.5 s"
     xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 || fail "the canvas window is not shown after the cancel"
     xdotool key Return
     sleep 0.3
