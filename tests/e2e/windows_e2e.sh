@@ -307,15 +307,12 @@ cancel)
     clickMain 240 120 975 375 # Command1 "描画開始"
     virtualCanvas=$(waitWindow "^Virtual Canvas$" 100)
     [ -n "$virtualCanvas" ] || fail "the virtual canvas did not appear"
-    sleep 1
-    xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "the page was drawn within a second: not long enough to cancel"
-    shot drawing
-    # The program's processor time, sampled from before the key until some seconds after: the
-    # run has stopped where it stops growing.
+    # The program's processor time, sampled from the start of the run until some seconds after
+    # the key: the run has stopped where it stops growing.
     python3 - "$karvoPid" > "$work/cpu.txt" << 'EOF2' &
 import sys, time
 pid = sys.argv[1]
-end = time.time() + 4
+end = time.time() + 5
 while time.time() < end:
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -323,7 +320,9 @@ while time.time() < end:
     time.sleep(0.005)
 EOF2
     sampler=$!
-    sleep 0.3
+    sleep 1
+    xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "the page was drawn within a second: not long enough to cancel"
+    shot drawing
     xdotool windowactivate "$virtualCanvas" 2> /dev/null; xdotool key Escape
     pressed=$(now)
     box=""
@@ -361,7 +360,8 @@ EOF2
 )
     [ "$stopped" -ge 0 ] || fail "the program kept drawing for seconds after Esc"
     step "Esc stopped the drawing: the program's processor time stopped growing $stopped ms after the key"
-    [ "$stopped" -le 500 ] || fail "the drawing stopped $stopped ms after Esc, not within 0.5 s"
+    bound=${KARVO_E2E_STOP_MS:-500}
+    [ "$stopped" -le "$bound" ] || fail "the drawing stopped $stopped ms after Esc, not within $bound ms"
     xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 || fail "the canvas window is not shown after the cancel"
     xdotool key Return
     sleep 0.3
