@@ -43,20 +43,6 @@ read -r w h < <(clientWH "$canvas")
     fail "the canvas window's client is ${w}x$h, not size A ($(px 11907)x$(px 10500))"
 shot canvas
 
-# Waits until the clipboard offers $1; prints the targets.
-targetsWith() {
-    local targets
-    for _ in $(seq 50); do
-        targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o 2> /dev/null)
-        if grep -qx "$1" <<< "$targets"; then
-            echo "$targets"
-            return 0
-        fi
-        sleep 0.2
-    done
-    echo "$targets"
-    return 1
-}
 
 if [ "$mode" = clipboard ]; then
     # --- A rectangle from (3000, 1500) to (7500, 6000) twips of the client -----------------

@@ -140,6 +140,21 @@ waitGone() {
 # The window manager's name (_NET_WM_NAME) of window $1, as xprop prints it.
 windowName() { xprop -id "$1" _NET_WM_NAME 2> /dev/null; }
 
+# Waits until the clipboard offers $1; prints the targets.
+targetsWith() {
+    local targets
+    for _ in $(seq 50); do
+        targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o 2> /dev/null)
+        if grep -qx "$1" <<< "$targets"; then
+            echo "$targets"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "$targets"
+    return 1
+}
+
 # --- The program -----------------------------------------------------------------------------
 # Writes the stock files: one "format,numeric,comment" per slot A..F (empty for an empty slot;
 # missing slots are empty); the file lists show $examples.

@@ -62,20 +62,6 @@ read -r w h < <(clientWH "$canvas")
 step "canvas client ${w}x$h device pixels"
 shot canvas
 
-# Waits until the clipboard offers $1; prints the targets.
-targetsWith() {
-    local targets
-    for _ in $(seq 50); do
-        targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o 2> /dev/null)
-        if grep -qx "$1" <<< "$targets"; then
-            echo "$targets"
-            return 0
-        fi
-        sleep 0.2
-    done
-    echo "$targets"
-    return 1
-}
 # Size and dots per metre of PNG file $1: "WIDTH HEIGHT DPM_X DPM_Y" (0 0 for no pHYs).
 pngFacts() {
     python3 - "$1" << 'EOF'
