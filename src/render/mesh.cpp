@@ -101,6 +101,20 @@ int yLinePoints(const MeshContext& ctx, SplineScratch& s, const LineStyle& st, i
     return linePoints(s, st, dir, g.OrgX + r * aox, g.OrgY + r * aoy, dx, dy, pts);
 }
 
+// The spline's working space of pool thread `thread`: the graph's own on the drawing thread
+// (0), one of the same size made at its first use on a worker.
+SplineScratch& threadScratch(MeshContext& ctx,
+                             std::vector<std::unique_ptr<SplineScratch>>& scratches,
+                             unsigned thread) {
+    if (thread == 0) return ctx.scratch;
+    std::unique_ptr<SplineScratch>& own = scratches[thread];
+    if (!own) {
+        own = std::make_unique<SplineScratch>();
+        own->size(ctx.scratch.xn(), ctx.scratch.yn(), ctx.scratch.ipl());
+    }
+    return *own;
+}
+
 // One line worked out ahead of its drawing: its points (PolyPts(0..E+1)) and what the page
 // and the mirror plan for it.
 struct MadeLine {
@@ -124,12 +138,7 @@ void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, in
         std::min<std::size_t>(count, std::size_t{4} * (pool.workers() + 1)));
     std::vector<std::unique_ptr<SplineScratch>> scratches(pool.workers() + 1);
     const auto make = [&](std::size_t item, std::size_t slot, unsigned thread) {
-        std::unique_ptr<SplineScratch>& own = scratches[thread];
-        if (thread > 0 && !own) {
-            own = std::make_unique<SplineScratch>();
-            own->size(ctx.scratch.xn(), ctx.scratch.yn(), ctx.scratch.ipl());
-        }
-        SplineScratch& s = thread == 0 ? ctx.scratch : *own;
+        SplineScratch& s = threadScratch(ctx, scratches, thread);
         MadeLine& line = lines[slot];
         line.points.resize(size);
         const int index = first + static_cast<int>(item);
@@ -270,12 +279,7 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
         std::min<std::size_t>(items.size(), std::size_t{4} * (pool.workers() + 1)));
     std::vector<std::unique_ptr<SplineScratch>> scratches(pool.workers() + 1);
     const auto make = [&](std::size_t item, std::size_t slot, unsigned thread) {
-        std::unique_ptr<SplineScratch>& own = scratches[thread];
-        if (thread > 0 && !own) {
-            own = std::make_unique<SplineScratch>();
-            own->size(ctx.scratch.xn(), ctx.scratch.yn(), ctx.scratch.ipl());
-        }
-        SplineScratch& s = thread == 0 ? ctx.scratch : *own;
+        SplineScratch& s = threadScratch(ctx, scratches, thread);
         ThinLine& line = lines[slot];
         line.points.resize(static_cast<std::size_t>(longest) + 2);
         const Item& it = items[item];
