@@ -39,17 +39,7 @@ mode_t modeOf(const fs::path& p) {
     return st.st_mode & 07777;
 }
 
-// Sets the umask for one test and puts the previous one back.
-class Umask {
-  public:
-    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
-    ~Umask() { ::umask(m_saved); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-  private:
-    mode_t m_saved;
-};
+using test::Umask;
 
 bool writeWhole(const std::string& path, LinkRule rule, FileAccess access, const std::string& bytes,
                 std::string* error = nullptr) {

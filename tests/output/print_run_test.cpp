@@ -12,22 +12,14 @@
 #include <QtGlobal>
 #include <string>
 
+#include "support/example_page.h"
+
 namespace karvo::output {
 namespace {
 
 constexpr render::TwipsPerPixel kScreen{15, 15};
 
-render::PageSlots examplePage() {
-    const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
-    const char* names[6] = {"1_hill", "2_saddle", "3_ripple", "4_sinc", "5_temperature", "6_ramp"};
-    render::PageSlots slots;
-    for (int i = 0; i < 6; ++i) {
-        const std::string base = dir + names[i];
-        slots[static_cast<std::size_t>(i)] =
-            render::slotFiles(base + ".dat", base + "_z.dat", base + ".txt");
-    }
-    return slots;
-}
+using test::examplePage;
 
 // A printer that writes the PDF file `path` at `dpi` dots per inch.
 std::unique_ptr<QPrinter> pdfPrinter(const QString& path, int dpi) {

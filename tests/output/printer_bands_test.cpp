@@ -5,21 +5,13 @@
 #include <string>
 
 #include "output/page_files.h"
+#include "support/example_page.h"
 #include "support/temp_files.h"
 
 namespace karvo::output {
 namespace {
 
-render::PageSlots examplePage() {
-    const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
-    const char* names[] = {"1_hill", "2_saddle", "3_ripple", "4_sinc", "5_temperature", "6_ramp"};
-    render::PageSlots slots;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const std::string n = dir + names[i];
-        slots[i] = render::slotFiles(n + ".dat", n + "_z.dat", n + ".txt");
-    }
-    return slots;
-}
+using test::examplePage;
 
 TEST(PrinterBands, ABandedPictureIsThePictureDrawnWhole) {
     struct Case {

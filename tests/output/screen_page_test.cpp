@@ -9,6 +9,7 @@
 
 #include "output/page_files.h"
 #include "output/page_jobs.h"
+#include "support/example_page.h"
 #include "support/temp_files.h"
 #include "surface/qt_raster_surface.h"
 
@@ -17,17 +18,7 @@ namespace {
 
 constexpr render::TwipsPerPixel kScreen{15, 15};
 
-// The example page: its six slots, each with format, numeric and comment file.
-render::PageSlots examplePage() {
-    const std::string dir = std::string(KARVO_SOURCE_DIR) + "/examples/";
-    const char* names[] = {"1_hill", "2_saddle", "3_ripple", "4_sinc", "5_temperature", "6_ramp"};
-    render::PageSlots slots;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const std::string n = dir + names[i];
-        slots[i] = render::slotFiles(n + ".dat", n + "_z.dat", n + ".txt");
-    }
-    return slots;
-}
+using test::examplePage;
 
 ScreenPage drawnPage(float ratio) {
     ScreenPage page = makeScreenPage(kScreen, ratio);

@@ -16,6 +16,7 @@
 #include "render/page_run.h"
 #include "render/target.h"
 #include "render/worker_pool.h"
+#include "support/example_page.h"
 #include "surface/qt_raster_surface.h"
 
 namespace karvo::output {
@@ -99,15 +100,7 @@ std::string writeGrid(const QTemporaryDir& dir, const std::string& name, int xn,
     return path;
 }
 
-render::PageSlots examplePage() {
-    const char* names[6] = {"1_hill", "2_saddle", "3_ripple", "4_sinc", "5_temperature", "6_ramp"};
-    render::PageSlots slots;
-    for (std::size_t i = 0; i < 6; ++i) {
-        const std::string base = examples() + names[i];
-        slots[i] = render::slotFiles(base + ".dat", base + "_z.dat", base + ".txt");
-    }
-    return slots;
-}
+using test::examplePage;
 
 TEST(ThreadedPage, WorkerThreadsDrawThePixelsAndMessagesOfOneThread) {
     QTemporaryDir dir;

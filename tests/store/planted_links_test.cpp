@@ -32,16 +32,7 @@ mode_t modeOf(const fs::path& p) {
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-class Umask {
-  public:
-    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
-    ~Umask() { ::umask(m_saved); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-  private:
-    mode_t m_saved;
-};
+using test::Umask;
 
 std::optional<QString> writeOneRun(const fs::path& folder) {
     const StockFiles files(q(folder));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,18 @@
 #include <string_view>
 
 namespace karvo::test {
+
+/// Sets the process's umask for one test and puts the previous one back.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+  private:
+    mode_t m_saved;
+};
 
 /// A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
