@@ -99,6 +99,22 @@ while n < 10_000_000:
     out.append(w); n += len(w)
 open(sys.argv[1] + '/words_10MB.txt', 'w').write(''.join(out)[:10_000_000])
 PY
+# Labels: 16 MB of one letter; 200 KB of words that never repeat, kana and kanji among them.
+[ -f "$in/label_16MB.dat" ] ||
+  format "50, 35, 25, 0, 9, 3.5, 0" "$(head -c 16000000 /dev/zero | tr '\0' 'x')" "free" > "$in/label_16MB.dat"
+[ -f "$in/label_words_200KB.dat" ] || python3 - "$in" <<'PY'
+import sys, random
+r, out, n = random.Random(7), [], 0
+letters = 'abcdefghijklmnopqrstuvwxyz' * 2 + 'かなカナ漢字軸高さ'
+while n < 200_000:
+    w = ''.join(r.choice(letters) for _ in range(r.randint(1, 9))) + ' '
+    out.append(w); n += len(w.encode())
+label = ''.join(out)
+lines = ['free', 'free', 'free', '50, 35, 25, 0, 9, 3.5, 0', 'free', '30, 20, 1, 3, 1', 'free',
+         'free', '3.5, 0, 0, 20', 'free', '3.5, 0, 0, 20', 'free', '3.5, 1, 0, 1', 'free', 'free',
+         '4, "%s"' % label, 'free', '4, "Y"', 'free', '4, "Z"']
+open(sys.argv[1] + '/label_words_200KB.dat', 'wb').write('\r\n'.join(lines).encode() + b'\r\n')
+PY
 
 # name: slot A's three files
 declare -A cases=(
@@ -107,9 +123,12 @@ declare -A cases=(
   [comment_line_10MB]="good.dat,grid.dat,line_10MB.txt"
   [comment_words_10MB]="good.dat,grid.dat,words_10MB.txt"
   [label_1MB]="label_1MB.dat,grid.dat,good.txt"
+  [label_16MB]="label_16MB.dat,grid.dat,good.txt"
+  [label_words_200KB]="label_words_200KB.dat,grid.dat,good.txt"
   [free_line_200MB]="free_200MB.dat,grid.dat,good.txt"
 )
-names="comment_lf_5MiB comment_crlf_3MiB comment_line_10MB comment_words_10MB label_1MB free_line_200MB"
+names="comment_lf_5MiB comment_crlf_3MiB comment_line_10MB comment_words_10MB label_1MB label_16MB label_words_200KB
+  free_line_200MB"
 outputs="png pdf wmf svg printer.png"
 
 # --- Digests of the visible page ----------------------------------------------------------------

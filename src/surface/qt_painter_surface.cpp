@@ -10,7 +10,10 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <utility>
+
+#include "surface/text_pieces.h"
 
 namespace karvo::surface {
 namespace {
@@ -305,23 +308,81 @@ void QtPainterSurface::drawText(DevPoint ref, std::string_view text) {
     if (font->escapementDegrees != 0.0) m_painter.rotate(-font->escapementDegrees);
     m_painter.setPen(QPen(Qt::black));
     m_painter.setFont(font->font);
-    const QString qtext = toQString(text);
-    m_painter.drawText(QPointF(0.0, font->metrics.ascent()), qtext);
-    m_painter.restore();
-    if (m_ink.valid()) {
-        // Turned or not, the glyphs stay within their advance and two cell heights of `ref`.
-        const double cell = font->metrics.ascent() + font->metrics.descent();
-        const auto reach = static_cast<std::int64_t>(
-                               std::ceil(font->metrics.horizontalAdvance(qtext) + 2.0 * cell)) +
-                           2;
-        m_ink.mark(std::int64_t{ref.x} - reach, std::int64_t{ref.x} + reach,
-                   std::int64_t{ref.y} + reach);
+    if (text.size() <= kTextPieceBytes) {
+        const QString qtext = toQString(text);
+        m_painter.drawText(QPointF(0.0, font->metrics.ascent()), qtext);
+        markTextInk(ref, *font, 0.0, font->metrics.horizontalAdvance(qtext));
+    } else {
+        drawLongText(ref, *font, text);
     }
+    m_painter.restore();
+}
+
+void QtPainterSurface::drawLongText(DevPoint ref, const SelectedFont& font, std::string_view text) {
+    // The device's rectangle seen along the baseline: x runs along the text from `ref`, y
+    // across it. A glyph stays within its advance and two cell heights of its origin.
+    const QPaintDevice* device = m_painter.device();
+    bool invertible = false;
+    const QTransform toText = m_painter.combinedTransform().inverted(&invertible);
+    if (device == nullptr || !invertible) return;
+    const QRectF seen = toText.mapRect(QRectF(0, 0, device->width(), device->height()));
+    const double margin = 2.0 * (font.metrics.ascent() + font.metrics.descent());
+    if (seen.bottom() < -margin || seen.top() > font.metrics.ascent() + margin) return;
+    // Every piece is measured up to the last one that reaches the device, each is laid out
+    // alone, and each that reaches the device is drawn at the advance of the text before it.
+    double x = 0.0;
+    for (std::size_t at = 0; at < text.size() && x - margin <= seen.right();) {
+        const std::size_t end = textPieceEnd(text, at);
+        const QString piece = toQString(text.substr(at, end - at));
+        const double advance = font.metrics.horizontalAdvance(piece);
+        if (x + advance + margin >= seen.left()) {
+            // The toolkit places glyphs in a fixed-point type of 26 integer bits: a piece
+            // near enough to `ref` is drawn from there, as the whole text would be, one
+            // farther away from a painter moved along its baseline.
+            constexpr double kFixedPointReach = 1 << 24;
+            if (x + advance < kFixedPointReach) {
+                m_painter.drawText(QPointF(x, font.metrics.ascent()), piece);
+            } else {
+                m_painter.save();
+                m_painter.translate(x, 0.0);
+                m_painter.drawText(QPointF(0.0, font.metrics.ascent()), piece);
+                m_painter.restore();
+            }
+            markTextInk(ref, font, x, advance);
+        }
+        x += advance;
+        at = end;
+    }
+}
+
+void QtPainterSurface::markTextInk(DevPoint ref, const SelectedFont& font, double offset,
+                                   double advance) {
+    if (!m_ink.valid()) return;
+    // Turned or not, the glyphs stay within their advance and two cell heights of where the
+    // text's piece begins, `offset` along the baseline from `ref`.
+    const double turn = font.escapementDegrees * std::numbers::pi / 180.0;
+    const double x = ref.x + offset * std::cos(turn);
+    const double y = ref.y - offset * std::sin(turn);
+    const double cell = font.metrics.ascent() + font.metrics.descent();
+    const double reach = std::ceil(advance + 2.0 * cell) + 2;
+    constexpr double kFar = 1e15;  // beyond every picture, within std::int64_t
+    const auto at = [&](double v) {
+        return static_cast<std::int64_t>(std::clamp(std::floor(v), -kFar, kFar));
+    };
+    m_ink.mark(at(x - reach), at(x + reach), at(y + reach));
 }
 
 double QtPainterSurface::textWidth(std::string_view text) {
     const SelectedFont* font = currentFont();
-    return font == nullptr ? 0.0 : font->metrics.horizontalAdvance(toQString(text));
+    if (font == nullptr) return 0.0;
+    if (text.size() <= kTextPieceBytes) return font->metrics.horizontalAdvance(toQString(text));
+    double width = 0.0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = textPieceEnd(text, at);
+        width += font->metrics.horizontalAdvance(toQString(text.substr(at, end - at)));
+        at = end;
+    }
+    return width;
 }
 
 double QtPainterSurface::textHeight() {

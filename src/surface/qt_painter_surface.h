@@ -50,8 +50,11 @@ class QtPainterSurface : public DrawSurface {
     void selectFont(const FontSpec& font) override;
     void restoreFont() override;
     /// Writes in black on a transparent background; the baseline lies the font's ascent below
-    /// `ref` before the turn by −escapement/10 degrees about `ref`.
+    /// `ref` before the turn by −escapement/10 degrees about `ref`. A text longer than
+    /// kTextPieceBytes is laid out piece by piece (textPieceEnd), and only its pieces that
+    /// reach the device are drawn, each where it lies in the whole text.
     void drawText(DevPoint ref, std::string_view text) override;
+    /// The advance of `text`; that of a long text is the sum of its pieces'.
     [[nodiscard]] double textWidth(std::string_view text) override;
     [[nodiscard]] double textHeight() override;
     /// The painter's device: its pixels from (0, 0) to its width and height.
@@ -80,6 +83,10 @@ class QtPainterSurface : public DrawSurface {
     };
 
     [[nodiscard]] const SelectedFont* currentFont() const;
+    // drawText of a text longer than a piece, the painter at its baseline.
+    void drawLongText(DevPoint ref, const SelectedFont& font, std::string_view text);
+    // Marks where a text's piece may leave ink: `advance` long, `offset` along the baseline.
+    void markTextInk(DevPoint ref, const SelectedFont& font, double offset, double advance);
     // The points as a QPolygon, in a buffer reused from call to call.
     const QPolygon& toQPolygon(std::span<const DevPoint> points);
     // The polygon with every run of vertices below row `bottom` cut to its two ends.
