@@ -72,6 +72,19 @@ notes, 2 no page was written (bad arguments, an output that cannot be written).
 
 using output::PageFileKind;
 
+// A build with the address sanitizer checks for leaks when the process ends normally.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
 /// The target named by --target.
 enum class TargetKind { Screen, Printer, Metafile };
 
@@ -264,6 +277,9 @@ int run(int argc, char** argv) {
     // standard error carries only the program's own messages: Qt's notes about its
     // environment are dropped, its errors kept. Qt sees no argument of the command line.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The run has no event loop: Qt's own event dispatcher serves as well as glib's, which
+    // costs its start-up.
+    qputenv("QT_NO_GLIB", "1");
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::cerr << "karvo-render: " << text.toStdString() << '\n';
@@ -273,11 +289,21 @@ int run(int argc, char** argv) {
     QGuiApplication app(qtArgc, qtArgv);
 
     StderrMessages messages;
-    if (const auto error = output::writePageFile(options.output, options.slots, page, &messages)) {
+    const auto error = output::writePageFile(options.output, options.slots, page, &messages);
+    if (error)
         std::cerr << "karvo-render: cannot write " << options.output << ": " << *error << '\n';
-        return 2;
+    const int status = error ? 2 : messages.any() ? 1 : 0;
+    // The page is written and closed: the process ends here without taking Qt down. Its
+    // teardown costs more than a small page's drawing and does nothing that lasts (it reads
+    // the whole font configuration only to free it when no text was drawn). A build that
+    // checks for leaks takes everything down in order.
+    if (!kLeakChecked) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
-    return messages.any() ? 1 : 0;
+    return status;
 }
 
 }  // namespace
