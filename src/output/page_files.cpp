@@ -372,9 +372,10 @@ void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
     const auto measure = makeScreenPicture(o.screen);
     if (o.kind == PageFileKind::Wmf) return writeWmf(file, slots, o, *measure, messages);
     // The SVG is played from the records as they are made and goes to the file in pieces:
-    // neither the metafile nor its document, several times its size, is held whole.
+    // neither the metafile nor its document, several times its size, is held whole. It is
+    // played and written on a thread of its own while the page is recorded.
     const render::MetaWindow window = render::MetaScl(o.selection);
-    surface::SvgStream svg(
+    surface::SvgStreamThread svg(
         window.origin, {window.extX, window.extY},
         [&](std::string_view piece) { writeOrEnd(file, piece.data(), piece.size()); },
         o.lines == render::LineMode::Visible ? surface::SvgLines::Compact

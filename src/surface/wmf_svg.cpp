@@ -434,6 +434,91 @@ void SvgStream::end() {
     m_player->end();
 }
 
+SvgStreamThread::SvgStreamThread(DevPoint origin, DevPoint extent, SvgWriter write, SvgLines lines)
+    : m_stream(origin, extent, std::move(write), lines), m_thread([this] { run(); }) {}
+
+SvgStreamThread::~SvgStreamThread() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_noMore = true;
+        m_waiting.clear();
+    }
+    m_pieceCame.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void SvgStreamThread::play(std::span<const std::uint8_t> records) {
+    std::vector<std::uint8_t> piece;
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_ended) throw std::logic_error("the SVG was ended");
+        m_pieceTaken.wait(lock, [this] { return m_fault || m_waiting.size() < kPiecesAhead; });
+        if (m_fault) std::rethrow_exception(m_fault);
+        if (!m_spare.empty()) {
+            piece = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    piece.assign(records.begin(), records.end());
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waiting.push_back(std::move(piece));
+    }
+    m_pieceCame.notify_one();
+}
+
+void SvgStreamThread::end() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_ended) throw std::logic_error("the SVG was ended");
+        m_ended = true;
+        m_noMore = true;
+    }
+    m_pieceCame.notify_one();
+    m_thread.join();
+    if (m_fault) std::rethrow_exception(m_fault);
+}
+
+void SvgStreamThread::run() {
+    std::vector<std::uint8_t> piece;
+    for (;;) {
+        bool last = false;
+        {
+            std::unique_lock lock(m_mutex);
+            if (piece.capacity() > 0) {
+                piece.clear();
+                m_spare.push_back(std::move(piece));
+                piece = {};
+            }
+            m_pieceCame.wait(lock, [this] { return m_noMore || !m_waiting.empty(); });
+            if (!m_waiting.empty()) {
+                piece = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            } else if (m_ended) {
+                last = true;
+            } else {
+                return;  // given up: what waited was dropped
+            }
+        }
+        m_pieceTaken.notify_one();
+        try {
+            if (last) {
+                m_stream.end();
+                return;
+            }
+            m_stream.play(piece);
+        } catch (...) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_fault = std::current_exception();
+                m_waiting.clear();
+            }
+            m_pieceTaken.notify_one();
+            return;
+        }
+    }
+}
+
 std::string wmfToSvg(std::span<const std::uint8_t> wmf) {
     std::string svg;
     writeSvg(wmf, [&](std::string_view piece) { svg += piece; });

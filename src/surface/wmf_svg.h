@@ -2,12 +2,18 @@
 // programs take a metafile (the clipboard's image/svg+xml, karvo-render's SVG output).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "surface/wmf_reader.h"
 
@@ -90,6 +96,48 @@ class SvgStream {
     WmfRecord m_record;
     bool m_sawEof = false;
     bool m_ended = false;
+};
+
+/// An SvgStream played on a thread of its own: play() hands a copy of the records over and
+/// returns, so that the recording goes on while its document is made and written; `write`
+/// runs on that thread only. The document is SvgStream's, byte for byte. At most
+/// kPiecesAhead pieces wait to be played. A fault of the playing or of `write` is thrown again
+/// by the next play() and by end(); nothing is played or written after it.
+class SvgStreamThread {
+  public:
+    /// Pieces handed over and not played yet, at most.
+    static constexpr std::size_t kPiecesAhead = 8;
+
+    /// Throws WmfError when the extent is not positive.
+    SvgStreamThread(DevPoint origin, DevPoint extent, SvgWriter write,
+                    SvgLines lines = SvgLines::AsRecorded);
+    /// Stops the thread; what waits is not played.
+    ~SvgStreamThread();
+    SvgStreamThread(const SvgStreamThread&) = delete;
+    SvgStreamThread& operator=(const SvgStreamThread&) = delete;
+
+    /// Hands `records` (whole records, as SvgStream::play takes them) to the thread. Throws
+    /// the fault of an earlier piece, std::logic_error after end().
+    void play(std::span<const std::uint8_t> records);
+
+    /// Waits until every piece is played and the document ended as SvgStream::end ends it.
+    /// Throws the fault of any piece or of the ending, std::logic_error when it was ended
+    /// before.
+    void end();
+
+  private:
+    void run();
+
+    SvgStream m_stream;
+    std::mutex m_mutex;
+    std::condition_variable m_pieceCame;
+    std::condition_variable m_pieceTaken;
+    std::deque<std::vector<std::uint8_t>> m_waiting;
+    std::vector<std::vector<std::uint8_t>> m_spare;  // played pieces' room, used again
+    bool m_noMore = false;                           // end() or the destructor was called
+    bool m_ended = false;
+    std::exception_ptr m_fault;
+    std::thread m_thread;
 };
 
 }  // namespace karvo::surface

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_files.h"
@@ -373,6 +376,148 @@ TEST(WmfSvg, AStreamOfRecordsGivesTheDocumentOfTheFinishedMetafile) {
         if (c.repeats > 1) {
             EXPECT_TRUE(writtenWhileRecording);
         }
+    }
+}
+
+// Played on a thread of its own, the stream writes the same document, every piece of it on
+// that thread; more pieces than may wait at once make the recorder wait for the player.
+TEST(WmfSvg, AStreamOnItsOwnThreadWritesTheSameDocument) {
+    struct Case {
+        const char* name;
+        SvgLines lines;
+        int repeats;
+    };
+    const Case cases[] = {
+        {"nothing drawn", SvgLines::AsRecorded, 0},
+        {"as recorded, one piece", SvgLines::AsRecorded, 1},
+        {"as recorded, many pieces", SvgLines::AsRecorded, 120},
+        {"compact, many pieces", SvgLines::Compact, 120},
+    };
+    const auto draw = [](WmfRecorder& r, int repeats) {
+        std::vector<DevPoint> line;
+        for (int k = 0; k < 2000; ++k) line.push_back({k * 5, 3000 + (k * 41) % 9000});
+        for (int n = 0; n < repeats; ++n) {
+            r.fillPolygon(line, kWhite, 1);
+            r.polyline(line, Pen{{static_cast<std::uint8_t>(n % 256), 0, 0}, n % 4});
+        }
+        r.selectFont({"ＭＳ Ｐ明朝", 240, 110, 0});
+        r.drawText({400, 800}, "Ｙ軸 \"");
+        r.restoreFont();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expected;
+        SvgStream direct(
+            {0, 0}, {11906, 16838}, [&](std::string_view p) { expected += p; }, c.lines);
+        WmfRecorder plain({0, 0}, {11906, 16838}, {},
+                          [&](std::span<const std::uint8_t> records) { direct.play(records); });
+        draw(plain, c.repeats);
+        static_cast<void>(plain.finishRecords(true));
+        direct.end();
+
+        std::string streamed;
+        std::size_t pieces = 0;
+        bool allOnThePlayer = true;
+        const std::thread::id caller = std::this_thread::get_id();
+        SvgStreamThread svg(
+            {0, 0}, {11906, 16838},
+            [&](std::string_view p) {
+                streamed += p;
+                ++pieces;
+                allOnThePlayer = allOnThePlayer && std::this_thread::get_id() != caller;
+            },
+            c.lines);
+        std::size_t handed = 0;
+        WmfRecorder recorder({0, 0}, {11906, 16838}, {},
+                             [&](std::span<const std::uint8_t> records) {
+                                 svg.play(records);
+                                 ++handed;
+                             });
+        draw(recorder, c.repeats);
+        static_cast<void>(recorder.finishRecords(true));
+        const std::size_t piecesBeforeEnd = pieces;
+        svg.end();
+        EXPECT_TRUE(streamed == expected) << streamed.size() << " bytes, " << expected.size();
+        EXPECT_TRUE(allOnThePlayer);
+        if (c.repeats > 100) {
+            EXPECT_GT(handed, 3 * SvgStreamThread::kPiecesAhead);
+            EXPECT_GT(piecesBeforeEnd, 0u) << "written while recorded";
+        }
+    }
+}
+
+// A fault of the playing or of the writer comes back from the next hand-over or from the end,
+// and nothing is written after it; a stream given up midway stops its thread.
+TEST(WmfSvg, AStreamOnItsOwnThreadGivesBackItsFaults) {
+    const auto recorded = [](int lines) {
+        std::vector<std::vector<std::uint8_t>> pieces;
+        WmfRecorder r({0, 0}, {30000, 30000}, {}, [&](std::span<const std::uint8_t> piece) {
+            pieces.emplace_back(piece.begin(), piece.end());
+        });
+        std::vector<DevPoint> line;
+        for (int k = 0; k < 3000; ++k) line.push_back({k * 9, (k * 37) % 30000});
+        for (int n = 0; n < lines; ++n) r.polyline(line, Pen{kBlack, 1});
+        static_cast<void>(r.finishRecords(false));
+        return pieces;
+    };
+    const std::vector<std::vector<std::uint8_t>> pieces = recorded(200);
+    ASSERT_GT(pieces.size(), 20u);
+
+    // A writer that fails at its second piece: the fault is the writer's own.
+    {
+        int written = 0;
+        SvgStreamThread svg({0, 0}, {30000, 30000}, [&](std::string_view) {
+            if (++written == 2) throw std::runtime_error("disk full");
+        });
+        bool thrown = false;
+        try {
+            for (const auto& p : pieces) svg.play(p);
+            svg.end();
+        } catch (const std::runtime_error& e) {
+            thrown = true;
+            EXPECT_STREQ(e.what(), "disk full");
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(written, 2);
+        EXPECT_THROW(svg.play(pieces.back()), std::runtime_error) << "the fault stays";
+    }
+    // A record cut short in the middle of the recording: WmfError, from play or from end.
+    {
+        std::vector<std::vector<std::uint8_t>> cut = pieces;
+        cut[5].resize(cut[5].size() - 3);
+        bool ended = false;
+        SvgStreamThread svg({0, 0}, {30000, 30000}, [&](std::string_view piece) {
+            ended = ended || piece.ends_with("</svg>\n");
+        });
+        bool thrown = false;
+        try {
+            for (const auto& p : cut) svg.play(p);
+            svg.end();
+        } catch (const WmfError& e) {
+            thrown = true;
+            EXPECT_STREQ(e.what(), "record size outside the pieces");
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_FALSE(ended) << "a document ended after a fault";
+    }
+    // Given up midway, with pieces waiting: the destructor stops the thread and returns.
+    {
+        int written = 0;
+        auto svg = std::make_unique<SvgStreamThread>(DevPoint{0, 0}, DevPoint{30000, 30000},
+                                                     [&](std::string_view) { ++written; });
+        for (std::size_t k = 0; k < 10; ++k) svg->play(pieces[k]);
+        svg.reset();
+        EXPECT_LE(written, 10);
+    }
+    // A window of no extent is refused at once; ending twice is a mistake.
+    EXPECT_THROW(SvgStreamThread({0, 0}, {1000, 0}, [](std::string_view) {}), WmfError);
+    {
+        const std::vector<std::vector<std::uint8_t>> few = recorded(1);
+        SvgStreamThread svg({0, 0}, {30000, 30000}, [](std::string_view) {});
+        for (const auto& p : few) svg.play(p);
+        svg.end();
+        EXPECT_THROW(svg.end(), std::logic_error);
+        EXPECT_THROW(svg.play(few.front()), std::logic_error);
     }
 }
 
