@@ -4,8 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "bench_support.h"
+#include "render/page_run.h"
 #include "surface/wmf_svg.h"
 
 namespace karvo::bench {
@@ -99,6 +105,91 @@ BENCHMARK(graphPagePictureAtRatio)
     ->ArgNames({"N", "ratio", "square"})
     ->ArgsProduct({{50, 200}, {10, 15, 20}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The six surfaces of the benchmark page (bench/make_page.py's), read once: the heights as
+// the numeric reader reads them from "%.6g" text, each format as its file says it.
+struct BenchmarkPage {
+    struct Graph {
+        model::FormatData format;
+        model::GraphData grid;
+    };
+    std::vector<Graph> graphs;
+
+    BenchmarkPage(int n, int ipl) {
+        const auto r = [](double x, double y) { return std::hypot(x - 15.0, y - 20.0); };
+        const std::function<double(double, double)> heights[6] = {
+            [](double x, double y) { return std::sin(x / 3.0) * std::cos(y / 4.0); },
+            [&](double x, double y) {
+                return std::sin(x / 3.0) * std::cos(y / 4.0) * std::exp(-r(x, y) * r(x, y) / 400.0);
+            },
+            [&](double x, double y) {
+                const double d = r(x, y);
+                return d < 1e-12 ? 1.0 : std::sin(d / 2.0) / (d / 2.0);
+            },
+            [](double x, double y) {
+                return ((x - 15.0) * (x - 15.0) - (y - 20.0) * (y - 20.0)) / 400.0;
+            },
+            [&](double x, double y) { return std::cos(1.5 * r(x, y)) * std::exp(-r(x, y) / 8.0); },
+            [](double x, double y) { return std::sin(x / 5.0) + std::cos(y / 7.0); },
+        };
+        for (int k = 1; k <= 6; ++k) {
+            std::string text = std::to_string(n) + " " + std::to_string(n) + "\r\n";
+            char buffer[32];
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < n; ++i) {
+                    std::snprintf(buffer, sizeof buffer, "%s%.6g", i > 0 ? " " : "",
+                                  heights[k - 1](30.0 * i / (n - 1), 40.0 * j / (n - 1)));
+                    text += buffer;
+                }
+                text += "\r\n";
+            }
+            std::string format = formatText(ipl, k % 3 != 0 ? 1 : 2);
+            // The font number of the page's odd surfaces is 1, of its even ones 0.
+            format.replace(format.find("0, 5, 0, 1"), 10, "0, 5, 0, " + std::to_string(k % 2));
+            Graph g;
+            g.format = model::readFormatBytes(format, {}).data;
+            model::NumericChecks checks;
+            checks.ZND = g.format.ZND;
+            checks.autoRange = g.format.ZMN == g.format.ZMX;
+            g.grid = model::readNumeric(model::Source::bytes(std::move(text)), checks).data;
+            graphs.push_back(std::move(g));
+        }
+    }
+
+    // The page as the drawing run lays it out (slots A..F, two to a row), its files read.
+    void draw(const render::Target& t, render::SplineScratch& scratch) const {
+        render::PageProgress p;
+        p.RowY = 10;
+        for (int i = 0; i < 6; ++i) {
+            model::FormatData f = graphs[static_cast<std::size_t>(i)].format;
+            render::GraphGeometry g;
+            render::placeGraph(f, render::slotLeft(i), p.RowY, g);
+            render::Axs(f, g);
+            const model::GraphData& grid = graphs[static_cast<std::size_t>(i)].grid;
+            scratch.size(grid.XN, grid.YN, f.IPL);
+            render::MeshContext mesh{f, grid, g, scratch, t};
+            render::LinDrw(mesh);
+            render::FrmDrw(f, g, t, p);
+            if (i % 2 == 1 && p.PageBottom > p.RowY) p.RowY = p.PageBottom;
+        }
+    }
+};
+
+// The benchmark page's page picture as karvo-render draws it for a PNG (no virtual canvas),
+// its files read before: the drawing alone, from a fresh picture to the last graph's frame.
+// Run it on one core (taskset) for the serial drawing.
+void pagePicture(benchmark::State& state) {
+    const BenchmarkPage page(static_cast<int>(state.range(0)), kIpl);
+    render::SplineScratch scratch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto picture = screenPicture();
+        state.ResumeTiming();
+        page.draw(screenTarget(*picture, nullptr), scratch);
+        benchmark::DoNotOptimize(picture->image().constBits());
+    }
+}
+BENCHMARK(pagePicture)->ArgName("N")->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
 // The graph on a printer page written as a 600 dpi PDF, from starting the file to finishing
 // it; the fonts are fitted to the page picture.

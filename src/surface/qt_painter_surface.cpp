@@ -168,6 +168,7 @@ void QtPainterSurface::hidingLine(std::span<const DevPoint> polygon, Rgb color, 
                                   std::span<const DevPoint> curve, const Pen& pen,
                                   const LinePlan* plan) {
     const auto* made = dynamic_cast<const HidingPlan*>(plan);
+    if (made == nullptr && drawnHere(polygon, color, outlineWidth, curve, pen)) return;
     if (made == nullptr || !m_ink.tracks() || !made->rows.fits(m_ink.pixels())) {
         // Through the virtual calls: a surface made from this one may draw them its own way.
         DrawSurface::hidingLine(polygon, color, outlineWidth, curve, pen, nullptr);
@@ -175,6 +176,20 @@ void QtPainterSurface::hidingLine(std::span<const DevPoint> polygon, Rgb color, 
     }
     fill(polygon, color, outlineWidth, made);
     line(curve, pen, &made->curve);
+}
+
+bool QtPainterSurface::drawnHere(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
+                                 std::span<const DevPoint> curve, const Pen& pen) {
+    // A mesh line of thin white outline and thin curve on the image as it is: its fill, outline
+    // and curve in one go. The curve must be the polygon's inside points, as the mesh passes it.
+    // A surface whose painter clips (a band of a picture, which draws its own way) never gets
+    // here.
+    if (color != kWhite || outlineWidth > 1 || pen.width > 1 || !m_ink.tracks() ||
+        polygon.size() < 4 || curve.data() != polygon.data() + 1 ||
+        curve.size() != polygon.size() - 2 || needsPainter() || !m_ink.known())
+        return false;
+    return drawHidingLine(m_ink.pixels(), polygon, qRgb(pen.color.r, pen.color.g, pen.color.b),
+                          m_ink.bottoms());
 }
 
 void QtPainterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {

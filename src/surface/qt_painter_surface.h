@@ -98,6 +98,10 @@ class QtPainterSurface : public DrawSurface {
     // with square pens); false when the painter must draw it.
     bool strokeThin(std::span<const DevPoint> points, bool closed, Rgb color, int width,
                     const ThinPathPlan* plan = nullptr);
+    // hidingLine without a plan drawn on the image in one go (drawHidingLine); false when the
+    // line or the surface is not of the kind it draws, with nothing drawn.
+    bool drawnHere(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
+                   std::span<const DevPoint> curve, const Pen& pen);
     // fillPolygon and polyline, with the parts of a plan (nullptr: worked out here).
     void fill(std::span<const DevPoint> points, Rgb color, int outlineWidth,
               const HidingPlan* plan);

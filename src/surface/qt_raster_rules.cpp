@@ -45,14 +45,73 @@ int divide16(int a, int b) {
     return (a << 16) / b;
 }
 
-// One stroke of a path: the state that joins its legs, and the runs of pixels it writes.
+// Keeps the runs of a stroke, for a plan.
+struct RecordRuns {
+    std::vector<ThinPathPlan::Run>& runs;
+    void run(int a, int end, int b, int inc, bool alongY) const {
+        runs.push_back({a, end, b, inc, alongY});
+    }
+};
+
+// Puts the pixels of a run in `color`: what is drawn in a colour raises the ink; white below
+// the ink is white already and is left alone.
+void putRun(const PixelBuffer& target, std::uint32_t color, std::vector<int>* ink,
+            std::vector<int>* clean, int a, int end, int b, int inc, bool alongY) {
+    const auto put = [&](int x, int y) {
+        if (x < 0 || x >= target.width || y < 0 || y >= target.height) return;
+        if (clean != nullptr && y > (*clean)[static_cast<std::size_t>(x)]) return;
+        target.pixels[x + target.pixelsPerRow * y] = color;
+        if (ink != nullptr) {
+            int& bottom = (*ink)[static_cast<std::size_t>(x)];
+            if (bottom < y) bottom = y;
+        }
+    };
+    if (alongY) {
+        // A white column ends where the ink ends; what lies below it is white.
+        const int column = b >> 16;
+        if (inc == 0 && clean != nullptr && column >= 0 && column < target.width)
+            end = std::min(end, std::max(a + 1, (*clean)[static_cast<std::size_t>(column)] + 1));
+        do {
+            put(b >> 16, a);
+            b += inc;
+        } while (++a < end);
+    } else {
+        do {
+            put(a, b >> 16);
+            b += inc;
+        } while (++a < end);
+    }
+}
+
+// Draws the runs of a stroke as they come, with drawThinPath's rules; nothing while muted.
+struct DrawRuns {
+    const PixelBuffer& target;
+    std::uint32_t color;
+    std::vector<int>* ink;
+    std::vector<int>* clean;
+    bool muted = false;
+
+    DrawRuns(const PixelBuffer& t, std::uint32_t c, std::vector<int>* inkBottom)
+        : target(t),
+          color(c),
+          ink(c != kWhitePixel ? inkBottom : nullptr),
+          clean(c == kWhitePixel ? inkBottom : nullptr) {}
+
+    void run(int a, int end, int b, int inc, bool alongY) const {
+        if (!muted) putRun(target, color, ink, clean, a, end, b, inc, alongY);
+    }
+};
+
+// One stroke of a path: the state that joins its legs, and the runs of pixels it hands to
+// its sink.
+template <class Sink>
 class ThinStroke {
   public:
     // `onDevice`: every point of the paths to come lies on the device, so no leg is cut.
-    ThinStroke(int width, int height, std::vector<ThinPathPlan::Run>& runs, bool onDevice)
+    ThinStroke(int width, int height, Sink& sink, bool onDevice)
         : m_width(width),
           m_height(height),
-          m_runs(runs),
+          m_sink(sink),
           m_xmin(-1.0),
           m_xmax(width + 1.0),
           m_ymin(-1.0),
@@ -76,6 +135,23 @@ class ThinStroke {
             if (leg(p, points[i]) || i == 1 || i == n - 1) p = points[i];
         }
         if (implicitClose) leg(p, points[0]);
+    }
+
+    // A closed outline's start: as if its closing leg, from `from` to `start`, had been drawn.
+    void startClosed(DevPoint from, DevPoint start) {
+        m_last = {kNone, kNone};
+        lastPixelOf(from.x, from.y, start.x, start.y);
+    }
+
+    // Draws the leg from a to b; false when it was too short to count as drawn.
+    bool leg(DevPoint a, DevPoint b) {
+        // Legs within the widened device rectangle are not cut: whole pixels in 26.6 exactly.
+        if (m_onDevice || (within(a) && within(b)))
+            return legFixed(a.x * 64, a.y * 64, b.x * 64, b.y * 64, kNoCaps, a != b);
+        double rx1 = a.x, ry1 = a.y, rx2 = b.x, ry2 = b.y;
+        const bool drawn = std::abs(rx2 - rx1) + std::abs(ry2 - ry1) >= 1.0;
+        if (clip(rx1, ry1, rx2, ry2)) return true;
+        return legFixed(toFixed6(rx1), toFixed6(ry1), toFixed6(rx2), toFixed6(ry2), kNoCaps, drawn);
     }
 
   private:
@@ -163,17 +239,6 @@ class ThinStroke {
                std::abs(m_last.x - first.x) > 1 || std::abs(m_last.y - first.y) > 1;
     }
 
-    // Draws the leg from a to b; false when it was too short to count as drawn.
-    bool leg(DevPoint a, DevPoint b) {
-        // Legs within the widened device rectangle are not cut: whole pixels in 26.6 exactly.
-        if (m_onDevice || (within(a) && within(b)))
-            return legFixed(a.x * 64, a.y * 64, b.x * 64, b.y * 64, kNoCaps, a != b);
-        double rx1 = a.x, ry1 = a.y, rx2 = b.x, ry2 = b.y;
-        const bool drawn = std::abs(rx2 - rx1) + std::abs(ry2 - ry1) >= 1.0;
-        if (clip(rx1, ry1, rx2, ry2)) return true;
-        return legFixed(toFixed6(rx1), toFixed6(ry1), toFixed6(rx2), toFixed6(ry2), kNoCaps, drawn);
-    }
-
     bool within(DevPoint p) const {
         return p.x >= -1 && p.x <= m_width + 1 && p.y >= -1 && p.y <= m_height + 1;
     }
@@ -239,7 +304,7 @@ class ThinStroke {
             }
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
-            m_runs.push_back({a, as, b, inc, kMajor == Axis::Y});
+            m_sink.run(a, as, b, inc, kMajor == Axis::Y);
             drawn = true;
         }
         m_last = last;
@@ -248,7 +313,7 @@ class ThinStroke {
 
     int m_width;
     int m_height;
-    std::vector<ThinPathPlan::Run>& m_runs;
+    Sink& m_sink;
     double m_xmin, m_xmax, m_ymin, m_ymax;
     bool m_onDevice;
     Pixel m_last;
@@ -258,16 +323,12 @@ class ThinStroke {
 
 }  // namespace
 
-bool planThinPath(int width, int height, std::span<const DevPoint> points, bool closed,
-                  ThinPathPlan& plan) {
-    plan.m_runs.clear();
-    plan.m_width = width;
-    plan.m_height = height;
-    plan.m_exact = false;
-    if (points.size() < 2) {
-        plan.m_exact = true;
-        return true;
-    }
+namespace {
+
+// Whether the stroke through `points` on a buffer of `width` × `height` pixels is drawn here
+// (false: the engine cuts a leg at the edge of the device its own way), and whether every
+// point lies on the device.
+bool strokable(int width, int height, std::span<const DevPoint> points, bool& onDevice) {
     // Legs that the engine cuts at the edge of the device are left to it, whose arithmetic
     // there is its own: a leg must lie on the device, run along a row or column of it, or
     // lie wholly beyond one of its edges.
@@ -281,8 +342,8 @@ bool planThinPath(int width, int height, std::span<const DevPoint> points, bool 
                (std::int64_t{a.x} > lastColumn + 2 && std::int64_t{b.x} > lastColumn + 2) ||
                (std::int64_t{a.y} > lastRow + 2 && std::int64_t{b.y} > lastRow + 2);
     };
-    const bool onDevice = std::all_of(points.begin(), points.end(),
-                                      [&](DevPoint p) { return onColumn(p) && onRow(p); });
+    onDevice = std::all_of(points.begin(), points.end(),
+                           [&](DevPoint p) { return onColumn(p) && onRow(p); });
     for (std::size_t i = 1; !onDevice && i < points.size(); ++i)
         if (!exact(points[i - 1], points[i])) return false;
     // The closing leg, and the leg a closed path is taken to come from at its start.
@@ -290,7 +351,25 @@ bool planThinPath(int width, int height, std::span<const DevPoint> points, bool 
     if (points.size() > 2 && points.back() == points.front() &&
         !exact(points[points.size() - 2], points.front()))
         return false;
-    ThinStroke(width, height, plan.m_runs, onDevice).path(points, closed);
+    return true;
+}
+
+}  // namespace
+
+bool planThinPath(int width, int height, std::span<const DevPoint> points, bool closed,
+                  ThinPathPlan& plan) {
+    plan.m_runs.clear();
+    plan.m_width = width;
+    plan.m_height = height;
+    plan.m_exact = false;
+    if (points.size() < 2) {
+        plan.m_exact = true;
+        return true;
+    }
+    bool onDevice = false;
+    if (!strokable(width, height, points, onDevice)) return false;
+    RecordRuns record{plan.m_runs};
+    ThinStroke<RecordRuns>(width, height, record, onDevice).path(points, closed);
     plan.m_exact = true;
     return true;
 }
@@ -298,45 +377,161 @@ bool planThinPath(int width, int height, std::span<const DevPoint> points, bool 
 void drawThinPath(const PixelBuffer& target, const ThinPathPlan& plan, std::uint32_t color,
                   std::vector<int>* inkBottom) {
     if (!plan.m_exact || plan.m_width != target.width || plan.m_height != target.height) return;
-    // What is drawn in a colour raises the ink; white below the ink is white already.
-    std::vector<int>* ink = color != kWhitePixel ? inkBottom : nullptr;
-    std::vector<int>* clean = color == kWhitePixel ? inkBottom : nullptr;
-    const auto put = [&](int x, int y) {
-        if (x < 0 || x >= target.width || y < 0 || y >= target.height) return;
-        if (clean != nullptr && y > (*clean)[static_cast<std::size_t>(x)]) return;
-        target.pixels[x + target.pixelsPerRow * y] = color;
-        if (ink != nullptr) {
-            int& bottom = (*ink)[static_cast<std::size_t>(x)];
-            if (bottom < y) bottom = y;
-        }
-    };
-    for (const ThinPathPlan::Run& run : plan.m_runs) {
-        int a = run.a, b = run.b;
-        int end = run.end;
-        if (run.alongY) {
-            // A white column ends where the ink ends; what lies below it is white.
-            const int column = b >> 16;
-            if (run.inc == 0 && clean != nullptr && column >= 0 && column < target.width)
-                end =
-                    std::min(end, std::max(a + 1, (*clean)[static_cast<std::size_t>(column)] + 1));
-            do {
-                put(b >> 16, a);
-                b += run.inc;
-            } while (++a < end);
-        } else {
-            do {
-                put(a, b >> 16);
-                b += run.inc;
-            } while (++a < end);
-        }
-    }
+    const DrawRuns draw(target, color, inkBottom);
+    for (const ThinPathPlan::Run& run : plan.m_runs)
+        draw.run(run.a, run.end, run.b, run.inc, run.alongY);
 }
 
 bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points, bool closed,
                     std::uint32_t color, std::vector<int>* inkBottom) {
-    thread_local ThinPathPlan plan;
-    if (!planThinPath(target.width, target.height, points, closed, plan)) return false;
-    drawThinPath(target, plan, color, inkBottom);
+    if (points.size() < 2) return true;
+    bool onDevice = false;
+    if (!strokable(target.width, target.height, points, onDevice)) return false;
+    // Drawn as the runs come: the same pixels as a plan's, in the same order.
+    DrawRuns draw(target, color, inkBottom);
+    ThinStroke<DrawRuns>(target.width, target.height, draw, onDevice).path(points, closed);
+    return true;
+}
+
+namespace {
+
+// The first row of column x that the fill of a mesh line's polygon fills, where the curve's
+// leg from `left` to `right` (left.x <= x < right.x) spans the column. The fill samples each
+// row at its centre and fills a pixel between an odd and an even crossing: in this column every
+// crossing of the curve left of the leg counts, none right of it, and the two sides toggle the
+// rows from the curve's ends down to the baseline; all that leaves the rows from `left`'s down,
+// toggled once more on the rows where the leg itself crosses left of the pixel's centre. Those
+// are rows next to `left`'s end of the leg, so the filled rows start where the leg's crossings
+// pass the column's right edge, worked out as the fill walks the leg (from its upper end, 16.16,
+// half a pixel to the right included).
+int firstFilledRow(DevPoint left, DevPoint right, int x) {
+    if (left.y == right.y) return left.y;
+    // A leg of one pixel each way crosses its one row at the column's edge: not left of it.
+    if (right.x - left.x == 1 && std::abs(right.y - left.y) == 1) return left.y;
+    const bool leftIsUpper = left.y < right.y;
+    const DevPoint upper = leftIsUpper ? left : right, lower = leftIsUpper ? right : left;
+    const std::int64_t slope =
+        static_cast<std::int64_t>(static_cast<double>(lower.x - upper.x) * 64.0 /
+                                  (static_cast<double>(lower.y - upper.y) * 64.0) * 65536.0);
+    const std::int64_t start = 32768 + std::int64_t{upper.x} * 65536;
+    const std::int64_t edge = (std::int64_t{x} + 1) * 65536;
+    // Past the first row filled: the crossing lies right of the column when the leg runs right
+    // downwards, left of its right edge when it runs left; false then true down the leg.
+    const auto past = [&](int row) {
+        const std::int64_t at =
+            start + ((slope * ((std::int64_t{row} - upper.y) * 65536 + 32768)) >> 16);
+        return leftIsUpper ? at >= edge : at < edge;
+    };
+    int low = upper.y, high = lower.y;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (past(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+// Whether `polygon` is a mesh line's polygon that drawHidingLine draws on `target` (see there);
+// `rightwards` tells the curve's direction.
+bool meshLineShape(const PixelBuffer& target, std::span<const DevPoint> polygon, bool& rightwards) {
+    constexpr int kFarRows = 1 << 20;
+    const std::size_t n = polygon.size();
+    if (n < 4) return false;
+    const DevPoint first = polygon[1], last = polygon[n - 2];
+    const int base = polygon[0].y;
+    if (!(polygon[0] == DevPoint{first.x, base}) || !(polygon[n - 1] == DevPoint{last.x, base}) ||
+        first.x == last.x || base > kFarRows)
+        return false;
+    // The baseline lies on a row of the buffer or wholly below it: the engine does not cut it.
+    if (base >= target.height && base <= target.height + 1) return false;
+    rightwards = last.x > first.x;
+    int previous = first.x;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const DevPoint p = polygon[i];
+        if (p.x < 0 || p.x >= target.width || p.y < 0 || p.y >= target.height || p.y > base)
+            return false;
+        if (rightwards ? p.x < previous : p.x > previous) return false;
+        previous = p.x;
+    }
+    return true;
+}
+
+// The fill of a mesh line's polygon: each column between the curve's ends (the right one's
+// excluded) from its first filled row down to the baseline, rows below `rowLimit` left alone.
+void fillColumns(const PixelBuffer& target, std::span<const DevPoint> polygon, bool rightwards,
+                 const std::vector<int>& rowLimit) {
+    const std::span<const DevPoint> curve = polygon.subspan(1, polygon.size() - 2);
+    const int lastRow = std::min(polygon[0].y - 1, target.height - 1);
+    const std::ptrdiff_t stride = target.pixelsPerRow;
+    for (std::size_t k = 0; k + 1 < curve.size(); ++k) {
+        DevPoint left = curve[k], right = curve[k + 1];
+        if (left.x == right.x) continue;
+        if (!rightwards) std::swap(left, right);
+        const int upper = std::min(left.y, right.y);
+        for (int x = left.x; x < right.x; ++x) {
+            const int limit = std::min(rowLimit[static_cast<std::size_t>(x)], lastRow);
+            if (limit < upper) continue;
+            int y = firstFilledRow(left, right, x);
+            std::uint32_t* pixel = target.pixels + x + stride * y;
+            for (; y <= limit; ++y, pixel += stride) *pixel = kWhitePixel;
+        }
+    }
+}
+
+}  // namespace
+
+bool fillHidingColumns(const PixelBuffer& target, std::span<const DevPoint> polygon,
+                       const std::vector<int>& rowLimit) {
+    bool rightwards = false;
+    if (!meshLineShape(target, polygon, rightwards)) return false;
+    fillColumns(target, polygon, rightwards, rowLimit);
+    return true;
+}
+
+bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon,
+                    std::uint32_t color, std::vector<int>& inkBottom) {
+    bool rightwards = false;
+    if (!meshLineShape(target, polygon, rightwards)) return false;
+    fillColumns(target, polygon, rightwards, inkBottom);
+    const std::size_t n = polygon.size();
+    const int width = target.width, height = target.height;
+
+    // The white outline: its two sides and baseline, and the curve's first legs, which the
+    // outline reaches from its side and the curve's own stroke from nowhere. From the third leg
+    // that moves on, a leg's pixels depend only on it and the two before it, so they are the
+    // curve's, drawn over them next: only the state at the curve's end is needed, which its
+    // last two legs that move give.
+    DrawRuns white(target, kWhitePixel, &inkBottom);
+    ThinStroke<DrawRuns> outline(width, height, white, false);
+    outline.startClosed(polygon[n - 1], polygon[0]);
+    outline.leg(polygon[0], polygon[1]);
+    const std::size_t end = n - 2;  // the curve's last point
+    std::size_t i = 1;
+    for (int moved = 0; i < end && moved < 2; ++i) {
+        if (polygon[i] != polygon[i + 1]) ++moved;
+        outline.leg(polygon[i], polygon[i + 1]);
+    }
+    if (i < end) {
+        std::size_t from = i;
+        int found = 0;
+        for (std::size_t k = end; k-- > i && found < 2;) {
+            if (polygon[k] != polygon[k + 1]) {
+                ++found;
+                from = k;
+            }
+        }
+        white.muted = true;
+        for (std::size_t k = from; k < end; ++k) outline.leg(polygon[k], polygon[k + 1]);
+        white.muted = false;
+    }
+    outline.leg(polygon[n - 2], polygon[n - 1]);
+    outline.leg(polygon[n - 1], polygon[0]);
+
+    // The curve, over all of it.
+    DrawRuns line(target, color, &inkBottom);
+    ThinStroke<DrawRuns>(width, height, line, true).path(polygon.subspan(1, n - 2), false);
     return true;
 }
 

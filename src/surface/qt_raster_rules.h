@@ -82,6 +82,26 @@ bool planThinPath(int width, int height, std::span<const DevPoint> points, bool 
 void drawThinPath(const PixelBuffer& target, const ThinPathPlan& plan, std::uint32_t color,
                   std::vector<int>* inkBottom);
 
+/// Draws one mesh line: the polygon `polygon` filled and outlined in white, then the curve
+/// polygon[1..n-2] in `color`, with exactly the pixels that fillPolygonRows(polygon, white,
+/// *inkBottom), strokeThinPath(polygon, closed, white, inkBottom) and strokeThinPath(curve,
+/// open, color, inkBottom) give one after the other, at less cost: the fill column by column
+/// (a column of the polygon is one run of rows, from below the curve down), and the white
+/// outline left out where the curve's own pixels are drawn over it.
+///
+/// The polygon must be a mesh line's: a curve of at least two points whose x never turns back
+/// and that lies on the buffer, closed by two points under its two ends on one baseline row at
+/// or below every point of the curve (the baseline may lie below the buffer). For any other
+/// shape it returns false, drawing nothing; so it does when the baseline lies just below the
+/// buffer, where the engine would cut the outline its own way.
+[[nodiscard]] bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon,
+                                  std::uint32_t color, std::vector<int>& inkBottom);
+
+/// The fill of drawHidingLine alone: the pixels fillPolygonRows(polygon, white, rowLimit)
+/// writes, for a polygon of the shape drawHidingLine draws; false, writing nothing, for others.
+[[nodiscard]] bool fillHidingColumns(const PixelBuffer& target, std::span<const DevPoint> polygon,
+                                     const std::vector<int>& rowLimit);
+
 /// Reused storage of fillPolygonRows and planPolygonRows: sized by the largest polygon
 /// filled, then kept.
 class FillScratch {

@@ -335,6 +335,8 @@ TEST(QtPainterSurface, PlannedHidingLinesGiveThePixelsOfFillAndPolyline) {
     const QSize size(90, 70);
     QtRasterSurface planned(size, kScreenDpi, kScreenDpi);
     QtRasterSurface plain(size, kScreenDpi, kScreenDpi);
+    // Without a plan (one core): the mesh line drawn in one go where it can be.
+    QtRasterSurface serial(size, kScreenDpi, kScreenDpi);
     QtRasterSurface other(QSize(91, 70), kScreenDpi, kScreenDpi);
     struct Line {
         const char* name;
@@ -431,12 +433,15 @@ TEST(QtPainterSurface, PlannedHidingLinesGiveThePixelsOfFillAndPolyline) {
             for (int x = 30; x < 50; ++x) {
                 planned.image().setPixel(x, 66, qRgb(0, 0, 0));
                 plain.image().setPixel(x, 66, qRgb(0, 0, 0));
+                serial.image().setPixel(x, 66, qRgb(0, 0, 0));
             }
         }
         planned.hidingLine(polygon, line.hiding, line.outline, curve, pen, plan.get());
         plain.fillPolygon(polygon, line.hiding, line.outline);
         plain.polyline(curve, pen);
+        serial.hidingLine(polygon, line.hiding, line.outline, curve, pen, nullptr);
         ASSERT_EQ(planned.image(), plain.image());
+        ASSERT_EQ(serial.image(), plain.image());
     }
     // The last line hid the ink put behind the surface's back.
     EXPECT_EQ(planned.image().pixel(40, 66), qRgb(255, 255, 255));

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,184 @@ TEST(QtRasterRules, LeavesPolygonsOffTheSidesToThePainter) {
     const std::vector<DevPoint> polygon{{-3, 40}, {-3, 10}, {30, 5}, {30, 40}};
     EXPECT_FALSE(fillPolygonRows(drawn.pixels(), polygon, kPaper, drawn.ink, scratch));
     EXPECT_EQ(drawn.image, before);
+}
+
+PixelBuffer bufferOf(QImage& image) {
+    return {reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(),
+            image.height()};
+}
+
+// The column fill of a mesh line's polygon on `picture` as it is, against the general fill:
+// the first pixel where they differ ("" for none).
+std::string columnFillDifference(const Picture& picture, const std::vector<DevPoint>& polygon) {
+    QImage general = picture.image.copy();
+    QImage columns = picture.image.copy();
+    FillScratch scratch;
+    if (!fillPolygonRows(bufferOf(general), polygon, kPaper, picture.ink, scratch))
+        return "not filled by rows";
+    if (!fillHidingColumns(bufferOf(columns), polygon, picture.ink)) return "not filled by columns";
+    return firstDifference(columns, general);
+}
+
+// A mesh line drawn in one go against the three calls it stands for: the white fill and
+// outline of its polygon, then its curve in ink.
+void drawHidingLineInThreeCalls(Picture& picture, const std::vector<DevPoint>& polygon) {
+    FillScratch scratch;
+    ASSERT_TRUE(fillPolygonRows(picture.pixels(), polygon, kPaper, picture.ink, scratch));
+    ASSERT_TRUE(strokeThinPath(picture.pixels(), polygon, true, kPaper, &picture.ink));
+    const std::span<const DevPoint> curve(polygon.data() + 1, polygon.size() - 2);
+    ASSERT_TRUE(strokeThinPath(picture.pixels(), curve, false, kInk, &picture.ink));
+}
+
+TEST(QtRasterRules, HidingLinePixelForPixelAsItsFillOutlineAndCurve) {
+    struct Case {
+        const char* name;
+        std::vector<DevPoint> polygon;  // the curve between two points on the baseline
+    };
+    const Case cases[] = {
+        {"short legs to the right",
+         {{5, 47},
+          {5, 30},
+          {6, 29},
+          {7, 29},
+          {9, 27},
+          {10, 28},
+          {12, 24},
+          {13, 31},
+          {15, 33},
+          {15, 47}}},
+        {"to the left",
+         {{40, 48}, {40, 20}, {39, 22}, {37, 21}, {36, 35}, {30, 8}, {29, 9}, {22, 14}, {22, 48}}},
+        {"vertical legs in one column",
+         {{8, 45},
+          {8, 20},
+          {8, 26},
+          {8, 18},
+          {9, 18},
+          {9, 34},
+          {9, 30},
+          {10, 31},
+          {10, 12},
+          {12, 13},
+          {12, 45}}},
+        {"horizontal legs",
+         {{3, 44}, {3, 16}, {20, 16}, {20, 25}, {41, 25}, {42, 24}, {55, 24}, {55, 44}}},
+        {"long flat and steep legs",
+         {{2, 49}, {2, 30}, {50, 3}, {51, 40}, {53, 2}, {58, 39}, {58, 49}}},
+        {"a curve of one leg", {{10, 40}, {10, 20}, {30, 28}, {30, 40}}},
+        {"one pixel wide", {{30, 40}, {30, 20}, {31, 21}, {31, 40}}},
+        {"one pixel wide and flat", {{30, 40}, {30, 20}, {31, 20}, {31, 40}}},
+        {"repeated points",
+         {{6, 45},
+          {6, 20},
+          {6, 20},
+          {7, 21},
+          {7, 21},
+          {7, 21},
+          {9, 19},
+          {12, 30},
+          {12, 30},
+          {12, 45}}},
+        {"touching the baseline", {{5, 40}, {5, 20}, {15, 40}, {25, 10}, {35, 40}, {35, 40}}},
+        {"on the baseline's row", {{5, 30}, {5, 30}, {20, 12}, {40, 30}, {40, 30}}},
+        {"a baseline below the picture",
+         {{4, 400}, {4, 20}, {10, 14}, {16, 22}, {22, 9}, {28, 30}, {34, 18}, {34, 400}}},
+        {"a baseline on the last row", {{4, 49}, {4, 20}, {16, 22}, {34, 18}, {34, 49}}},
+        {"a baseline far below", {{2, 900000}, {2, 6}, {58, 25}, {58, 900000}}},
+        {"the curve along the picture's edges",
+         {{0, 49}, {0, 0}, {0, 49}, {30, 0}, {59, 49}, {59, 0}, {59, 49}}},
+    };
+    for (const int deepColumn : {-1, 45}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", deep ink in column " << deepColumn);
+            Picture painted(deepColumn);
+            {
+                QPainter painter(&painted.image);
+                painter.setPen(thinPen(kPaper, 1));
+                painter.setBrush(QColor::fromRgb(kPaper));
+                painter.drawPolygon(toQPolygon(c.polygon), Qt::OddEvenFill);
+                painter.setPen(thinPen(kInk, 1));
+                const std::vector<DevPoint> curve(c.polygon.begin() + 1, c.polygon.end() - 1);
+                painter.drawPolyline(toQPolygon(curve));
+            }
+            Picture expected(deepColumn);
+            drawHidingLineInThreeCalls(expected, c.polygon);
+            // The fill alone, whose pixels next to the curve the curve covers afterwards.
+            EXPECT_EQ(columnFillDifference(Picture(deepColumn), c.polygon), "");
+            Picture drawn(deepColumn);
+            ASSERT_TRUE(drawHidingLine(drawn.pixels(), c.polygon, kInk, drawn.ink));
+            EXPECT_EQ(firstDifference(drawn.image, painted.image), "");
+            EXPECT_EQ(firstDifference(drawn.image, expected.image), "");
+            EXPECT_EQ(drawn.ink, expected.ink);
+        }
+    }
+}
+
+TEST(QtRasterRules, HidingLinesOfRandomMeshCurvesAsTheirThreeCalls) {
+    // Many curves, back to front on one picture as a mesh draws them: dense and sparse points,
+    // both directions, baselines on and below the picture, over the ink of the lines before.
+    std::mt19937 random(20261220);
+    const auto uniform = [&](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Picture expected(round % 3 == 0 ? 45 : -1);
+        Picture drawn(round % 3 == 0 ? 45 : -1);
+        const int base = round % 2 == 0 ? 49 : 60 + round;
+        for (int line = 0; line < 12; ++line) {
+            const bool rightwards = uniform(0, 1) == 1;
+            const int maxStep = uniform(0, 3) == 0 ? 6 : 1;
+            std::vector<DevPoint> curve;
+            int x = rightwards ? uniform(0, 20) : uniform(39, 59);
+            int y = uniform(10, 40);
+            const int length = uniform(2, 120);
+            for (int k = 0; k < length; ++k) {
+                curve.push_back({x, y});
+                const int step = uniform(0, maxStep);
+                x = std::clamp(x + (rightwards ? step : -step), 0, 59);
+                y = std::clamp(y + uniform(-4, 4), 0, std::min(base, 49));
+            }
+            if (curve.front().x == curve.back().x) continue;
+            std::vector<DevPoint> polygon{{curve.front().x, base}};
+            polygon.insert(polygon.end(), curve.begin(), curve.end());
+            polygon.push_back({curve.back().x, base});
+            ASSERT_EQ(columnFillDifference(drawn, polygon), "") << "line " << line;
+            drawHidingLineInThreeCalls(expected, polygon);
+            ASSERT_TRUE(drawHidingLine(drawn.pixels(), polygon, kInk, drawn.ink));
+            ASSERT_EQ(firstDifference(drawn.image, expected.image), "") << "line " << line;
+            ASSERT_EQ(drawn.ink, expected.ink) << "line " << line;
+        }
+    }
+}
+
+TEST(QtRasterRules, LeavesOtherPolygonsThanMeshLinesToTheGeneralDrawing) {
+    struct Case {
+        const char* name;
+        std::vector<DevPoint> polygon;
+    };
+    const Case cases[] = {
+        {"a curve turning back", {{5, 45}, {5, 20}, {20, 22}, {18, 25}, {30, 20}, {30, 45}}},
+        {"a point below the baseline", {{5, 40}, {5, 20}, {20, 42}, {30, 20}, {30, 40}}},
+        {"a point left of the picture", {{0, 45}, {0, 20}, {-1, 22}, {30, 20}, {30, 45}}},
+        {"a point above the picture", {{5, 45}, {5, 20}, {20, -1}, {30, 20}, {30, 45}}},
+        {"a baseline just below the picture", {{5, 50}, {5, 20}, {30, 20}, {30, 50}}},
+        {"a baseline two rows below", {{5, 51}, {5, 20}, {30, 20}, {30, 51}}},
+        {"a closing point off the curve's column", {{6, 45}, {5, 20}, {30, 20}, {30, 45}}},
+        {"closing points on two rows", {{5, 45}, {5, 20}, {30, 20}, {30, 46}}},
+        {"a curve in one column", {{5, 45}, {5, 20}, {5, 30}, {5, 45}}},
+        {"no curve to speak of", {{5, 45}, {5, 20}, {5, 45}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture drawn;
+        const QImage before = drawn.image.copy();
+        const std::vector<int> ink = drawn.ink;
+        EXPECT_FALSE(drawHidingLine(drawn.pixels(), c.polygon, kInk, drawn.ink));
+        EXPECT_FALSE(fillHidingColumns(drawn.pixels(), c.polygon, drawn.ink));
+        EXPECT_EQ(drawn.image, before);
+        EXPECT_EQ(drawn.ink, ink);
+    }
 }
 
 }  // namespace
