@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/arithmetic.h"
 #include "render/page_ink.h"
 #include "render/visible_lines.h"
@@ -44,6 +48,53 @@ LineStyle lineStyle(const MeshContext& ctx, float zscale) {
     return st;
 }
 
+#if defined(__SSE2__)
+// pts[p] for p = first, first + 4, ... while four points remain up to `e`, as linePoints works
+// them out one by one: the same single-precision operations in the same order, four at a time,
+// and devRound's rounding. Returns the first point not worked out; `inRange` becomes false when
+// a point's coordinate lies beyond 32 bits (or is not finite), which devRound throws for.
+int fourPointsAtATime(const LineStyle& st, float sx0, float sy0, float dx, float dy,
+                      const float* out, int first, int e, surface::DevPoint* pts, bool& inRange) {
+    const __m128 vsx0 = _mm_set1_ps(sx0), vsy0 = _mm_set1_ps(sy0);
+    const __m128 vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy);
+    const __m128 vfx = _mm_set1_ps(st.fx), vfy = _mm_set1_ps(st.fy);
+    const __m128 vzscale = _mm_set1_ps(st.zscale);
+    const __m128 vzmn = _mm_set1_ps(st.zmn), vzmx = _mm_set1_ps(st.zmx);
+    const __m128d rounder = _mm_set1_pd(6755399441055744.0);  // 1.5 * 2^52, as devRound
+    const __m128d lowest = _mm_set1_pd(-2147483648.0), highest = _mm_set1_pd(2147483647.0);
+    __m128d fits = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    // Rounded as devRound rounds: beyond 2^51 the sum is no integer, but lies beyond 32 bits
+    // as devRound's own value would.
+    const auto round = [&](__m128 v) {
+        const __m128d low = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(v), rounder), rounder);
+        const __m128d high =
+            _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), rounder), rounder);
+        fits = _mm_and_pd(fits, _mm_and_pd(_mm_cmpge_pd(low, lowest), _mm_cmple_pd(low, highest)));
+        fits =
+            _mm_and_pd(fits, _mm_and_pd(_mm_cmpge_pd(high, lowest), _mm_cmple_pd(high, highest)));
+        return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+    };
+    int p = first;
+    __m128i index = _mm_setr_epi32(p - 1, p, p + 1, p + 2);
+    const __m128i four = _mm_set1_epi32(4);
+    for (; p + 3 <= e; p += 4) {
+        const __m128 k = _mm_cvtepi32_ps(index);
+        index = _mm_add_epi32(index, four);
+        const __m128 px = _mm_add_ps(vsx0, _mm_mul_ps(k, vdx));
+        const __m128 py = _mm_add_ps(vsy0, _mm_mul_ps(k, vdy));
+        const __m128 o = _mm_loadu_ps(out + p);
+        const __m128 h = st.rising ? _mm_sub_ps(o, vzmn) : _mm_sub_ps(vzmx, o);
+        const __m128i x = round(_mm_mul_ps(px, vfx));
+        const __m128i y = round(_mm_mul_ps(_mm_sub_ps(py, _mm_mul_ps(h, vzscale)), vfy));
+        static_assert(sizeof(surface::DevPoint) == 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pts + p), _mm_unpacklo_epi32(x, y));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pts + p + 2), _mm_unpackhi_epi32(x, y));
+    }
+    inRange = _mm_movemask_pd(fits) == 3;
+    return p;
+}
+#endif
+
 // Resamples the line whose samples are in SplVal of `s` into pts[1..E], from start S by step
 // delta, with the two closing points on the baseline; returns E.
 int linePoints(SplineScratch& s, const LineStyle& st, std::int16_t dir, float sx0, float sy0,
@@ -52,13 +103,20 @@ int linePoints(SplineScratch& s, const LineStyle& st, std::int16_t dir, float sx
     const int n = dir == 1 ? s.xn() : s.yn();
     const int e = splineLength(n, s.ipl());
     const float* out = s.out();
-    float px = sx0;
-    for (int p = 1; p <= e; ++p) {
-        px = sx0 + static_cast<float>(p - 1) * dx;
+    int p = 1;
+#if defined(__SSE2__)
+    bool inRange = true;
+    p = fourPointsAtATime(st, sx0, sy0, dx, dy, out, p, e, pts, inRange);
+    // The points are the line's alone until it is drawn: a fault may be told after them all.
+    if (!inRange) throw DrawFault("coordinate out of range");
+#endif
+    for (; p <= e; ++p) {
+        const float px = sx0 + static_cast<float>(p - 1) * dx;
         const float py = sy0 + static_cast<float>(p - 1) * dy;
         const float h = st.rising ? out[p] - st.zmn : st.zmx - out[p];
         pts[p] = {devRound(px * st.fx), devRound((py - h * st.zscale) * st.fy)};
     }
+    const float px = e >= 1 ? sx0 + static_cast<float>(e - 1) * dx : sx0;
     pts[0] = {pts[1].x, st.base};
     pts[e + 1] = {devRound(px * st.fx), st.base};
     return e;

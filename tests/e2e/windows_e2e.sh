@@ -43,8 +43,7 @@ import os, sys
 cores = sorted(os.sched_getaffinity(0))
 print(cores[int(sys.argv[1]) % len(cores)])' $$
 }
-# A long page in the stock files: $1 (six) graphs of $2 x $2 (500 x 500) heights with IPL 40,
-# some seconds of drawing on one core even on a fast machine that runs nothing else.
+# A long page in the stock files: $1 (six) graphs of $2 x $2 (500 x 500) heights with IPL 40.
 longPage() {
     local slots=${1:-6} n=${2:-500}
     python3 - "$examples/1_hill.dat" "$work/long" "$n" << 'EOF2' || fail "cannot write the long page"
@@ -301,8 +300,8 @@ printcancel)
 cancel)
     # Some seconds of drawing on one core even on a fast machine that runs nothing else (the
     # program is held to one core of those it may use: its worker threads would draw the page
-    # within a second).
-    longPage
+    # within a second). Six graphs of 700 x 700 heights: 500 x 500 took only about a second.
+    longPage 6 700
     startKarvo taskset -c "$(oneCore)"
     clickMain 240 120 975 375 # Command1 "描画開始"
     virtualCanvas=$(waitWindow "^Virtual Canvas$" 100)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "render/page_ink.h"
 #include "support/recording_surface.h"
 #include "support/targets.h"
@@ -163,6 +165,46 @@ TEST(Mesh, InsertedPointsAreEvenlySpaced) {
                   static_cast<int>(std::nearbyint((75 - 1.875 * static_cast<double>(i)) * 4)))
             << i;
     EXPECT_EQ(lines[1].points.size(), 5u);
+}
+
+TEST(Mesh, DevicePointsRoundHalvesToEvenAtEveryPointOfALine) {
+    // Nine values on each X line: points worked out four at a time and one by one. Heights of
+    // a quarter and three quarters of a device unit's two lie on halves of a unit.
+    const float heights[9] = {0.125f, 0.375f, 0.625f, 0.875f, 1.125f, 0.5f, 2.625f, 9.875f, 0.375f};
+    struct Case {
+        const char* name;
+        std::int16_t ldr;
+    };
+    const Case cases[] = {{"heights up from ZMN", 1}, {"heights down from ZMX", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlatBox box(9, 2, 0, c.ldr);
+        for (int iy = 0; iy < 2; ++iy)
+            for (int ix = 1; ix <= 9; ++ix)
+                box.grid.ZGrid[static_cast<std::size_t>(iy * 9 + ix - 1)] = heights[9 - ix];
+        RecordingSurface page;
+        box.draw(target(kScreenRules, page));
+        int lines = 0;
+        for (const auto& line : page.all<PolylineOp>()) {
+            if (line.points.size() != 9) continue;
+            ++lines;
+            for (std::size_t i = 0; i < 9; ++i) {
+                const double h = c.ldr > 0 ? heights[i] : 10.0 - heights[i];
+                EXPECT_EQ(line.points[i].y, static_cast<int>(std::nearbyint((25.0 - h) * 4))) << i;
+            }
+        }
+        EXPECT_EQ(lines, 2);
+    }
+}
+
+TEST(Mesh, AHeightBeyondTheDevicesReachIsAFaultWhereverItLies) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{5}, std::size_t{8}}) {
+        SCOPED_TRACE(at);
+        FlatBox box(9, 2, 0, 1);
+        box.grid.ZGrid[at] = 1e30f;
+        RecordingSurface page;
+        EXPECT_THROW(box.draw(target(kScreenRules, page)), DrawFault);
+    }
 }
 
 TEST(Mesh, AutomaticRangeTakesTheDataExtremes) {
