@@ -91,6 +91,8 @@ int writeAll(int fd, const char* data, std::size_t size) {
 }
 
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+// A new file's pages go to the disk in steps of this size while it is written.
+constexpr std::uint64_t kWritebackBytes = std::uint64_t{4} << 20;
 
 }  // namespace
 
@@ -117,6 +119,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       m_error(std::move(other.m_error)),
       m_buffer(std::move(other.m_buffer)),
       m_written(other.m_written),
+      m_writtenBack(other.m_writtenBack),
       m_fd(other.m_fd),
       m_slot(other.m_slot),
       m_direct(other.m_direct),
@@ -217,7 +220,20 @@ bool FileReplacement::flushBuffer() {
     const int e = writeAll(m_fd, m_buffer.data(), m_buffer.size());
     m_buffer.clear();
     if (e != 0) fail("", e);
+    startWriteback();
     return ok();
+}
+
+// The pages written start for the disk while more is written, so that the fsync before the
+// rename waits only for the last of them; a file system that cannot start them early writes
+// them all then, as before.
+void FileReplacement::startWriteback() {
+    if (m_direct || !ok()) return;
+    const std::uint64_t onFile = m_written - m_buffer.size();
+    if (onFile - m_writtenBack < kWritebackBytes) return;
+    ::sync_file_range(m_fd, static_cast<off_t>(m_writtenBack),
+                      static_cast<off_t>(onFile - m_writtenBack), SYNC_FILE_RANGE_WRITE);
+    m_writtenBack = onFile;
 }
 
 bool FileReplacement::write(const void* data, std::size_t size) {
@@ -235,6 +251,7 @@ bool FileReplacement::write(const void* data, std::size_t size) {
     }
     const int e = writeAll(m_fd, bytes, size);
     if (e != 0) fail("", e);
+    startWriteback();
     return ok();
 }
 

@@ -87,6 +87,7 @@ class FileReplacement {
     FileReplacement() = default;
     void open(LinkRule rule, FileAccess access);
     bool flushBuffer();
+    void startWriteback();
     void fail(std::string_view step, int error);
     void closeAndRemove();
 
@@ -95,7 +96,8 @@ class FileReplacement {
     std::string m_temp;    // the new file beside the target; empty when written straight into
     std::string m_error;
     std::string m_buffer;
-    std::uint64_t m_written = 0;  // bytes appended so far, the buffered ones included
+    std::uint64_t m_written = 0;      // bytes appended so far, the buffered ones included
+    std::uint64_t m_writtenBack = 0;  // bytes handed to the disk's writeback so far
     int m_fd = -1;
     int m_slot = -1;  // its place among the files removed on a signal
     bool m_direct = false;

@@ -84,6 +84,8 @@ TEST(FileReplacement, WritesOverWhatItWroteBeforeWithinItsEnd) {
     };
     const Case cases[] = {
         {"the head of a large file", 300000, 0, "HEAD", true, ""},
+        {"the head of a file whose pages went to the disk while written", std::size_t{9} << 20, 0,
+         "HEAD", true, ""},
         {"the head while still buffered", 100, 0, "HEAD", true, ""},
         {"across the buffer's edge", 300000, 65530, "0123456789AB", true, ""},
         {"up to the end exactly", 100, 96, "TAIL", true, ""},
