@@ -3,7 +3,9 @@
 #include "surface/wmf_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace karvo::surface {
@@ -28,6 +30,18 @@ class ByteReader {
         return low | (static_cast<std::uint32_t>(u16()) << 16);
     }
     [[nodiscard]] std::size_t left() const { return m_bytes.size() - m_at; }
+    /// Reads `words.size()` WORDs at once.
+    void words(std::span<std::uint16_t> words) {
+        need(2 * words.size());
+        const std::uint8_t* from = m_bytes.data() + m_at;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (!words.empty()) std::memcpy(words.data(), from, 2 * words.size());
+        } else {
+            for (std::size_t k = 0; k < words.size(); ++k)
+                words[k] = static_cast<std::uint16_t>(from[2 * k] | (from[2 * k + 1] << 8));
+        }
+        m_at += 2 * words.size();
+    }
 
   private:
     void need(std::size_t n) const {
@@ -170,7 +184,7 @@ void scanWmfRecords(std::span<const std::uint8_t> records, WmfRecord& record,
         if (size < kRecordPrefixWords || (size - kRecordPrefixWords) > in.left() / 2)
             throw WmfError("record size outside the pieces");
         record.params.resize(size - kRecordPrefixWords);
-        for (std::uint16_t& w : record.params) w = in.u16();
+        in.words(record.params);
         visit(record);
     }
 }

@@ -3,8 +3,10 @@
 #include "surface/wmf_svg.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -81,11 +83,53 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// Integers and colours are appended where they are wanted, without a string of their own:
-// a page's SVG holds millions of coordinates.
+// The four digits of every number below 10000, leading zeros included, and room behind the
+// last for a copy of four bytes.
+struct FourDigits {
+    std::array<char, 4 * 10000 + 4> text{};
+    constexpr FourDigits() {
+        for (int v = 0; v < 10000; ++v) {
+            text[4 * v] = static_cast<char>('0' + v / 1000);
+            text[4 * v + 1] = static_cast<char>('0' + v / 100 % 10);
+            text[4 * v + 2] = static_cast<char>('0' + v / 10 % 10);
+            text[4 * v + 3] = static_cast<char>('0' + v % 10);
+        }
+    }
+};
+
+constexpr FourDigits kFourDigits;
+
+// Writes `value` (less than 100000 in size: a coordinate, or the difference of two) at `at`
+// as std::to_chars does and returns its end. It may write up to six bytes whatever the
+// number's length (copies of four), so the room behind `at` must hold six; a page's SVG holds
+// millions of coordinates.
+[[gnu::always_inline]] inline char* putSmallInt(char* at, int value) {
+    unsigned u = static_cast<unsigned>(value);
+    if (value < 0) {
+        *at++ = '-';
+        u = 0U - u;
+    }
+    const char* digits = kFourDigits.text.data();
+    if (u >= 10000) {
+        const unsigned high = u / 10000;
+        *at++ = static_cast<char>('0' + high);
+        std::memcpy(at, digits + 4 * (u - high * 10000), 4);
+        return at + 4;
+    }
+    const unsigned length = 1U + (u >= 10) + (u >= 100) + (u >= 1000);
+    std::memcpy(at, digits + 4 * u + 4 - length, 4);
+    return at + length;
+}
+
+constexpr int kSmallIntLimit = 100000;
+
+// Integers and colours are appended where they are wanted, without a string of their own.
 void appendInt(std::string& out, int value) {
     char text[16];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    char* const end = value > -kSmallIntLimit && value < kSmallIntLimit
+                          ? putSmallInt(text, value)
+                          : std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
 }
 
 void appendColor(std::string& out, Rgb c) {
@@ -97,23 +141,40 @@ void appendColor(std::string& out, Rgb c) {
     }
 }
 
+// Room for text that is written before its length is known, not cleared when it grows.
+class TextRoom {
+  public:
+    char* room(std::size_t size) {
+        if (size > m_size) {
+            m_size = std::max(size, 2 * m_size);
+            m_text = std::make_unique_for_overwrite<char[]>(m_size);
+        }
+        return m_text.get();
+    }
+
+  private:
+    std::unique_ptr<char[]> m_text;
+    std::size_t m_size = 0;
+};
+
 // The points of a POLYGON or POLYLINE as "x,y x,y ...", checked as WmfRecord::points checks,
-// written in place: room for the longest coordinates first, cut to what was written.
-void appendPoints(std::string& out, const WmfRecord& r) {
+// written in `room` first (the longest coordinates fit) and appended as long as they are.
+void appendPoints(std::string& out, const WmfRecord& r, TextRoom& room) {
     const std::size_t n = r.u16(0);
     if (r.params.size() != 1 + 2 * n) throw WmfError("point count does not match the record size");
+    if (n == 0) return;
     constexpr std::size_t kLongestPoint = 14;  // " -32768,-32768"
-    const std::size_t at = out.size();
-    out.resize(at + n * kLongestPoint);
-    char* p = out.data() + at;
-    char* const end = out.data() + out.size();
+    char* const start = room.room(n * kLongestPoint);
+    char* p = start;
+    // Each coordinate has six bytes of room ("-32768"), what putSmallInt may write.
+    const std::uint16_t* words = r.params.data() + 1;
     for (std::size_t k = 0; k < n; ++k) {
         if (k > 0) *p++ = ' ';
-        p = std::to_chars(p, end, static_cast<std::int16_t>(r.params[1 + 2 * k])).ptr;
+        p = putSmallInt(p, static_cast<std::int16_t>(words[2 * k]));
         *p++ = ',';
-        p = std::to_chars(p, end, static_cast<std::int16_t>(r.params[2 + 2 * k])).ptr;
+        p = putSmallInt(p, static_cast<std::int16_t>(words[2 * k + 1]));
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    out.append(start, p);
 }
 
 // A pen thinner than a screen pixel still draws one pixel when a metafile is played, so a
@@ -226,7 +287,7 @@ class SvgPlayer {
                 return lineTo(r.point());
             case WmfFunction::Polygon:
                 m_body += "<polygon points=\"";
-                appendPoints(m_body, r);
+                appendPoints(m_body, r, m_pointText);
                 m_body += '"';
                 appendFill(m_body, m_brush);
                 appendStroke(m_body, m_pen);
@@ -236,7 +297,7 @@ class SvgPlayer {
                 if (m_pen.style == kNullPenStyle) return;  // a line that shows nothing
                 if (m_lines == SvgLines::Compact) return steps(r);
                 m_body += "<polyline points=\"";
-                appendPoints(m_body, r);
+                appendPoints(m_body, r, m_pointText);
                 m_body += "\" fill=\"none\"";
                 appendStroke(m_body, m_pen);
                 m_body += "/>\n";
@@ -383,6 +444,7 @@ class SvgPlayer {
     const SvgWriter& m_write;
     DevPoint m_current;
     std::string m_body;
+    TextRoom m_pointText;
     std::string m_pathData;
     WmfPen m_pathPen;
     DevPoint m_pathEnd;

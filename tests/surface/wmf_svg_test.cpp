@@ -124,6 +124,65 @@ TEST(WmfSvg, DrawsOnePolylinePerPolylineRecord) {
     }
 }
 
+// Every coordinate a metafile can hold is written as its number, in points and in the steps
+// of a compact path, as std::to_string writes it: the negative ones in one window, the others
+// in another.
+TEST(WmfSvg, WritesEveryCoordinateAsItsNumber) {
+    for (const int low : {-32768, 0}) {
+        SCOPED_TRACE(low);
+        WmfRecorder recorder({low, low}, {32767, 32767});
+        std::vector<DevPoint> all;
+        for (int v = low; v < low + 32768; ++v)
+            all.push_back({v, low + ((v - low) * 7919 + 12345) % 32768});
+        all.push_back({low, low + 32767});
+        all.push_back({low + 32767, low});
+        for (std::size_t k = 0; k < all.size(); k += 5000)
+            recorder.polyline(
+                std::span(all).subspan(k, std::min<std::size_t>(5001, all.size() - k)),
+                Pen{kBlack, 1});
+        const std::vector<std::uint8_t> wmf = recorder.bytes(true);
+
+        std::string points, steps;
+        std::size_t count = 0;
+        DevPoint last{};
+        for (const WmfRecord& r : readWmf(wmf).records) {
+            if (!r.is(WmfFunction::Polyline)) continue;
+            const std::vector<DevPoint> line = r.points();
+            for (std::size_t k = 0; k < line.size(); ++k) {
+                const DevPoint p = line[k];
+                points += (k > 0 ? " " : "") + std::to_string(p.x) + "," + std::to_string(p.y);
+                const int dx = p.x - last.x, dy = p.y - last.y;
+                const std::string y = (dy >= 0 ? " " : "") + std::to_string(dy);
+                if (steps.empty())
+                    steps +=
+                        "M" + std::to_string(p.x) + (p.y >= 0 ? " " : "") + std::to_string(p.y);
+                else if (k == 0)
+                    steps += "m" + std::to_string(dx) + y;
+                else
+                    steps += std::string(k == 1 ? "l" : dx < 0 ? "" : " ") + std::to_string(dx) + y;
+                last = p;
+                ++count;
+            }
+            points += '\n';
+        }
+        ASSERT_GE(count, 32768u) << "the recorder kept every point";
+
+        std::string asRecorded;
+        for (const Element& e : named(wmfToSvg(wmf), "polyline"))
+            asRecorded += e.attributes.at("points") + '\n';
+        EXPECT_TRUE(asRecorded == points) << asRecorded.size() << " against " << points.size();
+
+        std::string compact;
+        writeSvg(
+            wmf, [&](std::string_view piece) { compact += piece; }, SvgLines::Compact);
+        const std::vector<Element> paths = named(compact, "path");
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_TRUE(paths[0].attributes.at("d") == steps)
+            << paths[0].attributes.at("d").substr(0, 200) << "\nagainst\n"
+            << steps.substr(0, 200);
+    }
+}
+
 TEST(WmfSvg, FillsPolygonsWithTheBrushAndOutlinesThemWithThePen) {
     WmfRecorder recorder = a4();
     const DevPoint triangle[] = {{2000, 5000}, {6000, 5000}, {4000, 9000}};
