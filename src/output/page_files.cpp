@@ -368,9 +368,11 @@ void writeWmf(model::FileReplacement& file, const render::PageSlots& slots,
 
 void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
                    const PageFileOptions& o, render::MessageSink* messages) {
-    // Metafile text is measured on a screen picture, the virtual canvas of the windows.
-    const auto measure = makeScreenPicture(o.screen);
-    if (o.kind == PageFileKind::Wmf) return writeWmf(file, slots, o, *measure, messages);
+    // Metafile text is measured on a screen picture, the virtual canvas of the windows. What
+    // a text measures there depends on the picture's resolution, not on its size: one pixel
+    // of it serves, without a page of memory to clear.
+    surface::QtRasterSurface measure(QSize(1, 1), 1440.0 / o.screen.x, 1440.0 / o.screen.y);
+    if (o.kind == PageFileKind::Wmf) return writeWmf(file, slots, o, measure, messages);
     // The SVG is played from the records as they are made and goes to the file in pieces:
     // neither the metafile nor its document, several times its size, is held whole. It is
     // played and written on a thread of its own while the page is recorded.
@@ -382,7 +384,7 @@ void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
                                              : surface::SvgLines::AsRecorded);
     const auto sink = pageSink([&](std::span<const std::uint8_t> records) { svg.play(records); });
     static_cast<void>(
-        streamMetafile(slots, o.selection, o.screen, *measure, sink, messages, o.lines));
+        streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines));
     svg.end();
 }
 
