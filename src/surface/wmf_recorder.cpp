@@ -3,7 +3,9 @@
 #include "surface/wmf_recorder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -336,9 +338,18 @@ void appendPointRecord(std::vector<std::uint8_t>& file, std::uint32_t& maxRecord
                        WmfFunction function, std::span<const DevPoint> points) {
     std::uint8_t* b = appendRecord(file, maxRecord, function, 1 + 2 * points.size());
     putWord(b, static_cast<std::uint16_t>(points.size()));
-    for (const DevPoint& p : points) {
-        putWord(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(p.x)));
-        putWord(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(p.y)));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The WORDs of a point in one store.
+        for (const DevPoint& p : points) {
+            const std::uint32_t words = s16(p.x) | (std::uint32_t{s16(p.y)} << 16);
+            std::memcpy(b, &words, sizeof words);
+            b += sizeof words;
+        }
+    } else {
+        for (const DevPoint& p : points) {
+            putWord(b, s16(p.x));
+            putWord(b, s16(p.y));
+        }
     }
 }
 
