@@ -86,9 +86,9 @@ std::string escaped(std::string_view text) {
 // The four digits of every number below 10000, leading zeros included, and room behind the
 // last for a copy of four bytes.
 struct FourDigits {
-    std::array<char, 4 * 10000 + 4> text{};
+    std::array<char, std::size_t{4} * 10000 + 4> text{};
     constexpr FourDigits() {
-        for (int v = 0; v < 10000; ++v) {
+        for (std::size_t v = 0; v < 10000; ++v) {
             text[4 * v] = static_cast<char>('0' + v / 1000);
             text[4 * v + 1] = static_cast<char>('0' + v / 100 % 10);
             text[4 * v + 2] = static_cast<char>('0' + v / 10 % 10);
@@ -104,19 +104,19 @@ constexpr FourDigits kFourDigits;
 // number's length (copies of four), so the room behind `at` must hold six; a page's SVG holds
 // millions of coordinates.
 [[gnu::always_inline]] inline char* putSmallInt(char* at, int value) {
-    unsigned u = static_cast<unsigned>(value);
+    std::size_t u = static_cast<unsigned>(value);
     if (value < 0) {
         *at++ = '-';
-        u = 0U - u;
+        u = 0U - static_cast<unsigned>(value);
     }
     const char* digits = kFourDigits.text.data();
     if (u >= 10000) {
-        const unsigned high = u / 10000;
+        const std::size_t high = u / 10000;
         *at++ = static_cast<char>('0' + high);
         std::memcpy(at, digits + 4 * (u - high * 10000), 4);
         return at + 4;
     }
-    const unsigned length = 1U + (u >= 10) + (u >= 100) + (u >= 1000);
+    const std::size_t length = std::size_t{1} + (u >= 10) + (u >= 100) + (u >= 1000);
     std::memcpy(at, digits + 4 * u + 4 - length, 4);
     return at + length;
 }
