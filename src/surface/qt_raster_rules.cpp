@@ -321,6 +321,111 @@ class ThinStroke {
     bool m_lastAxisAligned = false;
 };
 
+// trunc(b · 65536 / a) for legs of up to kShortLeg pixels along their major axis, |b| <= a:
+// divide16 of their 26.6 coordinates without the division.
+constexpr int kShortLeg = 16;
+struct ShortSteps {
+    int inc[kShortLeg + 1][2 * kShortLeg + 1] = {};
+    constexpr ShortSteps() {
+        for (int a = 1; a <= kShortLeg; ++a)
+            for (int b = -a; b <= a; ++b) inc[a][b + kShortLeg] = b * 65536 / a;
+    }
+};
+constexpr ShortSteps kShortSteps;
+
+// An open path of whole-pixel points all on the device stroked in a colour other than white:
+// ThinStroke's rules (legAlong without cut legs or caps from a cut), its pixels put at once.
+class InkOnDevice {
+  public:
+    InkOnDevice(const PixelBuffer& target, std::uint32_t color, std::vector<int>& inkBottom)
+        : m_target(target), m_color(color), m_bottom(inkBottom.data()) {}
+
+    void path(std::span<const DevPoint> points) {
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const DevPoint a = points[i - 1], b = points[i];
+            const int dx = b.x - a.x, dy = b.y - a.y;
+            if (std::abs(dx) < std::abs(dy))
+                leg<true>(a.y, a.x, b.y, b.x);
+            else if (dx != 0)
+                leg<false>(a.x, a.y, b.x, b.y);
+        }
+    }
+
+  private:
+    void put(int x, int y) {
+        if (x < 0 || x >= m_target.width || y < 0 || y >= m_target.height) return;
+        m_target.pixels[x + m_target.pixelsPerRow * y] = m_color;
+        int& bottom = m_bottom[x];
+        if (bottom < y) bottom = y;
+    }
+
+    // A leg along its major axis (a, one pixel a step) with the other coordinate b.
+    template <bool kAlongY>
+    void leg(int a1, int b1, int a2, int b2) {
+        constexpr int kForward = kAlongY ? kTopToBottom : kLeftToRight;
+        constexpr int kBackward = kAlongY ? kBottomToTop : kRightToLeft;
+        constexpr int kBoth = kAlongY ? kVertical : kHorizontal;
+        const bool swapped = a1 > a2;
+        if (swapped) std::swap(a1, a2), std::swap(b1, b2);
+        const int dir = swapped ? kBackward : kForward;
+        const int da = a2 - a1, db = b2 - b1;
+        const int inc =
+            da <= kShortLeg ? kShortSteps.inc[da][db + kShortLeg] : divide16(db * 64, da * 64);
+        // A leg running against the last one gets half a pixel more at its start.
+        const bool cap = (m_lastDir ^ kBoth) == dir;
+        int b = b1 * 65536;
+        int a = a1, as = a2;
+        if (cap && !swapped)
+            b += inc > 0 ? inc - (inc >> 1) : 0;
+        else
+            b += inc > 0 ? inc >> 1 : 0;
+        if (cap && swapped) ++as;
+        Pixel first = pixelAt<kAlongY>(a, b >> 16);
+        Pixel last = pixelAt<kAlongY>(as - 1, (b + (as - a - 1) * inc) >> 16);
+        if (swapped) std::swap(first, last);
+        const bool axisAligned = std::abs(inc) < (1 << 14);
+        if (m_last.x != kNone) {
+            if (first == m_last) {
+                if (swapped)
+                    --as;
+                else
+                    ++a, b += inc;
+            } else if (m_lastDir != dir &&
+                       ((axisAligned && m_lastAxisAligned && m_last.x != first.x &&
+                         m_last.y != first.y) ||
+                        std::abs(m_last.x - first.x) > 1 || std::abs(m_last.y - first.y) > 1)) {
+                if (swapped)
+                    ++as;
+                else
+                    --a, b -= inc;
+            }
+        }
+        m_lastDir = dir;
+        m_lastAxisAligned = axisAligned;
+        m_last = last;
+        do {
+            const Pixel p = pixelAt<kAlongY>(a, b >> 16);
+            put(p.x, p.y);
+            b += inc;
+        } while (++a < as);
+    }
+
+    template <bool kAlongY>
+    static Pixel pixelAt(int major, int minor) {
+        if constexpr (kAlongY)
+            return {minor, major};
+        else
+            return {major, minor};
+    }
+
+    const PixelBuffer& m_target;
+    std::uint32_t m_color;
+    int* m_bottom;
+    Pixel m_last{kNone, kNone};
+    int m_lastDir = kNoDirection;
+    bool m_lastAxisAligned = false;
+};
+
 }  // namespace
 
 namespace {
@@ -447,15 +552,21 @@ bool meshLineShape(const PixelBuffer& target, std::span<const DevPoint> polygon,
     // The baseline lies on a row of the buffer or wholly below it: the engine does not cut it.
     if (base >= target.height && base <= target.height + 1) return false;
     rightwards = last.x > first.x;
-    int previous = first.x;
+    // Without a branch a point: the curve's extent, and whether its x ever turns back.
+    const int sense = rightwards ? 1 : -1;
+    int left = first.x, right = first.x, top = first.y, bottom = first.y, previous = first.x;
+    bool back = false;
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const DevPoint p = polygon[i];
-        if (p.x < 0 || p.x >= target.width || p.y < 0 || p.y >= target.height || p.y > base)
-            return false;
-        if (rightwards ? p.x < previous : p.x > previous) return false;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+        back |= (std::int64_t{p.x} - previous) * sense < 0;
         previous = p.x;
     }
-    return true;
+    return !back && left >= 0 && right < target.width && top >= 0 && bottom < target.height &&
+           bottom <= base;
 }
 
 // The fill of a mesh line's polygon: each column between the curve's ends (the right one's
@@ -530,6 +641,10 @@ bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon
     outline.leg(polygon[n - 1], polygon[0]);
 
     // The curve, over all of it.
+    if (color != kWhitePixel) {
+        InkOnDevice(target, color, inkBottom).path(polygon.subspan(1, n - 2));
+        return true;
+    }
     DrawRuns line(target, color, &inkBottom);
     ThinStroke<DrawRuns>(width, height, line, true).path(polygon.subspan(1, n - 2), false);
     return true;
