@@ -49,6 +49,8 @@ QImage* imageOf(QPainter& painter) {
 
 // What planHidingLine works out for one mesh line on the image.
 struct QtPainterSurface::HidingPlan final : LinePlan {
+    // A mesh line drawn in one go (drawHidingLine) when made; else the parts below.
+    MeshLinePlan mesh;
     PolygonRowsPlan rows;
     FillScratch scratch;
     ThinPathPlan outline;
@@ -152,6 +154,9 @@ void QtPainterSurface::planHidingLine(std::span<const DevPoint> polygon, int out
         plan = std::make_unique<HidingPlan>();
         made = static_cast<HidingPlan*>(plan.get());
     }
+    if (curve.data() == polygon.data() + 1 && curve.size() == polygon.size() - 2 &&
+        planMeshLine(m_planWidth, m_planHeight, polygon, made->mesh))
+        return;
     made->left = made->right = polygon[0].x;
     made->top = polygon[0].y;
     for (const DevPoint& p : polygon) {
@@ -169,6 +174,16 @@ void QtPainterSurface::hidingLine(std::span<const DevPoint> polygon, Rgb color, 
                                   const LinePlan* plan) {
     const auto* made = dynamic_cast<const HidingPlan*>(plan);
     if (made == nullptr && drawnHere(polygon, color, outlineWidth, curve, pen)) return;
+    if (made != nullptr && made->mesh.made()) {
+        if (color == kWhite && m_ink.tracks() && made->mesh.fits(m_ink.pixels()) &&
+            !needsPainter() && m_ink.known()) {
+            drawPlannedMeshLine(m_ink.pixels(), made->mesh,
+                                qRgb(pen.color.r, pen.color.g, pen.color.b), m_ink.bottoms());
+            return;
+        }
+        DrawSurface::hidingLine(polygon, color, outlineWidth, curve, pen, nullptr);
+        return;
+    }
     if (made == nullptr || !m_ink.tracks() || !made->rows.fits(m_ink.pixels())) {
         // Through the virtual calls: a surface made from this one may draw them its own way.
         DrawSurface::hidingLine(polygon, color, outlineWidth, curve, pen, nullptr);

@@ -48,8 +48,9 @@ int divide16(int a, int b) {
 // Keeps the runs of a stroke, for a plan.
 struct RecordRuns {
     std::vector<ThinPathPlan::Run>& runs;
+    bool muted = false;
     void run(int a, int end, int b, int inc, bool alongY) const {
-        runs.push_back({a, end, b, inc, alongY});
+        if (!muted) runs.push_back({a, end, b, inc, alongY});
     }
 };
 
@@ -591,31 +592,16 @@ void fillColumns(const PixelBuffer& target, std::span<const DevPoint> polygon, b
     }
 }
 
-}  // namespace
-
-bool fillHidingColumns(const PixelBuffer& target, std::span<const DevPoint> polygon,
-                       const std::vector<int>& rowLimit) {
-    bool rightwards = false;
-    if (!meshLineShape(target, polygon, rightwards)) return false;
-    fillColumns(target, polygon, rightwards, rowLimit);
-    return true;
-}
-
-bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon,
-                    std::uint32_t color, std::vector<int>& inkBottom) {
-    bool rightwards = false;
-    if (!meshLineShape(target, polygon, rightwards)) return false;
-    fillColumns(target, polygon, rightwards, inkBottom);
+// The white outline of a mesh line's polygon as drawHidingLine draws it, handed to `white`.
+template <class Sink>
+void outlineBesideCurve(int width, int height, std::span<const DevPoint> polygon, Sink& white) {
     const std::size_t n = polygon.size();
-    const int width = target.width, height = target.height;
-
     // The white outline: its two sides and baseline, and the curve's first legs, which the
     // outline reaches from its side and the curve's own stroke from nowhere. From the third leg
     // that moves on, a leg's pixels depend only on it and the two before it, so they are the
     // curve's, drawn over them next: only the state at the curve's end is needed, which its
     // last two legs that move give.
-    DrawRuns white(target, kWhitePixel, &inkBottom);
-    ThinStroke<DrawRuns> outline(width, height, white, false);
+    ThinStroke<Sink> outline(width, height, white, false);
     outline.startClosed(polygon[n - 1], polygon[0]);
     outline.leg(polygon[0], polygon[1]);
     const std::size_t end = n - 2;  // the curve's last point
@@ -639,6 +625,80 @@ bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon
     }
     outline.leg(polygon[n - 2], polygon[n - 1]);
     outline.leg(polygon[n - 1], polygon[0]);
+}
+
+}  // namespace
+
+bool planMeshLine(int width, int height, std::span<const DevPoint> polygon, MeshLinePlan& plan) {
+    plan.m_width = width;
+    plan.m_height = height;
+    plan.m_made = false;
+    plan.m_firstRows.clear();
+    plan.m_outline.clear();
+    plan.m_curve.clear();
+    bool rightwards = false;
+    if (!meshLineShape(PixelBuffer{nullptr, 0, width, height}, polygon, rightwards)) return false;
+    const std::span<const DevPoint> curve = polygon.subspan(1, polygon.size() - 2);
+    // Each column between the curve's ends lies under one of its legs.
+    plan.m_firstColumn = std::min(curve.front().x, curve.back().x);
+    plan.m_firstRows.resize(
+        static_cast<std::size_t>(std::max(curve.front().x, curve.back().x) - plan.m_firstColumn));
+    plan.m_lastRow = std::min(polygon[0].y - 1, height - 1);
+    for (std::size_t k = 0; k + 1 < curve.size(); ++k) {
+        DevPoint left = curve[k], right = curve[k + 1];
+        if (!rightwards) std::swap(left, right);
+        for (int x = left.x; x < right.x; ++x)
+            plan.m_firstRows[static_cast<std::size_t>(x - plan.m_firstColumn)] =
+                firstFilledRow(left, right, x);
+    }
+    RecordRuns white{plan.m_outline};
+    outlineBesideCurve(width, height, polygon, white);
+    RecordRuns line{plan.m_curve};
+    ThinStroke<RecordRuns>(width, height, line, true).path(curve, false);
+    plan.m_made = true;
+    return true;
+}
+
+void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan, std::uint32_t color,
+                         std::vector<int>& inkBottom) {
+    if (!plan.m_made || !plan.fits(target)) return;
+    const std::ptrdiff_t stride = target.pixelsPerRow;
+    for (std::size_t i = 0; i < plan.m_firstRows.size(); ++i) {
+        const int x = plan.m_firstColumn + static_cast<int>(i);
+        const int limit = std::min(inkBottom[static_cast<std::size_t>(x)], plan.m_lastRow);
+        int y = plan.m_firstRows[i];
+        std::uint32_t* pixel = target.pixels + x + stride * y;
+        for (; y <= limit; ++y, pixel += stride) *pixel = kWhitePixel;
+    }
+    const DrawRuns white(target, kWhitePixel, &inkBottom);
+    for (const ThinPathPlan::Run& r : plan.m_outline) white.run(r.a, r.end, r.b, r.inc, r.alongY);
+    const DrawRuns line(target, color, &inkBottom);
+    for (const ThinPathPlan::Run& r : plan.m_curve) line.run(r.a, r.end, r.b, r.inc, r.alongY);
+}
+
+bool drawsHidingLine(int width, int height, std::span<const DevPoint> polygon) {
+    bool rightwards = false;
+    return meshLineShape(PixelBuffer{nullptr, 0, width, height}, polygon, rightwards);
+}
+
+bool fillHidingColumns(const PixelBuffer& target, std::span<const DevPoint> polygon,
+                       const std::vector<int>& rowLimit) {
+    bool rightwards = false;
+    if (!meshLineShape(target, polygon, rightwards)) return false;
+    fillColumns(target, polygon, rightwards, rowLimit);
+    return true;
+}
+
+bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon,
+                    std::uint32_t color, std::vector<int>& inkBottom) {
+    bool rightwards = false;
+    if (!meshLineShape(target, polygon, rightwards)) return false;
+    fillColumns(target, polygon, rightwards, inkBottom);
+    const std::size_t n = polygon.size();
+    const int width = target.width, height = target.height;
+
+    DrawRuns white(target, kWhitePixel, &inkBottom);
+    outlineBesideCurve(width, height, polygon, white);
 
     // The curve, over all of it.
     if (color != kWhitePixel) {

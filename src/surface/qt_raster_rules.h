@@ -97,6 +97,45 @@ void drawThinPath(const PixelBuffer& target, const ThinPathPlan& plan, std::uint
 [[nodiscard]] bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon,
                                   std::uint32_t color, std::vector<int>& inkBottom);
 
+/// What drawHidingLine works out for one mesh line on a buffer of a given size, worked out
+/// without the buffer (on any thread), to be drawn later by drawPlannedMeshLine: the first
+/// filled row of each column of the fill, the runs of the white outline beside the curve and
+/// the runs of the curve.
+class MeshLinePlan {
+  public:
+    /// True when the plan was made: the polygon is of drawHidingLine's shape on the buffer.
+    [[nodiscard]] bool made() const { return m_made; }
+    /// True when the plan was made for a buffer of the size of `target`.
+    [[nodiscard]] bool fits(const PixelBuffer& target) const {
+        return m_width == target.width && m_height == target.height;
+    }
+
+  private:
+    friend bool planMeshLine(int, int, std::span<const DevPoint>, MeshLinePlan&);
+    friend void drawPlannedMeshLine(const PixelBuffer&, const MeshLinePlan&, std::uint32_t,
+                                    std::vector<int>&);
+    std::vector<int> m_firstRows;  // of the columns from m_firstColumn on
+    int m_firstColumn = 0;
+    int m_lastRow = -1;
+    std::vector<ThinPathPlan::Run> m_outline;
+    std::vector<ThinPathPlan::Run> m_curve;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_made = false;
+};
+
+/// Plans drawHidingLine(polygon) for a buffer of `width` × `height` pixels; false (and a plan
+/// not made) when drawHidingLine would return false.
+bool planMeshLine(int width, int height, std::span<const DevPoint> polygon, MeshLinePlan& plan);
+
+/// Draws a planned mesh line as drawHidingLine draws it, the curve in `color`; nothing when
+/// the plan was not made or was made for a buffer of another size.
+void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan, std::uint32_t color,
+                         std::vector<int>& inkBottom);
+
+/// True when drawHidingLine draws `polygon` on a buffer of `width` × `height` pixels.
+[[nodiscard]] bool drawsHidingLine(int width, int height, std::span<const DevPoint> polygon);
+
 /// The fill of drawHidingLine alone: the pixels fillPolygonRows(polygon, white, rowLimit)
 /// writes, for a polygon of the shape drawHidingLine draws; false, writing nothing, for others.
 [[nodiscard]] bool fillHidingColumns(const PixelBuffer& target, std::span<const DevPoint> polygon,

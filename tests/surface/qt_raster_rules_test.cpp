@@ -281,6 +281,13 @@ TEST(QtRasterRules, HidingLinePixelForPixelAsItsFillOutlineAndCurve) {
             EXPECT_EQ(firstDifference(drawn.image, painted.image), "");
             EXPECT_EQ(firstDifference(drawn.image, expected.image), "");
             EXPECT_EQ(drawn.ink, expected.ink);
+            // Planned without the picture, then drawn.
+            Picture planned(deepColumn);
+            MeshLinePlan plan;
+            ASSERT_TRUE(planMeshLine(60, 50, c.polygon, plan));
+            drawPlannedMeshLine(planned.pixels(), plan, kInk, planned.ink);
+            EXPECT_EQ(firstDifference(planned.image, expected.image), "");
+            EXPECT_EQ(planned.ink, expected.ink);
         }
     }
 }
@@ -296,6 +303,8 @@ TEST(QtRasterRules, HidingLinesOfRandomMeshCurvesAsTheirThreeCalls) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         Picture expected(round % 3 == 0 ? 45 : -1);
         Picture drawn(round % 3 == 0 ? 45 : -1);
+        Picture planned(round % 3 == 0 ? 45 : -1);
+        MeshLinePlan plan;  // reused from line to line
         const int base = round % 2 == 0 ? 49 : 60 + round;
         for (int line = 0; line < 12; ++line) {
             const bool rightwards = uniform(0, 1) == 1;
@@ -319,6 +328,10 @@ TEST(QtRasterRules, HidingLinesOfRandomMeshCurvesAsTheirThreeCalls) {
             ASSERT_TRUE(drawHidingLine(drawn.pixels(), polygon, kInk, drawn.ink));
             ASSERT_EQ(firstDifference(drawn.image, expected.image), "") << "line " << line;
             ASSERT_EQ(drawn.ink, expected.ink) << "line " << line;
+            ASSERT_TRUE(planMeshLine(60, 50, polygon, plan));
+            drawPlannedMeshLine(planned.pixels(), plan, kInk, planned.ink);
+            ASSERT_EQ(firstDifference(planned.image, expected.image), "") << "line " << line;
+            ASSERT_EQ(planned.ink, expected.ink) << "line " << line;
         }
     }
 }
@@ -347,6 +360,10 @@ TEST(QtRasterRules, LeavesOtherPolygonsThanMeshLinesToTheGeneralDrawing) {
         const std::vector<int> ink = drawn.ink;
         EXPECT_FALSE(drawHidingLine(drawn.pixels(), c.polygon, kInk, drawn.ink));
         EXPECT_FALSE(fillHidingColumns(drawn.pixels(), c.polygon, drawn.ink));
+        MeshLinePlan plan;
+        EXPECT_FALSE(planMeshLine(60, 50, c.polygon, plan));
+        drawPlannedMeshLine(drawn.pixels(), plan, kInk, drawn.ink);
+        EXPECT_FALSE(plan.made());
         EXPECT_EQ(drawn.image, before);
         EXPECT_EQ(drawn.ink, ink);
     }
