@@ -13,6 +13,7 @@ namespace {
 using Points = std::vector<DevPoint>;
 
 TEST(RedundantPoints, OnlyPointsThatChangeNothingAreLeftOut) {
+    constexpr int kJust = (1 << 30) - 1;
     struct Case {
         const char* name;
         Points points;
@@ -42,6 +43,13 @@ TEST(RedundantPoints, OnlyPointsThatChangeNothingAreLeftOut) {
         {"a diagonal across all of 32 bits",
          {{INT_MIN, INT_MIN}, {0, 0}, {INT_MAX, INT_MAX}},
          {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}}},
+        // Differences of 2^30 - 1 and of 2^30, on either side of the 64-bit products' reach.
+        {"a diagonal of steps just within 30 bits",
+         {{0, 0}, {kJust, kJust}, {2 * kJust, 2 * kJust}, {0, 1}},
+         {{0, 0}, {2 * kJust, 2 * kJust}, {0, 1}}},
+        {"steps of 2^30 on a diagonal and off it",
+         {{-(1 << 30), -(1 << 30)}, {0, 0}, {1 << 30, 1 << 30}, {0, (1 << 30) - 1}},
+         {{-(1 << 30), -(1 << 30)}, {1 << 30, 1 << 30}, {0, (1 << 30) - 1}}},
         {"a long straight run at the ends of 32 bits",
          {{INT_MIN, 0}, {-1, 0}, {INT_MAX, 0}},
          {{INT_MIN, 0}, {INT_MAX, 0}}},
