@@ -111,14 +111,17 @@ class ScratchFile {
         }
     }
 
-    // Copies the whole file to `file` in pieces.
+    // Copies the whole file to `file` in pieces, through one buffer.
     void copyTo(model::FileReplacement& file) const {
         constexpr std::size_t kPiece = 1 << 20;
         const off_t size = this->size();
-        for (off_t at = 0; at < size; at += static_cast<off_t>(kPiece)) {
-            const std::string piece = read(at, kPiece);
-            if (piece.empty()) notWritten("the page could not be read back");
-            writeOrEnd(file, piece.data(), piece.size());
+        if (size <= 0) return;
+        const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+        for (off_t at = 0; at < size;) {
+            const std::size_t n = readInto(at, {buffer.get(), kPiece});
+            if (n == 0) notWritten("the page could not be read back");
+            writeOrEnd(file, buffer.get(), n);
+            at += static_cast<off_t>(n);
         }
     }
 

@@ -302,9 +302,19 @@ struct PieceStream {
                 makePiece(rest.data(), window, rest.data() + window, rest.size() - window, true));
         }
         deflatePieces(pieces);
+        give(strm);
         for (Piece& piece : pieces) {
             if (piece.status != Z_OK) return piece.status;
-            append(piece.out.get(), piece.outSize);
+            // Straight to the caller's room while it lasts and nothing is owed before.
+            if (!owes() && piece.outSize <= strm->avail_out) {
+                std::memcpy(strm->next_out, piece.out.get(), piece.outSize);
+                strm->next_out += piece.outSize;
+                strm->avail_out -= static_cast<uInt>(piece.outSize);
+                strm->total_out += piece.outSize;
+            } else {
+                append(piece.out.get(), piece.outSize);
+            }
+            piece.out.reset();
             adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
         }
         if (keptWhole) {
