@@ -7,6 +7,8 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <memory>
+#include <vector>
 
 #include "surface/redundant_points.h"
 
@@ -30,6 +32,42 @@ QString targetName(const QPrinter& printer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh line's points as the printer gets them.
+struct PrinterLinePlan final : LinePlan {
+    std::vector<DevPoint> polygon;
+    std::vector<DevPoint> curve;
+};
+
+}  // namespace
+
+void QtPrinterSurface::planHidingLine(std::span<const DevPoint> polygon, int outlineWidth,
+                                      std::span<const DevPoint> curve, const Pen& pen,
+                                      std::unique_ptr<LinePlan>& plan) const {
+    (void)outlineWidth, (void)pen;
+    auto* made = dynamic_cast<PrinterLinePlan*>(plan.get());
+    if (made == nullptr) {
+        plan = std::make_unique<PrinterLinePlan>();
+        made = static_cast<PrinterLinePlan*>(plan.get());
+    }
+    dropRedundantPoints(polygon, made->polygon);
+    dropRedundantPoints(curve, made->curve);
+}
+
+void QtPrinterSurface::hidingLine(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
+                                  std::span<const DevPoint> curve, const Pen& pen,
+                                  const LinePlan* plan) {
+    const auto* made = dynamic_cast<const PrinterLinePlan*>(plan);
+    if (made == nullptr) {
+        // Through the virtual fillPolygon and polyline, as without plans.
+        QtPainterSurface::hidingLine(polygon, color, outlineWidth, curve, pen, nullptr);
+        return;
+    }
+    QtPainterSurface::fillPolygon(made->polygon, color, outlineWidth);
+    QtPainterSurface::polyline(made->curve, pen);
+}
 
 void QtPrinterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
     dropRedundantPoints(points, m_points);

@@ -56,6 +56,16 @@ class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface 
     void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
     void polyline(std::span<const DevPoint> points, const Pen& pen) override;
 
+    /// A mesh line's points without those that change nothing printed, worked out on the
+    /// thread that makes the line, so that the drawing thread only hands them to the printer.
+    void planHidingLine(std::span<const DevPoint> polygon, int outlineWidth,
+                        std::span<const DevPoint> curve, const Pen& pen,
+                        std::unique_ptr<LinePlan>& plan) const override;
+    /// The fill and the polyline of fillPolygon and polyline, from the plan's points when
+    /// there is one.
+    void hidingLine(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
+                    std::span<const DevPoint> curve, const Pen& pen, const LinePlan* plan) override;
+
   private:
     QtPrinterSurface(std::unique_ptr<QPrinter> owned, QPrinter& printer);
 

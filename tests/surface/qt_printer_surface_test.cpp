@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace karvo::surface {
@@ -136,7 +137,8 @@ TEST(QtPrinterSurface, OpensACallersPrinterSetUpForThePage) {
 }
 
 // A mesh line drawn as one hiding line goes to the printer as a fill and a polyline do: with
-// the points that change nothing printed left out.
+// the points that change nothing printed left out, whether from a plan made on another thread
+// (after one made for another line, as the drawing reuses them) or without a plan.
 TEST(QtPrinterSurface, HidingLinesGoToThePrinterAsFillAndPolylineDo) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -147,24 +149,36 @@ TEST(QtPrinterSurface, HidingLinesGoToThePrinterAsFillAndPolylineDo) {
     polygon.push_back({polygon.back().x, 3000});
     const std::span<const DevPoint> all(polygon);
     const auto curve = all.subspan(1, all.size() - 2);
-    QByteArray streams[2];
-    for (int way = 0; way < 2; ++way) {
+    const std::vector<DevPoint> other{{10, 900}, {10, 20}, {15, 20}, {40, 10}, {40, 900}};
+    const std::span<const DevPoint> otherAll(other);
+    enum Way { kPlanned, kUnplanned, kFillAndPolyline };
+    QByteArray streams[3];
+    for (const Way way : {kPlanned, kUnplanned, kFillAndPolyline}) {
+        SCOPED_TRACE(way);
         const QString path = dir.filePath(QString("line%1.pdf").arg(way));
         const auto surface = QtPrinterSurface::toPdf(path, 300, nullptr);
         ASSERT_NE(surface, nullptr);
         std::unique_ptr<LinePlan> plan;
-        surface->planHidingLine(all, 1, curve, Pen{kBlack, 1}, plan);
-        if (way == 0) {
-            surface->hidingLine(all, kWhite, 1, curve, Pen{kBlack, 1}, plan.get());
-        } else {
+        std::thread([&] {
+            surface->planHidingLine(otherAll, 1, otherAll.subspan(1, 3), Pen{kBlack, 1}, plan);
+            surface->planHidingLine(all, 1, curve, Pen{kBlack, 1}, plan);
+        }).join();
+        ASSERT_NE(plan, nullptr);
+        if (way == kFillAndPolyline) {
             surface->fillPolygon(all, kWhite, 1);
             surface->polyline(curve, Pen{kBlack, 1});
+        } else {
+            surface->hidingLine(all, kWhite, 1, curve, Pen{kBlack, 1},
+                                way == kPlanned ? plan.get() : nullptr);
         }
         ASSERT_TRUE(surface->finish());
         streams[way] = inflatedStreams(readAll(path));
     }
-    EXPECT_FALSE(streams[1].isEmpty());
-    EXPECT_EQ(streams[0], streams[1]);
+    ASSERT_FALSE(streams[kFillAndPolyline].isEmpty());
+    // Without the dropping, the page would hold all 8004 points of the outline and the curve.
+    EXPECT_LT(streams[kFillAndPolyline].count(" l\n"), 4000);
+    EXPECT_EQ(streams[kPlanned], streams[kFillAndPolyline]);
+    EXPECT_EQ(streams[kUnplanned], streams[kFillAndPolyline]);
 }
 
 }  // namespace
