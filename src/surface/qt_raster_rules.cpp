@@ -334,12 +334,41 @@ struct ShortSteps {
 };
 constexpr ShortSteps kShortSteps;
 
-// An open path of whole-pixel points all on the device stroked in a colour other than white:
-// ThinStroke's rules (legAlong without cut legs or caps from a cut), its pixels put at once.
-class InkOnDevice {
+// Puts the pixels of runs in a colour other than white as they come: DrawRuns' rules for ink.
+class InkRuns {
   public:
-    InkOnDevice(const PixelBuffer& target, std::uint32_t color, std::vector<int>& inkBottom)
+    InkRuns(const PixelBuffer& target, std::uint32_t color, std::vector<int>& inkBottom)
         : m_target(target), m_color(color), m_bottom(inkBottom.data()) {}
+
+    void run(int a, int end, int b, int inc, bool alongY) {
+        do {
+            if (alongY)
+                put(b >> 16, a);
+            else
+                put(a, b >> 16);
+            b += inc;
+        } while (++a < end);
+    }
+
+  private:
+    void put(int x, int y) {
+        if (x < 0 || x >= m_target.width || y < 0 || y >= m_target.height) return;
+        m_target.pixels[x + m_target.pixelsPerRow * y] = m_color;
+        int& bottom = m_bottom[x];
+        if (bottom < y) bottom = y;
+    }
+
+    const PixelBuffer& m_target;
+    std::uint32_t m_color;
+    int* m_bottom;
+};
+
+// An open path of whole-pixel points all on the device: ThinStroke's rules (legAlong without
+// cut legs or caps from a cut) with less work a leg, its runs handed to the sink.
+template <class Sink>
+class StrokeOnDevice {
+  public:
+    explicit StrokeOnDevice(Sink& sink) : m_sink(sink) {}
 
     void path(std::span<const DevPoint> points) {
         for (std::size_t i = 1; i < points.size(); ++i) {
@@ -353,13 +382,6 @@ class InkOnDevice {
     }
 
   private:
-    void put(int x, int y) {
-        if (x < 0 || x >= m_target.width || y < 0 || y >= m_target.height) return;
-        m_target.pixels[x + m_target.pixelsPerRow * y] = m_color;
-        int& bottom = m_bottom[x];
-        if (bottom < y) bottom = y;
-    }
-
     // A leg along its major axis (a, one pixel a step) with the other coordinate b.
     template <bool kAlongY>
     void leg(int a1, int b1, int a2, int b2) {
@@ -404,11 +426,7 @@ class InkOnDevice {
         m_lastDir = dir;
         m_lastAxisAligned = axisAligned;
         m_last = last;
-        do {
-            const Pixel p = pixelAt<kAlongY>(a, b >> 16);
-            put(p.x, p.y);
-            b += inc;
-        } while (++a < as);
+        m_sink.run(a, as, b, inc, kAlongY);
     }
 
     template <bool kAlongY>
@@ -419,9 +437,7 @@ class InkOnDevice {
             return {major, minor};
     }
 
-    const PixelBuffer& m_target;
-    std::uint32_t m_color;
-    int* m_bottom;
+    Sink& m_sink;
     Pixel m_last{kNone, kNone};
     int m_lastDir = kNoDirection;
     bool m_lastAxisAligned = false;
@@ -654,7 +670,7 @@ bool planMeshLine(int width, int height, std::span<const DevPoint> polygon, Mesh
     RecordRuns white{plan.m_outline};
     outlineBesideCurve(width, height, polygon, white);
     RecordRuns line{plan.m_curve};
-    ThinStroke<RecordRuns>(width, height, line, true).path(curve, false);
+    StrokeOnDevice<RecordRuns>(line).path(curve);
     plan.m_made = true;
     return true;
 }
@@ -702,7 +718,8 @@ bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon
 
     // The curve, over all of it.
     if (color != kWhitePixel) {
-        InkOnDevice(target, color, inkBottom).path(polygon.subspan(1, n - 2));
+        InkRuns ink(target, color, inkBottom);
+        StrokeOnDevice<InkRuns>(ink).path(polygon.subspan(1, n - 2));
         return true;
     }
     DrawRuns line(target, color, &inkBottom);
