@@ -1,5 +1,6 @@
 // karvo-render: draws a page of graphs without windows, for scripts and tests: the screen
 // target to PNG, the printer target to PDF, the metafile target to WMF or SVG.
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QString>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "model/file_replacement.h"
@@ -287,6 +289,11 @@ int run(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication app(qtArgc, qtArgv);
+    // The font database (fontconfig's whole configuration, then the installed families) is
+    // made on another thread while the run reads its first files; the first text waits for
+    // it only if it comes sooner. The database's functions are safe from any thread.
+    std::jthread fontDatabase(
+        [] { static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho"))); });
 
     StderrMessages messages;
     const auto error = output::writePageFile(options.output, options.slots, page, &messages);
@@ -295,8 +302,9 @@ int run(int argc, char** argv) {
     const int status = error ? 2 : messages.any() ? 1 : 0;
     // The page is written and closed: the process ends here without taking Qt down. Its
     // teardown costs more than a small page's drawing and does nothing that lasts (it reads
-    // the whole font configuration only to free it when no text was drawn). A build that
-    // checks for leaks takes everything down in order.
+    // the whole font configuration only to free it when no text was drawn), and the font
+    // database may still be made. A build that checks for leaks takes everything down in
+    // order, after the font database.
     if (!kLeakChecked) {
         std::cout.flush();
         std::cerr.flush();
