@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -289,11 +290,18 @@ int run(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication app(qtArgc, qtArgv);
-    // The font database (fontconfig's whole configuration, then the installed families) is
-    // made on another thread while the run reads its first files; the first text waits for
-    // it only if it comes sooner. The database's functions are safe from any thread.
-    std::jthread fontDatabase(
-        [] { static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho"))); });
+    // A page with graphs draws text: the font database (fontconfig's whole configuration,
+    // then the installed families) is made on another thread while the run reads its first
+    // files, and the first text waits for it only if it comes sooner. The database's
+    // functions are safe from any thread. A page without graphs needs no fonts.
+    const bool drawsText =
+        std::any_of(options.slots.begin(), options.slots.end(), [](const render::SlotFiles& s) {
+            return !s.format.empty() || !s.numeric.empty() || !s.comment.empty();
+        });
+    std::jthread fontDatabase;
+    if (drawsText)
+        fontDatabase = std::jthread(
+            [] { static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho"))); });
 
     StderrMessages messages;
     const auto error = output::writePageFile(options.output, options.slots, page, &messages);
