@@ -37,13 +37,16 @@ class QtPainterSurface : public DrawSurface {
     void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
     void polyline(std::span<const DevPoint> points, const Pen& pen) override;
     void strokePath(DevPoint start, std::span<const LineLeg> legs) override;
-    /// On an RGB32 image: the crossings of the polygon's rows and the pixels of its thin
-    /// outline and thin curve, for the size the image had when the surface was made.
+    /// On an RGB32 image: what drawHidingLine needs for a mesh line of its shape, else the
+    /// crossings of the polygon's rows and the pixels of its thin outline and thin curve, for
+    /// the size the image had when the surface was made.
     void planHidingLine(std::span<const DevPoint> polygon, int outlineWidth,
                         std::span<const DevPoint> curve, const Pen& pen,
                         std::unique_ptr<LinePlan>& plan) const override;
     /// The same pixels as fillPolygon and polyline, with what the plan holds not worked out
-    /// again; without a plan for the image as it is, through fillPolygon and polyline.
+    /// again. A mesh line of white fill, thin outline and thin curve on the image is drawn in
+    /// one go (drawHidingLine), from its plan or without one; other lines without a plan for
+    /// the image as it is go through fillPolygon and polyline.
     void hidingLine(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
                     std::span<const DevPoint> curve, const Pen& pen, const LinePlan* plan) override;
 

@@ -613,10 +613,11 @@ template <class Sink>
 void outlineBesideCurve(int width, int height, std::span<const DevPoint> polygon, Sink& white) {
     const std::size_t n = polygon.size();
     // The white outline: its two sides and baseline, and the curve's first legs, which the
-    // outline reaches from its side and the curve's own stroke from nowhere. From the third leg
-    // that moves on, a leg's pixels depend only on it and the two before it, so they are the
-    // curve's, drawn over them next: only the state at the curve's end is needed, which its
-    // last two legs that move give.
+    // outline reaches from its side and the curve's own stroke from nowhere. A leg's pixels
+    // depend only on it, the last pixel of the leg before and the direction of the one before
+    // that (legs that do not move change nothing), so from the curve's third leg that moves on
+    // they are the curve's own, drawn over them next: only the state at the curve's end is
+    // needed, which its last two legs that move give.
     ThinStroke<Sink> outline(width, height, white, false);
     outline.startClosed(polygon[n - 1], polygon[0]);
     outline.leg(polygon[0], polygon[1]);
@@ -690,11 +691,6 @@ void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan, st
     for (const ThinPathPlan::Run& r : plan.m_outline) white.run(r.a, r.end, r.b, r.inc, r.alongY);
     const DrawRuns line(target, color, &inkBottom);
     for (const ThinPathPlan::Run& r : plan.m_curve) line.run(r.a, r.end, r.b, r.inc, r.alongY);
-}
-
-bool drawsHidingLine(int width, int height, std::span<const DevPoint> polygon) {
-    bool rightwards = false;
-    return meshLineShape(PixelBuffer{nullptr, 0, width, height}, polygon, rightwards);
 }
 
 bool fillHidingColumns(const PixelBuffer& target, std::span<const DevPoint> polygon,

@@ -133,9 +133,6 @@ bool planMeshLine(int width, int height, std::span<const DevPoint> polygon, Mesh
 void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan, std::uint32_t color,
                          std::vector<int>& inkBottom);
 
-/// True when drawHidingLine draws `polygon` on a buffer of `width` × `height` pixels.
-[[nodiscard]] bool drawsHidingLine(int width, int height, std::span<const DevPoint> polygon);
-
 /// The fill of drawHidingLine alone: the pixels fillPolygonRows(polygon, white, rowLimit)
 /// writes, for a polygon of the shape drawHidingLine draws; false, writing nothing, for others.
 [[nodiscard]] bool fillHidingColumns(const PixelBuffer& target, std::span<const DevPoint> polygon,
