@@ -150,16 +150,24 @@ TEST(WmfSvg, WritesEveryCoordinateAsItsNumber) {
             const std::vector<DevPoint> line = r.points();
             for (std::size_t k = 0; k < line.size(); ++k) {
                 const DevPoint p = line[k];
-                points += (k > 0 ? " " : "") + std::to_string(p.x) + "," + std::to_string(p.y);
+                if (k > 0) points += ' ';
+                points += std::to_string(p.x);
+                points += ',';
+                points += std::to_string(p.y);
+                // A step: its command, x, and y after a space unless its minus sign parts them.
+                const auto step = [&steps](const char* command, int x, int y) {
+                    steps += command;
+                    steps += std::to_string(x);
+                    if (y >= 0) steps += ' ';
+                    steps += std::to_string(y);
+                };
                 const int dx = p.x - last.x, dy = p.y - last.y;
-                const std::string y = (dy >= 0 ? " " : "") + std::to_string(dy);
                 if (steps.empty())
-                    steps +=
-                        "M" + std::to_string(p.x) + (p.y >= 0 ? " " : "") + std::to_string(p.y);
+                    step("M", p.x, p.y);
                 else if (k == 0)
-                    steps += "m" + std::to_string(dx) + y;
+                    step("m", dx, dy);
                 else
-                    steps += std::string(k == 1 ? "l" : dx < 0 ? "" : " ") + std::to_string(dx) + y;
+                    step(k == 1 ? "l" : dx < 0 ? "" : " ", dx, dy);
                 last = p;
                 ++count;
             }
