@@ -10,8 +10,10 @@
 #   --text T      a text the exported SVG must hold (as Unicode characters)
 #   --no-text T   a text it must not hold
 # Exit status 0 passed, 1 failed (the reason printed), 3 LibreOffice could not be reached.
+import os
 import sys
 import time
+import traceback
 
 import uno
 from com.sun.star.beans import PropertyValue
@@ -110,4 +112,16 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    try:
+        main(sys.argv)
+        status = 0
+    except SystemExit as stop:
+        status = stop.code if isinstance(stop.code, int) else 1
+    except Exception:  # pylint: disable=broad-except
+        traceback.print_exc()
+        status = 1
+    # pyuno's bridge can crash while the interpreter takes it down, after every check is done:
+    # the status is the script's own, given without that teardown.
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(status)
