@@ -1,12 +1,17 @@
 // Reading the numeric data file as a stream of numbers, a block at a time.
 #include "model/numeric_data.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "model/format_data.h"
 #include "model/list_reader.h"
@@ -155,6 +160,13 @@ class TokenStream {
         return Status::Token;
     }
 
+    /// The bytes read but not yet handed out.
+    [[nodiscard]] std::string_view buffered() const {
+        return {m_buffer.data() + m_pos, m_end - m_pos};
+    }
+    /// True when the reader has given its last byte.
+    [[nodiscard]] bool atEnd() const { return m_eof; }
+
   private:
     // Keeps the last `keep` bytes (a token cut by the block end) and reads the next block.
     bool refill(std::size_t keep) {
@@ -181,9 +193,175 @@ class TokenStream {
     bool m_failed = false;
 };
 
+constexpr float kNoMin = 10000000.0f;
+constexpr float kNoMax = -10000000.0f;
+
+// The heights from `tokens` on, one by one, until the grid holds `count` of them.
+NumericStop readHeightsHere(TokenStream& tokens, std::size_t count, float limit, GraphData& g) {
+    std::optional<float> v;
+    while (g.ZGrid.size() < count) {
+        if (tokens.nextHeight(v) != TokenStream::Status::Token) return NumericStop::BadData;
+        if (!v) return NumericStop::BadData;
+        if (!(-limit < *v && *v < limit)) return NumericStop::DigitLimit;
+        g.ZGrid.push_back(*v);
+        if (*v < g.ZDataMin) g.ZDataMin = *v;
+        if (*v > g.ZDataMax) g.ZDataMax = *v;
+    }
+    return NumericStop::None;
+}
+
+// The heights of one piece of the file, converted on a thread: the piece starts and ends
+// between tokens.
+struct Piece {
+    enum class End { Whole, NotAHeight, TooLong };
+    std::vector<float> values;
+    End end = End::Whole;  // what follows the last value: the piece's end or a faulty token
+    std::size_t firstBeyondLimit = static_cast<std::size_t>(-1);
+    // Extremes kept as the grid keeps them (the first of equal values wins: 0 and -0).
+    float min = kNoMin;
+    float max = kNoMax;
+    std::exception_ptr fault;
+};
+
+void convertPiece(const char* p, const char* const end, float limit, Piece& piece) {
+    piece.values.reserve(static_cast<std::size_t>(end - p) / 8);
+    for (;;) {
+        while (p < end && separatorAt(p)) ++p;
+        if (p == end) return;
+        const QuickNumber q = scanNumber(p, end);
+        const char* tokenEnd = q.end;
+        std::optional<float> v;
+        const bool quick = q.exact && (q.end == end || separatorAt(q.end));
+        if (!quick)
+            while (tokenEnd < end && !separatorAt(tokenEnd)) ++tokenEnd;
+        // Where a longer token stands decides how it reads: the block reading settles it.
+        if (static_cast<std::size_t>(tokenEnd - p) > TokenStream::kMaxToken) {
+            piece.end = Piece::End::TooLong;
+            return;
+        }
+        v = quick ? toSingle(q.value)
+                  : parseHeight(std::string_view(p, static_cast<std::size_t>(tokenEnd - p)));
+        if (!v) {
+            piece.end = Piece::End::NotAHeight;
+            return;
+        }
+        if (!(-limit < *v && *v < limit) && piece.firstBeyondLimit == static_cast<std::size_t>(-1))
+            piece.firstBeyondLimit = piece.values.size();
+        piece.values.push_back(*v);
+        if (*v < piece.min) piece.min = *v;
+        if (*v > piece.max) piece.max = *v;
+        p = tokenEnd;
+    }
+}
+
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Converts [begin, end) in `pieces.size()` pieces cut between tokens, the first on the
+// calling thread.
+void convertPieces(const char* begin, const char* end, float limit, std::vector<Piece>& pieces) {
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    std::vector<const char*> cuts{begin};
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const char* c = std::max(cuts.back(), begin + n * i / pieces.size());
+        while (c < end && !separatorAt(c)) ++c;
+        cuts.push_back(c);
+    }
+    cuts.push_back(end);
+    auto run = [&](std::size_t i) {
+        try {
+            convertPiece(cuts[i], cuts[i + 1], limit, pieces[i]);
+        } catch (...) {
+            pieces[i].fault = std::current_exception();
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        try {
+            workers.emplace_back(run, i);
+        } catch (const std::system_error&) {
+            run(i);  // no thread left: converted here
+        }
+    }
+    run(0);
+    workers.clear();  // joins
+    for (const Piece& piece : pieces)
+        if (piece.fault) std::rethrow_exception(piece.fault);
+}
+
+enum class Spread { Done, ReadAlone };
+
+// The heights after the counts, converted on `threadCount` threads a window of the file at a
+// time and taken into the grid in file order. ReadAlone when the file holds a token longer
+// than any number or fails a read before the grid is full: the reading on one thread settles
+// those as it always has.
+Spread readHeightsSpread(TokenStream& tokens, ByteReader& reader, std::size_t count, float limit,
+                         unsigned threadCount, std::size_t bytesPerThread, NumericReadResult& r) {
+    GraphData& g = r.data;
+    const std::size_t window = std::max<std::size_t>(1, bytesPerThread) * threadCount;
+    std::vector<char> bytes(tokens.buffered().begin(), tokens.buffered().end());
+    bool eof = tokens.atEnd();
+    std::vector<Piece> pieces;
+    while (g.ZGrid.size() < count) {
+        const std::size_t want = bytes.size() + window;
+        while (!eof && bytes.size() < want) {
+            const std::size_t have = bytes.size();
+            bytes.resize(want);
+            const auto n = reader.read(bytes.data() + have, want - have);
+            if (!n) return Spread::ReadAlone;
+            bytes.resize(have + *n);
+            if (*n == 0) eof = true;
+        }
+        // Up to the last separator; the token after it may go on in the next window.
+        std::size_t whole = bytes.size();
+        if (!eof) {
+            while (whole > 0 && !separatorAt(&bytes[whole - 1])) --whole;
+        }
+        pieces.assign(threadCount, Piece{});
+        convertPieces(bytes.data(), bytes.data() + whole, limit, pieces);
+        for (const Piece& piece : pieces) {
+            const std::size_t take = std::min(count - g.ZGrid.size(), piece.values.size());
+            if (take == piece.values.size() && piece.firstBeyondLimit >= take) {
+                g.ZGrid.insert(g.ZGrid.end(), piece.values.begin(), piece.values.end());
+                if (piece.min < g.ZDataMin) g.ZDataMin = piece.min;
+                if (piece.max > g.ZDataMax) g.ZDataMax = piece.max;
+            } else {
+                for (std::size_t k = 0; k < take; ++k) {
+                    const float v = piece.values[k];
+                    if (!(-limit < v && v < limit)) {
+                        r.stop = NumericStop::DigitLimit;
+                        return Spread::Done;
+                    }
+                    g.ZGrid.push_back(v);
+                    if (v < g.ZDataMin) g.ZDataMin = v;
+                    if (v > g.ZDataMax) g.ZDataMax = v;
+                }
+            }
+            if (g.ZGrid.size() == count) return Spread::Done;
+            if (piece.end == Piece::End::NotAHeight) {
+                r.stop = NumericStop::BadData;
+                return Spread::Done;
+            }
+            if (piece.end == Piece::End::TooLong) return Spread::ReadAlone;
+        }
+        if (eof) {
+            r.stop = NumericStop::BadData;  // too few heights
+            return Spread::Done;
+        }
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(whole));
+        if (bytes.size() > TokenStream::kMaxToken) return Spread::ReadAlone;
+    }
+    return Spread::Done;
+}
+
 }  // namespace
 
-NumericReadResult readNumeric(const Source& source, const NumericChecks& checks) {
+NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
+                              const NumericThreads& threads) {
     NumericReadResult result;
     GraphData& g = result.data;
     auto stop = [&](NumericStop s) {
@@ -213,14 +391,28 @@ NumericReadResult readNumeric(const Source& source, const NumericChecks& checks)
     // Every height takes at least two bytes of the file (a digit and a separator).
     g.ZGrid.reserve(std::min(count, fileSize / 2 + 1));
     const float limit = digitLimit(checks.ZND);
-    std::optional<float> v;
-    for (std::size_t k = 0; k < count; ++k) {
-        if (tokens.nextHeight(v) != TokenStream::Status::Token) return stop(NumericStop::BadData);
-        if (!v) return stop(NumericStop::BadData);
-        if (!(-limit < *v && *v < limit)) return stop(NumericStop::DigitLimit);
-        g.ZGrid.push_back(*v);
-        if (*v < g.ZDataMin) g.ZDataMin = *v;
-        if (*v > g.ZDataMax) g.ZDataMax = *v;
+    const unsigned threadCount = fileSize < threads.fromBytes ? 1
+                                 : threads.threads > 0        ? threads.threads
+                                                              : usableCores();
+    if (threadCount > 1 && readHeightsSpread(tokens, *reader, count, limit, threadCount,
+                                             threads.bytesPerThread, result) == Spread::Done) {
+        if (result.stop != NumericStop::None) return result;
+    } else if (threadCount > 1) {
+        // Read again from the start on this thread; the counts were taken already.
+        g.ZGrid.clear();
+        g.ZDataMin = kNoMin;
+        g.ZDataMax = kNoMax;
+        const std::unique_ptr<ByteReader> again = source.open(nullptr);
+        if (!again) return stop(NumericStop::BadData);
+        TokenStream fromStart(*again);
+        for (int i = 0; i < 2; ++i)
+            if (fromStart.next(token) != TokenStream::Status::Token)
+                return stop(NumericStop::BadData);
+        const NumericStop s = readHeightsHere(fromStart, count, limit, g);
+        if (s != NumericStop::None) return stop(s);
+    } else {
+        const NumericStop s = readHeightsHere(tokens, count, limit, g);
+        if (s != NumericStop::None) return stop(s);
     }
     if (checks.autoRange && g.ZDataMax == g.ZDataMin) return stop(NumericStop::FlatRange);
     return result;

@@ -2,6 +2,7 @@
 // read as one stream of numbers with the graph's stops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,9 +51,22 @@ struct NumericReadResult {
     NumericStop stop = NumericStop::None;
 };
 
+/// How the heights of a large file are converted on several threads; the result is the
+/// same whichever way they are read.
+struct NumericThreads {
+    /// Threads converting the heights; 0: the cores the process may run on.
+    unsigned threads = 0;
+    /// Files smaller than this are read on the calling thread alone.
+    std::size_t fromBytes = std::size_t{1} << 20;
+    /// Bytes of the file converted at a time by each thread (memory besides the heights).
+    std::size_t bytesPerThread = std::size_t{2} << 20;
+};
+
 /// Reads the numeric data file `source` (a file that cannot be opened is BadData). Memory
 /// follows what the file holds: a file that claims a grid far larger than its heights never
-/// allocates the claimed grid.
-[[nodiscard]] NumericReadResult readNumeric(const Source& source, const NumericChecks& checks);
+/// allocates the claimed grid. The heights of a large file are converted on threads and
+/// checked in file order, so the first fault in the file decides the stop as when read alone.
+[[nodiscard]] NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
+                                            const NumericThreads& threads = {});
 
 }  // namespace karvo::model
