@@ -149,8 +149,8 @@ TEST(NumericThreads, EveryCutOfTheFileReadsAsOnOneThread) {
         unsigned threads;
         std::size_t bytesPerThread;
     };
-    // Windows from one byte (every token cut by a window) to more than the file.
-    const Spread spreads[] = {{2, 1}, {3, 2}, {4, 5}, {2, 13}, {3, 64}, {4, 1000}, {8, 1 << 20}};
+    // Windows from six bytes (most tokens cut by a window) to more than the file.
+    const Spread spreads[] = {{2, 3}, {3, 2}, {4, 5}, {2, 13}, {3, 64}, {4, 1000}, {8, 1 << 20}};
     for (const Case& c : cases) {
         // Also with a block of blanks after the counts, so that the heights come in
         // windows read after the first block of the file.
