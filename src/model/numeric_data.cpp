@@ -224,7 +224,7 @@ struct Piece {
 };
 
 void convertPiece(const char* p, const char* const end, float limit, Piece& piece) {
-    piece.values.reserve(static_cast<std::size_t>(end - p) / 8);
+    piece.values.reserve(static_cast<std::size_t>(end - p) / 6);
     for (;;) {
         while (p < end && separatorAt(p)) ++p;
         if (p == end) return;
@@ -321,7 +321,15 @@ Spread readHeightsSpread(TokenStream& tokens, ByteReader& reader, std::size_t co
         if (!eof) {
             while (whole > 0 && !separatorAt(&bytes[whole - 1])) --whole;
         }
-        pieces.assign(threadCount, Piece{});
+        // The pieces keep their memory from window to window.
+        pieces.resize(threadCount);
+        for (Piece& piece : pieces) {
+            piece.values.clear();
+            piece.end = Piece::End::Whole;
+            piece.firstBeyondLimit = static_cast<std::size_t>(-1);
+            piece.min = kNoMin;
+            piece.max = kNoMax;
+        }
         convertPieces(bytes.data(), bytes.data() + whole, limit, pieces);
         for (const Piece& piece : pieces) {
             const std::size_t take = std::min(count - g.ZGrid.size(), piece.values.size());

@@ -59,7 +59,7 @@ struct NumericThreads {
     /// Files smaller than this are read on the calling thread alone.
     std::size_t fromBytes = std::size_t{1} << 20;
     /// Bytes of the file converted at a time by each thread (memory besides the heights).
-    std::size_t bytesPerThread = std::size_t{2} << 20;
+    std::size_t bytesPerThread = std::size_t{512} << 10;
 };
 
 /// Reads the numeric data file `source` (a file that cannot be opened is BadData). Memory
