@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -261,9 +262,14 @@ unsigned usableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Converts [begin, end) in `pieces.size()` pieces cut between tokens, the first on the
-// calling thread.
-void convertPieces(const char* begin, const char* end, float limit, std::vector<Piece>& pieces) {
+// Pieces a thread converts, one after another, at a time: a thread that the system lets wait
+// leaves its pieces to the others instead of holding up the window.
+constexpr std::size_t kPiecesPerThread = 4;
+
+// Converts [begin, end) in `pieces.size()` pieces cut between tokens, on `threadCount`
+// threads taking the next piece left, the calling thread one of them.
+void convertPieces(const char* begin, const char* end, float limit, unsigned threadCount,
+                   std::vector<Piece>& pieces) {
     const std::size_t n = static_cast<std::size_t>(end - begin);
     std::vector<const char*> cuts{begin};
     for (std::size_t i = 1; i < pieces.size(); ++i) {
@@ -272,22 +278,25 @@ void convertPieces(const char* begin, const char* end, float limit, std::vector<
         cuts.push_back(c);
     }
     cuts.push_back(end);
-    auto run = [&](std::size_t i) {
-        try {
-            convertPiece(cuts[i], cuts[i + 1], limit, pieces[i]);
-        } catch (...) {
-            pieces[i].fault = std::current_exception();
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces.size();) {
+            try {
+                convertPiece(cuts[i], cuts[i + 1], limit, pieces[i]);
+            } catch (...) {
+                pieces[i].fault = std::current_exception();
+            }
         }
     };
     std::vector<std::jthread> workers;
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
+    for (unsigned t = 1; t < threadCount; ++t) {
         try {
-            workers.emplace_back(run, i);
+            workers.emplace_back(run);
         } catch (const std::system_error&) {
-            run(i);  // no thread left: converted here
+            break;  // no thread left: the ones running take the pieces
         }
     }
-    run(0);
+    run();
     workers.clear();  // joins
     for (const Piece& piece : pieces)
         if (piece.fault) std::rethrow_exception(piece.fault);
@@ -322,7 +331,7 @@ Spread readHeightsSpread(TokenStream& tokens, ByteReader& reader, std::size_t co
             while (whole > 0 && !separatorAt(&bytes[whole - 1])) --whole;
         }
         // The pieces keep their memory from window to window.
-        pieces.resize(threadCount);
+        pieces.resize(threadCount * kPiecesPerThread);
         for (Piece& piece : pieces) {
             piece.values.clear();
             piece.end = Piece::End::Whole;
@@ -330,7 +339,7 @@ Spread readHeightsSpread(TokenStream& tokens, ByteReader& reader, std::size_t co
             piece.min = kNoMin;
             piece.max = kNoMax;
         }
-        convertPieces(bytes.data(), bytes.data() + whole, limit, pieces);
+        convertPieces(bytes.data(), bytes.data() + whole, limit, threadCount, pieces);
         for (const Piece& piece : pieces) {
             const std::size_t take = std::min(count - g.ZGrid.size(), piece.values.size());
             if (take == piece.values.size() && piece.firstBeyondLimit >= take) {
