@@ -337,8 +337,10 @@ EOF2
     step "Esc stopped the run: the box came $took ms after the key"
     # The run looks at the keys every 50 ms; the measure includes showing the canvas and the
     # box and finding it: 48-244 ms at a load of 40 on 15 cores, up to 810 ms beside the other
-    # tests of a ctest run on such a machine. Generous for that.
-    [ "$took" -le 1000 ] || fail "the box came $took ms after Esc, not within 1 s"
+    # tests of a ctest run on such a machine. Generous for that. A sanitizer build, several
+    # times slower at every line, is given a bound of its own.
+    boxBound=${KARVO_E2E_BOX_MS:-1000}
+    [ "$took" -le "$boxBound" ] || fail "the box came $took ms after Esc, not within $boxBound ms"
     wait "$sampler"
     # The first moment after the key from which the program takes at most one tick (10 ms) of
     # processor time in 200 ms: showing the canvas and the box is within it, drawing is not.
