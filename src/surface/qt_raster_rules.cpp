@@ -34,6 +34,35 @@ struct Pixel {
     friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 
+// Joins a run of pixels, `first` to its far end, to the pixel the path drew last: a run that
+// starts on that pixel leaves it out; one that turns away from the last run's direction with a
+// gap after that pixel (a diagonal step between two axis-aligned runs, or more than one pixel)
+// gets one pixel more at its start. `a`..`as` is the run along its major axis, `b` the other
+// coordinate in 16.16 with `inc` a step; a swapped run starts at `as`.
+struct RunJoin {
+    Pixel last{kNone, kNone};
+    int lastDir = 0;
+    bool lastAxisAligned = false;
+
+    void join(Pixel first, int dir, bool axisAligned, bool swapped, int& a, int& as, int& b,
+              int inc) const {
+        if (last.x == kNone) return;
+        if (first == last) {
+            if (swapped)
+                --as;
+            else
+                ++a, b += inc;
+        } else if (lastDir != dir &&
+                   ((axisAligned && lastAxisAligned && last.x != first.x && last.y != first.y) ||
+                    std::abs(last.x - first.x) > 1 || std::abs(last.y - first.y) > 1)) {
+            if (swapped)
+                ++as;
+            else
+                --a, b -= inc;
+        }
+    }
+};
+
 int swapCaps(int caps) { return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1); }
 
 // 26.6 fixed point, truncated as a C cast truncates.
@@ -234,12 +263,6 @@ class ThinStroke {
     }
 
     // Whether the leg's first pixel misses the last leg's last one by a gap to be filled.
-    bool gapAfterLast(Pixel first, int dir, bool axisAligned) const {
-        if (m_lastDir == dir) return false;
-        return (axisAligned && m_lastAxisAligned && m_last.x != first.x && m_last.y != first.y) ||
-               std::abs(m_last.x - first.x) > 1 || std::abs(m_last.y - first.y) > 1;
-    }
-
     bool within(DevPoint p) const {
         return p.x >= -1 && p.x <= m_width + 1 && p.y >= -1 && p.y <= m_height + 1;
     }
@@ -290,19 +313,8 @@ class ThinStroke {
             last = pixelAt<kMajor>(as - 1, (b + (as - a - 1) * inc) >> 16);
             if (swapped) std::swap(first, last);
             const bool axisAligned = std::abs(inc) < (1 << 14);
-            if (m_last.x != kNone) {
-                if (first == m_last) {
-                    if (swapped)
-                        --as;
-                    else
-                        ++a, b += inc;
-                } else if (gapAfterLast(first, dir, axisAligned)) {
-                    if (swapped)
-                        ++as;
-                    else
-                        --a, b -= inc;
-                }
-            }
+            RunJoin{m_last, m_lastDir, m_lastAxisAligned}.join(first, dir, axisAligned, swapped, a,
+                                                               as, b, inc);
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
             m_sink.run(a, as, b, inc, kMajor == Axis::Y);
@@ -407,22 +419,8 @@ class StrokeOnDevice {
         Pixel last = pixelAt<kAlongY>(as - 1, (b + (as - a - 1) * inc) >> 16);
         if (swapped) std::swap(first, last);
         const bool axisAligned = std::abs(inc) < (1 << 14);
-        if (m_last.x != kNone) {
-            if (first == m_last) {
-                if (swapped)
-                    --as;
-                else
-                    ++a, b += inc;
-            } else if (m_lastDir != dir &&
-                       ((axisAligned && m_lastAxisAligned && m_last.x != first.x &&
-                         m_last.y != first.y) ||
-                        std::abs(m_last.x - first.x) > 1 || std::abs(m_last.y - first.y) > 1)) {
-                if (swapped)
-                    ++as;
-                else
-                    --a, b -= inc;
-            }
-        }
+        RunJoin{m_last, m_lastDir, m_lastAxisAligned}.join(first, dir, axisAligned, swapped, a, as,
+                                                           b, inc);
         m_lastDir = dir;
         m_lastAxisAligned = axisAligned;
         m_last = last;
