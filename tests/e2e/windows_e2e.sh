@@ -300,8 +300,10 @@ printcancel)
 cancel)
     # Some seconds of drawing on one core even on a fast machine that runs nothing else (the
     # program is held to one core of those it may use: its worker threads would draw the page
-    # within a second). Six graphs of 700 x 700 heights: 500 x 500 took only about a second.
-    longPage 6 700
+    # within a second). Six graphs of 790 x 790 heights (with IPL 40 a line holds at most
+    # 32767 points: 799 heights); the key comes half a second after the click, since on an idle
+    # machine 700 x 700 was drawn before a key that came after a second and a screenshot.
+    longPage 6 790
     startKarvo taskset -c "$(oneCore)"
     clickMain 240 120 975 375 # Command1 "描画開始"
     virtualCanvas=$(waitWindow "^Virtual Canvas$" 100)
@@ -319,9 +321,8 @@ while time.time() < end:
     time.sleep(0.005)
 EOF2
     sampler=$!
-    sleep 1
-    xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "the page was drawn within a second: not long enough to cancel"
-    shot drawing
+    sleep 0.5
+    xdotool search --onlyvisible --name "^KVO Canvas$" > /dev/null 2>&1 && fail "the page was drawn within half a second: not long enough to cancel"
     xdotool windowactivate "$virtualCanvas" 2> /dev/null; xdotool key Escape
     pressed=$(now)
     box=""
