@@ -22,14 +22,6 @@ QColor toQColor(Rgb color) { return QColor(color.r, color.g, color.b); }
 
 constexpr QRgb kWhitePixel = 0xFFFFFFFF;
 
-QPen linePen(Rgb color, int width) {
-    const int w = std::max(0, width);
-    // A one-pixel line leaves out its last pixel, as GDI's do; wider lines get square ends so
-    // that the corners of a path drawn leg by leg stay closed. Sharp miters fall back to bevels.
-    return QPen(QBrush(toQColor(color)), w, Qt::SolidLine, w <= 1 ? Qt::FlatCap : Qt::SquareCap,
-                Qt::MiterJoin);
-}
-
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -58,6 +50,14 @@ struct QtPainterSurface::HidingPlan final : LinePlan {
     // The polygon's extent.
     std::int64_t left = 0, right = 0, top = 0;
 };
+
+QPen QtPainterSurface::linePen(Rgb color, int width) {
+    const int w = std::max(0, width);
+    // A one-pixel line leaves out its last pixel, as GDI's do; wider lines get square ends so
+    // that the corners of a path drawn leg by leg stay closed. Sharp miters fall back to bevels.
+    return QPen(QBrush(toQColor(color)), w, Qt::SolidLine, w <= 1 ? Qt::FlatCap : Qt::SquareCap,
+                Qt::MiterJoin);
+}
 
 QtPainterSurface::QtPainterSurface(QPainter& painter)
     : m_painter(painter), m_ink(imageOf(painter)) {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 #include <QPolygon>
 #include <map>
 #include <tuple>
@@ -33,6 +34,9 @@ class QtPainterSurface : public DrawSurface {
     /// QImage's non-const functions) are found again by a scan of the image at the next fill; a
     /// pointer to the pixels kept across drawing calls is not seen.
     explicit QtPainterSurface(QPainter& painter);
+
+    /// The painter's pen of a line or outline `width` pixels wide (0 and 1: one pixel).
+    [[nodiscard]] static QPen linePen(Rgb color, int width);
 
     void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
     void polyline(std::span<const DevPoint> points, const Pen& pen) override;

@@ -2,12 +2,14 @@
 // of the document.
 #include "surface/qt_printer_surface.h"
 
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "surface/redundant_points.h"
@@ -39,6 +41,9 @@ namespace {
 struct PrinterLinePlan final : LinePlan {
     std::vector<DevPoint> polygon;
     std::vector<DevPoint> curve;
+    // Their paths' text in the page stream (appendPdfPath), when it is written straight.
+    std::string polygonPath;
+    std::string curvePath;
 };
 
 }  // namespace
@@ -54,6 +59,11 @@ void QtPrinterSurface::planHidingLine(std::span<const DevPoint> polygon, int out
     }
     dropRedundantPoints(polygon, made->polygon);
     dropRedundantPoints(curve, made->curve);
+    made->polygonPath.clear();
+    made->curvePath.clear();
+    if (!m_paths.direct()) return;
+    appendPdfPath(made->polygon, true, made->polygonPath);
+    appendPdfPath(made->curve, false, made->curvePath);
 }
 
 void QtPrinterSurface::hidingLine(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
@@ -65,18 +75,43 @@ void QtPrinterSurface::hidingLine(std::span<const DevPoint> polygon, Rgb color, 
         QtPainterSurface::hidingLine(polygon, color, outlineWidth, curve, pen, nullptr);
         return;
     }
-    QtPainterSurface::fillPolygon(made->polygon, color, outlineWidth);
-    QtPainterSurface::polyline(made->curve, pen);
+    paintPolygon(made->polygon, made->polygonPath, color, outlineWidth);
+    paintLine(made->curve, made->curvePath, pen);
 }
 
 void QtPrinterSurface::fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) {
     dropRedundantPoints(points, m_points);
-    QtPainterSurface::fillPolygon(m_points, color, outlineWidth);
+    paintPolygon(m_points, {}, color, outlineWidth);
 }
 
 void QtPrinterSurface::polyline(std::span<const DevPoint> points, const Pen& pen) {
     dropRedundantPoints(points, m_points);
-    QtPainterSurface::polyline(m_points, pen);
+    paintLine(m_points, {}, pen);
+}
+
+void QtPrinterSurface::paintPolygon(std::span<const DevPoint> points, std::string_view path,
+                                    Rgb color, int outlineWidth) {
+    if (!m_paths.direct()) {
+        QtPainterSurface::fillPolygon(points, color, outlineWidth);
+        return;
+    }
+    // The painter calls of QtPainterSurface::fillPolygon on a device that is no image.
+    if (points.empty()) return;
+    m_devicePainter.setPen(linePen(color, outlineWidth));
+    m_devicePainter.setBrush(QColor(color.r, color.g, color.b));
+    m_paths.drawPolygon(points, path);
+}
+
+void QtPrinterSurface::paintLine(std::span<const DevPoint> points, std::string_view path,
+                                 const Pen& pen) {
+    if (!m_paths.direct()) {
+        QtPainterSurface::polyline(points, pen);
+        return;
+    }
+    // Those of QtPainterSurface::polyline.
+    if (points.size() < 2) return;
+    m_devicePainter.setPen(linePen(pen.color, pen.width));
+    m_paths.drawPolyline(points, path);
 }
 
 detail::PrinterTarget::PrinterTarget(std::unique_ptr<QPrinter> owned, QPrinter& printer)
@@ -85,7 +120,9 @@ detail::PrinterTarget::PrinterTarget(std::unique_ptr<QPrinter> owned, QPrinter& 
 }
 
 QtPrinterSurface::QtPrinterSurface(std::unique_ptr<QPrinter> owned, QPrinter& printer)
-    : detail::PrinterTarget(std::move(owned), printer), QtPainterSurface(m_devicePainter) {}
+    : detail::PrinterTarget(std::move(owned), printer),
+      QtPainterSurface(m_devicePainter),
+      m_paths(m_devicePainter) {}
 
 void QtPrinterSurface::setUpPage(QPrinter& printer, int dpi) {
     printer.setResolution(dpi);

@@ -7,8 +7,10 @@
 #include <QString>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "surface/pdf_paths.h"
 #include "surface/qt_painter_surface.h"
 
 namespace karvo::surface {
@@ -52,7 +54,9 @@ class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface 
 
     /// Lines and polygons go to the printer without the points that change nothing printed
     /// (see dropRedundantPoints): a mesh line of 32767 points, most of them on the same few
-    /// printer pixels, is sent as the few thousand that make its shape.
+    /// printer pixels, is sent as the few thousand that make its shape. On Qt's PDF engine
+    /// their paths are written straight into the page stream (PdfPathWriter), in the bytes
+    /// the painter's calls would write.
     void fillPolygon(std::span<const DevPoint> points, Rgb color, int outlineWidth) override;
     void polyline(std::span<const DevPoint> points, const Pen& pen) override;
 
@@ -61,13 +65,22 @@ class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface 
     void planHidingLine(std::span<const DevPoint> polygon, int outlineWidth,
                         std::span<const DevPoint> curve, const Pen& pen,
                         std::unique_ptr<LinePlan>& plan) const override;
-    /// The fill and the polyline of fillPolygon and polyline, from the plan's points when
-    /// there is one.
+    /// The fill and the polyline of fillPolygon and polyline, from the plan's points (and,
+    /// on Qt's PDF engine, their paths' text) when there is one.
     void hidingLine(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
                     std::span<const DevPoint> curve, const Pen& pen, const LinePlan* plan) override;
 
+    /// With `on` false, every path goes through the painter, as on any other engine (the page
+    /// is the same); on by default.
+    void setDirectPaths(bool on) { m_paths.setDirect(on); }
+
   private:
     QtPrinterSurface(std::unique_ptr<QPrinter> owned, QPrinter& printer);
+
+    // fillPolygon and polyline of points already thinned; `path` is their text or empty.
+    void paintPolygon(std::span<const DevPoint> points, std::string_view path, Rgb color,
+                      int outlineWidth);
+    void paintLine(std::span<const DevPoint> points, std::string_view path, const Pen& pen);
 
     static std::unique_ptr<QtPrinterSurface> start(std::unique_ptr<QPrinter> owned,
                                                    QPrinter& printer, QString* error);
@@ -75,6 +88,7 @@ class QtPrinterSurface : private detail::PrinterTarget, public QtPainterSurface 
     bool m_finished = false;
     QString m_finishError;
     std::vector<DevPoint> m_points;  // the points sent, reused from call to call
+    PdfPathWriter m_paths;
 };
 
 }  // namespace karvo::surface

@@ -28,6 +28,8 @@ target_link_libraries(karvo_ui PUBLIC karvo_render karvo_surface karvo_store Qt6
 TESTS_CMAKE = """
 add_executable(karvo_tool tools/tool.cpp)
 target_link_libraries(karvo_tool PRIVATE Qt6::Gui)
+add_executable(karvo_private_tool tools/private_tool.cpp)
+target_link_libraries(karvo_private_tool PRIVATE Qt6::GuiPrivate)
 karvo_test(karvo_render_tests render karvo_render)
 """
 
@@ -44,6 +46,8 @@ CLEAN = {
                          '#include "store/size_setting.h"\n#include <QPushButton>\n'),
     # Qt6::Gui brings Qt6::Core, as Qt's own targets link.
     "tests/tools/tool.cpp": "#include <QFont>\n#include <QString>\n",
+    # Qt's private module brings its public one.
+    "tests/tools/private_tool.cpp": "#include <QtGui/private/qpdf_p.h>\n#include <QFont>\n",
     "tests/support/recording_surface.h": '#include "surface/draw_surface.h"\n',
     "tests/render/graph_test.cpp": ('#include <gtest/gtest.h>\n#include "render/graph.h"\n'
                                     '#include "support/recording_surface.h"\n'),
@@ -58,6 +62,9 @@ class CheckLayers(unittest.TestCase):
                                    ("QtGui", "QFont"), ("QtWidgets", "QPushButton")):
                 os.makedirs(os.path.join(qt, module), exist_ok=True)
                 open(os.path.join(qt, module, header), "w").close()
+            private = os.path.join(qt, "QtGui", "6.4.2", "QtGui", "private")
+            os.makedirs(private)
+            open(os.path.join(private, "qpdf_p.h"), "w").close()
             files = dict(CLEAN, **{"src/CMakeLists.txt": SRC_CMAKE,
                                    "tests/CMakeLists.txt": TESTS_CMAKE})
             for rel, text in extra.items():
@@ -93,6 +100,10 @@ class CheckLayers(unittest.TestCase):
             ("surface includes a widget", "src/surface/qt_fonts.h", "#include <QPushButton>\n",
              "src/surface/qt_fonts.h:3: <QPushButton> belongs to Qt6::Widgets, which "
              "karvo_surface does not link\n"),
+            ("surface includes a private Qt header", "src/surface/qt_fonts.h",
+             "#include <QtGui/private/qpdf_p.h>\n",
+             "src/surface/qt_fonts.h:3: <QtGui/private/qpdf_p.h> belongs to Qt6::GuiPrivate, "
+             "which karvo_surface does not link\n"),
             ("settings outside store", "src/ui/form1.cpp", "#include <QSettings>\n",
              "src/ui/form1.cpp:5: <QSettings> only for karvo_store\n"),
             ("a test includes a library it does not link", "tests/render/graph_test.cpp",

@@ -6,9 +6,11 @@
 #include <zlib.h>
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFile>
 #include <QPageLayout>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -151,13 +153,17 @@ TEST(QtPrinterSurface, HidingLinesGoToThePrinterAsFillAndPolylineDo) {
     const auto curve = all.subspan(1, all.size() - 2);
     const std::vector<DevPoint> other{{10, 900}, {10, 20}, {15, 20}, {40, 10}, {40, 900}};
     const std::span<const DevPoint> otherAll(other);
-    enum Way { kPlanned, kUnplanned, kFillAndPolyline };
-    QByteArray streams[3];
-    for (const Way way : {kPlanned, kUnplanned, kFillAndPolyline}) {
+    // Planned, unplanned, and fill and polyline, with the paths written straight into the page
+    // stream where the engine allows it, and a planned line with every path through the
+    // painter.
+    enum Way { kPlanned, kUnplanned, kFillAndPolyline, kThroughThePainter };
+    QByteArray streams[4];
+    for (const Way way : {kPlanned, kUnplanned, kFillAndPolyline, kThroughThePainter}) {
         SCOPED_TRACE(way);
         const QString path = dir.filePath(QString("line%1.pdf").arg(way));
         const auto surface = QtPrinterSurface::toPdf(path, 300, nullptr);
         ASSERT_NE(surface, nullptr);
+        if (way == kThroughThePainter) surface->setDirectPaths(false);
         std::unique_ptr<LinePlan> plan;
         std::thread([&] {
             surface->planHidingLine(otherAll, 1, otherAll.subspan(1, 3), Pen{kBlack, 1}, plan);
@@ -169,7 +175,7 @@ TEST(QtPrinterSurface, HidingLinesGoToThePrinterAsFillAndPolylineDo) {
             surface->polyline(curve, Pen{kBlack, 1});
         } else {
             surface->hidingLine(all, kWhite, 1, curve, Pen{kBlack, 1},
-                                way == kPlanned ? plan.get() : nullptr);
+                                way == kUnplanned ? nullptr : plan.get());
         }
         ASSERT_TRUE(surface->finish());
         streams[way] = inflatedStreams(readAll(path));
@@ -179,6 +185,58 @@ TEST(QtPrinterSurface, HidingLinesGoToThePrinterAsFillAndPolylineDo) {
     EXPECT_LT(streams[kFillAndPolyline].count(" l\n"), 4000);
     EXPECT_EQ(streams[kPlanned], streams[kFillAndPolyline]);
     EXPECT_EQ(streams[kUnplanned], streams[kFillAndPolyline]);
+    EXPECT_EQ(streams[kThroughThePainter], streams[kFillAndPolyline]);
+}
+
+// The page of every drawing call the graphs make, with the paths written straight into the
+// page stream and with every path through the painter: the same streams. Text between the
+// paths turns and restores the painter, widths and colours change from call to call, and
+// lines of fewer than two points draw nothing.
+TEST(QtPrinterSurface, PathsWrittenStraightGiveThePaintersPage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<DevPoint> square{{100, 100}, {900, 100}, {900, 900}, {100, 900}};
+    const std::vector<DevPoint> zigzag{{-40, 500}, {20, 450}, {20, 450}, {80, 520}, {-40, 500}};
+    const std::vector<DevPoint> one{{300, 300}};
+    const std::vector<DevPoint> two{{300, 300}, {300, 300}};
+    const std::vector<LineLeg> legs{{{500, 100}, Pen{kBlack, 3}}, {{500, 700}, Pen{kBlack, 2}}};
+    std::vector<QByteArrayList> pages;
+    for (const bool straight : {true, false}) {
+        SCOPED_TRACE(straight);
+        const QString path = dir.filePath(straight ? "straight.pdf" : "painter.pdf");
+        const auto surface = QtPrinterSurface::toPdf(path, 600, nullptr);
+        ASSERT_NE(surface, nullptr);
+        surface->setDirectPaths(straight);
+        surface->fillPolygon(square, Rgb{200, 10, 10}, 0);
+        surface->polyline(zigzag, Pen{Rgb{0, 0, 255}, 4});
+        surface->selectFont(FontSpec{"ＭＳ Ｐ明朝", 150, 100, 300});
+        surface->drawText(DevPoint{200, 200}, "高さ");
+        surface->fillPolygon(square, kWhite, 1);
+        surface->restoreFont();
+        surface->polyline(one, Pen{kBlack, 1});
+        surface->fillPolygon(one, Rgb{0, 200, 0}, 2);
+        surface->polyline(zigzag, Pen{kBlack, 1});
+        surface->fillPolygon(two, kWhite, 1);
+        surface->polyline(two, Pen{kBlack, 0});
+        surface->strokePath({100, 1000}, legs);
+        surface->fillPolygon(zigzag, kWhite, 3);
+        ASSERT_TRUE(surface->finish());
+        QByteArrayList streams;
+        const QByteArray pdf = readAll(path);
+        for (qsizetype at = 0; (at = pdf.indexOf("stream\n", at)) >= 0;) {
+            const qsizetype end = pdf.indexOf("endstream", at);
+            if (end < 0) break;
+            streams.append(
+                inflatedStreams("stream\n" + pdf.mid(at + 7, end - at - 7) + "endstream"));
+            at = end + 9;
+        }
+        // The fonts may be written in another order.
+        std::sort(streams.begin(), streams.end());
+        pages.push_back(streams);
+    }
+    ASSERT_EQ(pages.size(), 2U);
+    EXPECT_EQ(pages[0], pages[1]);
+    EXPECT_TRUE(pages[1].join().contains("-40 500 m\n20 450 l\n80 520 l\n-40 500 l\nh\nB*\n"));
 }
 
 }  // namespace
