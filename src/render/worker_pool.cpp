@@ -1,26 +1,118 @@
 // Worker threads for ordered runs of independent items.
+//
+// A line of the page takes the drawing thread some microseconds and a worker a few times that,
+// so items change hands tens of thousands of times a second. Waking a sleeping thread costs a
+// system call, and on a virtual machine an interrupt sent to another processor: some hundred
+// microseconds each, measured, with the caller's lock and condition variables around every
+// item the N = 800 page took longer on four cores than on one. So items are claimed, made and
+// handed over through atomics alone, and a thread that has to wait spins for a while before it
+// sleeps; it is woken only when it sleeps.
 #include "render/worker_pool.h"
 
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace karvo::render {
 
-// One ordered run, shared by the caller and the workers under the pool's mutex.
+namespace {
+
+// How long a thread spins before it sleeps: waiting for an item or a slot, about what a
+// wake-up costs; waiting for the next run, long enough to span the drawing between the runs
+// of a page (a graph's frame and text) without sleeping.
+constexpr std::chrono::microseconds kItemSpin{200};
+constexpr std::chrono::microseconds kRunSpin{3000};
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Spins until `ready()` or `spin` has passed; true when ready.
+template <class Ready>
+bool spinUntil(std::chrono::microseconds spin, const Ready& ready) {
+    const auto end = std::chrono::steady_clock::now() + spin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            relax();
+        }
+        if (std::chrono::steady_clock::now() >= end) return ready();
+    }
+}
+
+constexpr std::size_t kNone = SIZE_MAX;
+
+// A flag on a cache line of its own: the slots are written by different threads.
+struct alignas(64) SlotFlag {
+    std::atomic<std::uint32_t> made{0};
+};
+
+}  // namespace
+
+// One ordered run, shared by the caller and the workers without a lock. Item i goes to slot
+// i % slots, which is free once item i - slots was used.
 struct WorkerPool::Run {
     std::size_t count = 0;
     std::size_t slots = 1;
     const Make* make = nullptr;
-    std::size_t next = 0;  // the first item no thread has claimed
-    std::size_t used = 0;  // the items used so far
-    std::vector<char> made;
-    std::vector<std::exception_ptr> faults;
-    bool stopped = false;
-    unsigned inside = 0;   // workers taking part
-    unsigned waiting = 0;  // workers waiting for a slot to come free
+    std::unique_ptr<SlotFlag[]> made;              // per slot: its item was made
+    std::vector<std::exception_ptr> faults;        // per slot, written before `made`
+    alignas(64) std::atomic<std::size_t> next{0};  // the first item no thread has claimed
+    std::atomic<unsigned> sleeping{0};             // workers asleep waiting for a slot
+    alignas(64) std::atomic<std::size_t> used{0};  // the items used so far
+    // Bumped with every item used and at the end: what workers waiting for a slot wait on.
+    std::atomic<std::uint32_t> progress{0};
+    std::atomic<bool> stopped{false};
+    // The slot whose item the caller sleeps waiting for, kNone while it does not sleep.
+    std::atomic<std::size_t> callerSleepsOn{kNone};
 
-    [[nodiscard]] bool claimable() const { return !stopped && next < count && next < used + slots; }
+    // Claims the next item for the calling thread; kNone when none may be made now.
+    std::size_t claim() {
+        std::size_t n = next.load(std::memory_order_relaxed);
+        for (;;) {
+            if (n >= count || stopped.load(std::memory_order_acquire)) return kNone;
+            if (n >= used.load(std::memory_order_seq_cst) + slots) return kNone;
+            if (next.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed))
+                return n;
+        }
+    }
+
+    [[nodiscard]] bool claimable() const {
+        const std::size_t n = next.load(std::memory_order_seq_cst);
+        return !stopped.load(std::memory_order_seq_cst) && n < count &&
+               n < used.load(std::memory_order_seq_cst) + slots;
+    }
+
+    // Makes claimed item `item` on `thread` and hands it over.
+    void makeItem(std::size_t item, unsigned thread) {
+        const std::size_t slot = item % slots;
+        try {
+            (*make)(item, slot, thread);
+        } catch (...) {
+            faults[slot] = std::current_exception();
+        }
+        made[slot].made.store(1, std::memory_order_seq_cst);
+        if (thread > 0 && callerSleepsOn.load(std::memory_order_seq_cst) == slot)
+            made[slot].made.notify_one();
+    }
+
+    // Ends the run for the workers: none claims another item, and sleeping ones wake to leave.
+    void stop() {
+        stopped.store(true, std::memory_order_seq_cst);
+        progress.fetch_add(1, std::memory_order_seq_cst);
+        if (sleeping.load(std::memory_order_seq_cst) > 0) progress.notify_all();
+    }
 };
 
 WorkerPool::WorkerPool(unsigned workers) {
@@ -29,11 +121,9 @@ WorkerPool::WorkerPool(unsigned workers) {
 }
 
 WorkerPool::~WorkerPool() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_work.notify_all();
+    m_stop.store(true, std::memory_order_seq_cst);
+    m_starts.fetch_add(1, std::memory_order_seq_cst);
+    m_starts.notify_all();
     for (std::thread& thread : m_threads) thread.join();
 }
 
@@ -49,40 +139,44 @@ WorkerPool& WorkerPool::shared() {
     return pool;
 }
 
-void WorkerPool::makeItem(Run& run, std::size_t item, unsigned thread,
-                          std::unique_lock<std::mutex>& lock) {
-    const std::size_t slot = item % run.slots;
-    lock.unlock();
-    std::exception_ptr fault;
-    try {
-        (*run.make)(item, slot, thread);
-    } catch (...) {
-        fault = std::current_exception();
+void WorkerPool::serve(Run& run, unsigned thread) {
+    for (;;) {
+        const std::size_t item = run.claim();
+        if (item != kNone) {
+            run.makeItem(item, thread);
+            continue;
+        }
+        // Every slot is taken: wait for the caller to use an item. What is seen of the run is
+        // read after `seen`, so that the end, which bumps `progress`, cannot pass unseen.
+        const std::uint32_t seen = run.progress.load(std::memory_order_seq_cst);
+        if (run.stopped.load(std::memory_order_seq_cst) ||
+            run.next.load(std::memory_order_seq_cst) >= run.count)
+            return;
+        if (run.claimable()) continue;
+        if (spinUntil(kItemSpin,
+                      [&] { return run.progress.load(std::memory_order_acquire) != seen; }))
+            continue;
+        run.sleeping.fetch_add(1, std::memory_order_seq_cst);
+        if (!run.claimable()) run.progress.wait(seen, std::memory_order_seq_cst);
+        run.sleeping.fetch_sub(1, std::memory_order_seq_cst);
     }
-    lock.lock();
-    run.made[slot] = 1;
-    run.faults[slot] = fault;
-    if (thread > 0) m_made.notify_one();
 }
 
 void WorkerPool::work(unsigned thread) {
-    std::unique_lock lock(m_mutex);
+    std::uint32_t seen = 0;
     for (;;) {
-        m_work.wait(lock, [&] { return m_stop || (m_run != nullptr && m_run->claimable()); });
-        if (m_stop) return;
-        Run& run = *m_run;
-        ++run.inside;
-        while (!run.stopped && run.next < run.count) {
-            if (!run.claimable()) {
-                ++run.waiting;
-                m_work.wait(lock);
-                --run.waiting;
-                continue;
-            }
-            makeItem(run, run.next++, thread, lock);
-        }
-        --run.inside;
-        m_made.notify_one();
+        if (!spinUntil(kRunSpin, [&] { return m_starts.load(std::memory_order_acquire) != seen; }))
+            m_starts.wait(seen, std::memory_order_seq_cst);
+        seen = m_starts.load(std::memory_order_seq_cst);
+        if (m_stop.load(std::memory_order_seq_cst)) return;
+        // Counted in before the run is looked at: the caller waits for the count to fall to
+        // nothing after taking its run away, so a run seen here lives until this leaves it.
+        m_inside.fetch_add(1, std::memory_order_seq_cst);
+        Run* run = m_run.load(std::memory_order_seq_cst);
+        if (run != nullptr && !run->stopped.load(std::memory_order_seq_cst)) serve(*run, thread);
+        if (m_inside.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+            m_callerWaits.load(std::memory_order_seq_cst))
+            m_inside.notify_all();
     }
 }
 
@@ -103,49 +197,57 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
     run.count = count;
     run.slots = std::clamp<std::size_t>(slots, 1, count);
     run.make = &make;
-    run.made.assign(run.slots, 0);
+    run.made = std::make_unique<SlotFlag[]>(run.slots);
     run.faults.assign(run.slots, nullptr);
-    std::unique_lock lock(m_mutex);
-    m_run = &run;
-    m_work.notify_all();
+    m_run.store(&run, std::memory_order_seq_cst);
+    m_starts.fetch_add(1, std::memory_order_seq_cst);
+    m_starts.notify_all();
     // Ends the run: no worker claims another item, and those making one finish it first.
     const auto finish = [&] {
-        run.stopped = true;
-        m_work.notify_all();
-        m_made.wait(lock, [&] { return run.inside == 0; });
-        m_run = nullptr;
+        run.stop();
+        m_run.store(nullptr, std::memory_order_seq_cst);
+        if (spinUntil(kItemSpin, [&] { return m_inside.load(std::memory_order_seq_cst) == 0; }))
+            return;
+        m_callerWaits.store(true, std::memory_order_seq_cst);
+        for (std::uint32_t inside; (inside = m_inside.load(std::memory_order_seq_cst)) != 0;)
+            m_inside.wait(inside, std::memory_order_seq_cst);
+        m_callerWaits.store(false, std::memory_order_seq_cst);
     };
     for (std::size_t item = 0; item < count; ++item) {
         const std::size_t slot = item % run.slots;
         // While the next item is being made, the caller makes others rather than wait.
-        while (run.made[slot] == 0) {
-            if (run.claimable())
-                makeItem(run, run.next++, 0, lock);
-            else
-                m_made.wait(lock);
+        std::atomic<std::uint32_t>& made = run.made[slot].made;
+        while (made.load(std::memory_order_acquire) == 0) {
+            const std::size_t other = run.claim();
+            if (other != kNone) {
+                run.makeItem(other, 0);
+                continue;
+            }
+            if (spinUntil(kItemSpin, [&] { return made.load(std::memory_order_acquire) != 0; }))
+                break;
+            run.callerSleepsOn.store(slot, std::memory_order_seq_cst);
+            made.wait(0, std::memory_order_seq_cst);
+            run.callerSleepsOn.store(kNone, std::memory_order_relaxed);
         }
         if (run.faults[slot]) {
             const std::exception_ptr fault = run.faults[slot];
             finish();
             std::rethrow_exception(fault);
         }
-        lock.unlock();
         try {
             use(item, slot);
         } catch (...) {
-            lock.lock();
             finish();
             throw;
         }
-        lock.lock();
-        run.made[slot] = 0;
-        run.used = item + 1;
-        // Slots come free one at a time. A worker waiting for one is woken once half of them are
-        // free, and makes several items in a row: a wake-up per item was 5 % of the drawing
-        // thread's time on the PDF page, where the drawing is slower than the workers. The
-        // caller never waits for a sleeping worker: it makes the next item itself.
-        if (run.waiting > 0 && run.used + run.slots - run.next >= (run.slots + 1) / 2)
-            m_work.notify_one();
+        made.store(0, std::memory_order_relaxed);
+        run.used.store(item + 1, std::memory_order_seq_cst);
+        run.progress.fetch_add(1, std::memory_order_seq_cst);
+        // Slots come free one at a time. A worker asleep waiting for one is woken once half of
+        // them are free, and makes several items in a row.
+        if (run.sleeping.load(std::memory_order_seq_cst) > 0 &&
+            item + 1 + run.slots - run.next.load(std::memory_order_relaxed) >= (run.slots + 1) / 2)
+            run.progress.notify_one();
     }
     finish();
 }

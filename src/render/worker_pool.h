@@ -3,8 +3,9 @@
 // drawing itself stays on the calling thread, in its order.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -54,16 +55,17 @@ class WorkerPool {
   private:
     struct Run;
     void work(unsigned thread);
-    // Makes one claimed item and records how it ended; the lock is released meanwhile.
-    void makeItem(Run& run, std::size_t item, unsigned thread, std::unique_lock<std::mutex>& lock);
+    // Makes items of `run` on worker `thread` until none is left to claim or the run stops.
+    void serve(Run& run, unsigned thread);
     void serial(std::size_t count, const Make& make, const Use& use);
 
-    std::mutex m_mutex;
-    std::condition_variable m_work;  // for the workers: a run came, an item was used, the end
-    std::condition_variable m_made;  // for the caller: an item was made, a worker left the run
-    std::mutex m_caller;             // held by the thread whose run the workers serve
-    Run* m_run = nullptr;
-    bool m_stop = false;
+    // The run the workers serve; items are claimed, made and handed over without a lock.
+    std::atomic<Run*> m_run{nullptr};
+    std::atomic<std::uint32_t> m_starts{0};  // a run started or the pool stops: workers wake
+    std::atomic<std::uint32_t> m_inside{0};  // workers looking at or serving m_run
+    std::atomic<bool> m_callerWaits{false};  // the caller sleeps until m_inside is nothing
+    std::atomic<bool> m_stop{false};
+    std::mutex m_caller;  // held by the thread whose run the workers serve
     std::vector<std::thread> m_threads;
 };
 
