@@ -198,9 +198,11 @@ constexpr float kNoMin = 10000000.0f;
 constexpr float kNoMax = -10000000.0f;
 
 // The heights from `tokens` on, one by one, until the grid holds `count` of them.
-NumericStop readHeightsHere(TokenStream& tokens, std::size_t count, float limit, GraphData& g) {
+NumericStop readHeightsHere(TokenStream& tokens, std::size_t count, float limit,
+                            const std::function<bool()>& abandoned, GraphData& g) {
     std::optional<float> v;
     while (g.ZGrid.size() < count) {
+        if (abandoned && (g.ZGrid.size() & 0xffff) == 0 && abandoned()) return NumericStop::BadData;
         if (tokens.nextHeight(v) != TokenStream::Status::Token) return NumericStop::BadData;
         if (!v) return NumericStop::BadData;
         if (!(-limit < *v && *v < limit)) return NumericStop::DigitLimit;
@@ -309,13 +311,18 @@ enum class Spread { Done, ReadAlone };
 // than any number or fails a read before the grid is full: the reading on one thread settles
 // those as it always has.
 Spread readHeightsSpread(TokenStream& tokens, ByteReader& reader, std::size_t count, float limit,
-                         unsigned threadCount, std::size_t bytesPerThread, NumericReadResult& r) {
+                         const std::function<bool()>& abandoned, unsigned threadCount,
+                         std::size_t bytesPerThread, NumericReadResult& r) {
     GraphData& g = r.data;
     const std::size_t window = std::max<std::size_t>(1, bytesPerThread) * threadCount;
     std::vector<char> bytes(tokens.buffered().begin(), tokens.buffered().end());
     bool eof = tokens.atEnd();
     std::vector<Piece> pieces;
     while (g.ZGrid.size() < count) {
+        if (abandoned && abandoned()) {
+            r.stop = NumericStop::BadData;
+            return Spread::Done;
+        }
         const std::size_t want = bytes.size() + window;
         while (!eof && bytes.size() < want) {
             const std::size_t have = bytes.size();
@@ -411,8 +418,9 @@ NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
     const unsigned threadCount = fileSize < threads.fromBytes ? 1
                                  : threads.threads > 0        ? threads.threads
                                                               : usableCores();
-    if (threadCount > 1 && readHeightsSpread(tokens, *reader, count, limit, threadCount,
-                                             threads.bytesPerThread, result) == Spread::Done) {
+    if (threadCount > 1 &&
+        readHeightsSpread(tokens, *reader, count, limit, checks.abandoned, threadCount,
+                          threads.bytesPerThread, result) == Spread::Done) {
         if (result.stop != NumericStop::None) return result;
     } else if (threadCount > 1) {
         // Read again from the start on this thread; the counts were taken already.
@@ -425,10 +433,10 @@ NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
         for (int i = 0; i < 2; ++i)
             if (fromStart.next(token) != TokenStream::Status::Token)
                 return stop(NumericStop::BadData);
-        const NumericStop s = readHeightsHere(fromStart, count, limit, g);
+        const NumericStop s = readHeightsHere(fromStart, count, limit, checks.abandoned, g);
         if (s != NumericStop::None) return stop(s);
     } else {
-        const NumericStop s = readHeightsHere(tokens, count, limit, g);
+        const NumericStop s = readHeightsHere(tokens, count, limit, checks.abandoned, g);
         if (s != NumericStop::None) return stop(s);
     }
     if (checks.autoRange && g.ZDataMax == g.ZDataMin) return stop(NumericStop::FlatRange);

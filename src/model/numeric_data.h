@@ -44,6 +44,9 @@ struct NumericChecks {
     /// Called with the counts before any height is read (the working arrays are sized
     /// then); returning false stops the graph as BadData.
     std::function<bool(std::int16_t xn, std::int16_t yn)> beforeHeights;
+    /// Asked now and then while the heights are read (every 64 Ki heights or block of the
+    /// file); true ends the reading at once as BadData: nobody wants its result any more.
+    std::function<bool()> abandoned;
 };
 
 struct NumericReadResult {

@@ -6,6 +6,7 @@
 #include "render/draw_fault.h"
 #include "render/frame.h"
 #include "render/mesh.h"
+#include "render/read_ahead.h"
 
 namespace karvo::render {
 
@@ -54,7 +55,7 @@ std::string_view stopText(model::NumericStop stop) {
 }  // namespace
 
 GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Target& target,
-                 PageProgress& progress, SplineScratch& scratch) {
+                 PageProgress& progress, SplineScratch& scratch, NumericReadAhead* readAhead) {
     const std::string formatTitle = model::formatTitle(slot);
     const std::string numericTitle = model::numericTitle(slot);
     const SlotVoice voice(slot, target);
@@ -87,7 +88,10 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
         checks.beforeHeights = [&](std::int16_t xn, std::int16_t yn) {
             return drawnToTheEnd([&] { scratch.size(xn, yn, f.IPL); });
         };
-        const auto numeric = model::readNumeric(files.numeric, checks);
+        std::optional<model::NumericReadResult> ahead;
+        if (readAhead != nullptr) ahead = readAhead->take(slot - 1, checks);
+        const model::NumericReadResult numeric =
+            ahead ? std::move(*ahead) : model::readNumeric(files.numeric, checks);
         if (numeric.stop != model::NumericStop::None) {
             const bool formatKind = numeric.stop == model::NumericStop::FlatRange;
             voice.stop(formatKind ? formatTitle : numericTitle, stopText(numeric.stop),

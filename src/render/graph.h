@@ -35,10 +35,14 @@ struct GraphOutcome {
     GraphGeometry geometry;
 };
 
+class NumericReadAhead;
+
 /// Draws the graph of slot `slot` (1..6) at slot left `x` and row top `y`. On the screen
 /// target every check is shown through the target's messages; a stop ends the graph and the
-/// run goes on. `scratch` is the run's working storage, resized for this graph.
+/// run goes on. `scratch` is the run's working storage, resized for this graph. The heights
+/// come from `readAhead` when it read them ahead for this slot.
 GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Target& target,
-                 PageProgress& progress, SplineScratch& scratch);
+                 PageProgress& progress, SplineScratch& scratch,
+                 NumericReadAhead* readAhead = nullptr);
 
 }  // namespace karvo::render

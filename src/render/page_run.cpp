@@ -6,6 +6,7 @@
 #include "model/messages.h"
 #include "render/comments.h"
 #include "render/page_ink.h"
+#include "render/read_ahead.h"
 
 namespace karvo::render {
 
@@ -30,12 +31,15 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
     p.RowY = 10;
     p.PageBottom = 0;
     SplineScratch scratch;
+    // The next slot's heights are read while a graph is drawn.
+    NumericReadAhead readAhead(slots);
     for (int i = 0; i < 6; ++i) {
         const SlotFiles& files = slots[static_cast<std::size_t>(i)];
         if (beforeSlot) beforeSlot(i, files);
         if (files.format.empty()) continue;
 
-        const GraphOutcome graph = Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch);
+        const GraphOutcome graph =
+            Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch, &readAhead);
         if (graph.formatRead && graph.format.CmtSize > 0 && !files.comment.empty()) {
             p.laterRowsFollow = false;
             for (int j = (i / 2 + 1) * 2; j < 6; ++j)
