@@ -191,9 +191,11 @@ void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, in
     const int n = dir == 1 ? ctx.scratch.xn() : ctx.scratch.yn();
     const auto size = static_cast<std::size_t>(splineLength(n, ctx.scratch.ipl())) + 2;
     const std::size_t count = static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1;
-    // A few lines ahead per thread keep every thread busy while the lines are drawn.
+    // Lines ahead per thread keep every thread busy while the lines are drawn: enough that
+    // the drawing does not run out of lines while a worker that went to sleep for want of a
+    // slot wakes up again (that takes a while on a virtual machine).
     std::vector<MadeLine> lines(
-        std::min<std::size_t>(count, std::size_t{4} * (pool.workers() + 1)));
+        std::min<std::size_t>(count, std::size_t{8} * (pool.workers() + 1)));
     std::vector<std::unique_ptr<SplineScratch>> scratches(pool.workers() + 1);
     const auto make = [&](std::size_t item, std::size_t slot, unsigned thread) {
         SplineScratch& s = threadScratch(ctx, scratches, thread);

@@ -68,7 +68,7 @@ struct WorkerPool::Run {
     std::unique_ptr<SlotFlag[]> made;              // per slot: its item was made
     std::vector<std::exception_ptr> faults;        // per slot, written before `made`
     alignas(64) std::atomic<std::size_t> next{0};  // the first item no thread has claimed
-    std::atomic<unsigned> sleeping{0};             // workers asleep waiting for a slot
+    std::atomic<unsigned> sleeping{0};  // workers gone to sleep waiting for a slot, not woken yet
     alignas(64) std::atomic<std::size_t> used{0};  // the items used so far
     // Bumped with every item used and at the end: what workers waiting for a slot wait on.
     std::atomic<std::uint32_t> progress{0};
@@ -157,8 +157,8 @@ void WorkerPool::serve(Run& run, unsigned thread) {
                       [&] { return run.progress.load(std::memory_order_acquire) != seen; }))
             continue;
         run.sleeping.fetch_add(1, std::memory_order_seq_cst);
+        // The caller takes the count back to nothing when it wakes the sleepers.
         if (!run.claimable()) run.progress.wait(seen, std::memory_order_seq_cst);
-        run.sleeping.fetch_sub(1, std::memory_order_seq_cst);
     }
 }
 
@@ -215,9 +215,23 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
     };
     for (std::size_t item = 0; item < count; ++item) {
         const std::size_t slot = item % run.slots;
-        // While the next item is being made, the caller makes others rather than wait.
+        // The caller makes the item it needs when no thread has taken it yet, and waits for
+        // one being made, which comes sooner than any it could make: making one further on
+        // meanwhile leaves the workers without slots while it is made. Only when the wait is
+        // long (its worker is not running) does it make others.
         std::atomic<std::uint32_t>& made = run.made[slot].made;
+        bool waited = false;
         while (made.load(std::memory_order_acquire) == 0) {
+            std::size_t mine = item;
+            if (run.next.compare_exchange_strong(mine, item + 1, std::memory_order_acq_rel)) {
+                run.makeItem(item, 0);
+                continue;
+            }
+            if (!waited) {
+                waited = true;
+                if (spinUntil(kItemSpin, [&] { return made.load(std::memory_order_acquire) != 0; }))
+                    break;
+            }
             const std::size_t other = run.claim();
             if (other != kNone) {
                 run.makeItem(other, 0);
@@ -245,9 +259,13 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
         run.progress.fetch_add(1, std::memory_order_seq_cst);
         // Slots come free one at a time. A worker asleep waiting for one is woken once half of
         // them are free, and makes several items in a row.
+        // Each sleeper is woken once: a wake-up takes a while to arrive, and another call
+        // meanwhile would only cost the caller a second system call.
         if (run.sleeping.load(std::memory_order_seq_cst) > 0 &&
-            item + 1 + run.slots - run.next.load(std::memory_order_relaxed) >= (run.slots + 1) / 2)
-            run.progress.notify_one();
+            item + 1 + run.slots - run.next.load(std::memory_order_relaxed) >=
+                (run.slots + 1) / 2 &&
+            run.sleeping.exchange(0, std::memory_order_seq_cst) > 0)
+            run.progress.notify_all();
     }
     finish();
 }
