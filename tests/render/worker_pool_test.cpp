@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -72,6 +73,50 @@ TEST(WorkerPool, UsesEveryItemOnceInOrderOnAnyNumberOfWorkers) {
                 EXPECT_EQ(log.made[i].load(), 1) << "item " << i;
             }
             EXPECT_FALSE(log.wrongSlot);
+        }
+    }
+}
+
+TEST(WorkerPool, ThreadsThatWentToSleepWaitingAreWokenAndTheRunEnds) {
+    // Pauses far beyond any spin put each side to sleep in turn: workers waiting for a slot
+    // while the caller pauses in a use, the caller waiting for an item a worker pauses in, and
+    // workers waiting for the next run between runs.
+    struct Case {
+        const char* name;
+        std::size_t slowUseEvery;   // 0: never
+        std::size_t slowMakeEvery;  // 0: never
+    };
+    const Case cases[] = {
+        {"slow uses", 7, 0},
+        {"slow makes", 0, 5},
+        {"both", 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerPool pool(3);
+        for (int round = 0; round < 3; ++round) {
+            const std::size_t count = 60;
+            std::vector<std::size_t> used;
+            std::vector<std::atomic<int>> made(count);
+            pool.ordered(
+                count, 4,
+                [&](std::size_t item, std::size_t, unsigned) {
+                    ++made[item];
+                    if (c.slowMakeEvery != 0 && item % c.slowMakeEvery == 1)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                },
+                [&](std::size_t item, std::size_t) {
+                    used.push_back(item);
+                    if (c.slowUseEvery != 0 && item % c.slowUseEvery == 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                });
+            ASSERT_EQ(used.size(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(used[i], i);
+                EXPECT_EQ(made[i].load(), 1) << "item " << i;
+            }
+            // Long enough between runs for the workers to go to sleep.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 }
