@@ -7,6 +7,7 @@
 #include "render/comments.h"
 #include "render/page_ink.h"
 #include "render/read_ahead.h"
+#include "render/worker_pool.h"
 
 namespace karvo::render {
 
@@ -31,8 +32,9 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
     p.RowY = 10;
     p.PageBottom = 0;
     SplineScratch scratch;
-    // The next slot's heights are read while a graph is drawn.
-    NumericReadAhead readAhead(slots);
+    // The next slot's heights are read while a graph is drawn; on one core the reading would
+    // only take turns with the drawing.
+    NumericReadAhead readAhead(slots, WorkerPool::usableCores() > 1);
     for (int i = 0; i < 6; ++i) {
         const SlotFiles& files = slots[static_cast<std::size_t>(i)];
         if (beforeSlot) beforeSlot(i, files);

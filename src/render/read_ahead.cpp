@@ -21,7 +21,12 @@ std::optional<NumericReadAhead::FileStamp> NumericReadAhead::stampOf(const std::
     return stamp;
 }
 
-NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots) : m_slots(slots) {
+NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots, bool readsAhead)
+    : m_slots(slots) {
+    if (!readsAhead) {
+        m_stop = true;
+        return;
+    }
     try {
         m_thread = std::thread([this] { run(); });
     } catch (const std::system_error&) {

@@ -23,8 +23,9 @@ namespace karvo::render {
 /// read again at its turn.
 class NumericReadAhead {
   public:
-    /// Starts reading the first slot's file.
-    explicit NumericReadAhead(const std::array<SlotFiles, 6>& slots);
+    /// Starts reading the first slot's file; with `readsAhead` false, reads nothing and every
+    /// turn reads its own file.
+    explicit NumericReadAhead(const std::array<SlotFiles, 6>& slots, bool readsAhead = true);
     /// Stops once the file being read is read.
     ~NumericReadAhead();
     NumericReadAhead(const NumericReadAhead&) = delete;

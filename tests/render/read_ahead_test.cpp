@@ -86,8 +86,9 @@ TEST(NumericReadAhead, EachSlotTakesWhatItsTurnWouldRead) {
         // The turn's own arrays are sized for the counts, once, when a count was read.
         const bool counted = wanted[i].data.XN > 1 && wanted[i].data.YN > 1;
         EXPECT_EQ(counts.size(), counted ? 1u : 0u);
-        if (counted)
+        if (counted) {
             EXPECT_EQ(counts[0], std::make_pair(int{wanted[i].data.XN}, int{wanted[i].data.YN}));
+        }
     }
 }
 
@@ -123,6 +124,19 @@ TEST(NumericReadAhead, TurnsThatCannotUseTheReadingReadTheirFileThemselves) {
     EXPECT_FALSE(ahead.take(3, checksOf(0, false)).has_value());
     EXPECT_FALSE(ahead.take(4, checksOf(1, false)).has_value());
     EXPECT_FALSE(ahead.take(5, checksOf(0, false)).has_value());
+}
+
+TEST(NumericReadAhead, TurnsReadTheirOwnFilesWhenNothingIsReadAhead) {
+    test::TempDir dir;
+    std::array<SlotFiles, 6> slots;
+    // A FIFO nobody writes: it would hang a reading that opened it.
+    const std::string fifo = (dir.path() / "n").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    slots[0] = slotFiles(dir.write("f", formatText()), dir.write("n0", "2 2\n1 2\n3 4\n"), "");
+    slots[1] = slotFiles(dir.write("f1", formatText()), fifo, "");
+    NumericReadAhead ahead(slots, false);
+    EXPECT_FALSE(ahead.take(0, checksOf(1, false)).has_value());
+    EXPECT_FALSE(ahead.take(1, checksOf(1, false)).has_value());
 }
 
 TEST(NumericReadAhead, AStampTellsARegularFileChanged) {
