@@ -37,16 +37,27 @@ void relax() {
 #endif
 }
 
+// How often a spinning thread lets another one that waits for its core run: on a machine
+// with more threads than cores the one it waits for may be that one.
+constexpr std::chrono::microseconds kYieldEvery{20};
+
 // Spins until `ready()` or `spin` has passed; true when ready.
 template <class Ready>
 bool spinUntil(std::chrono::microseconds spin, const Ready& ready) {
-    const auto end = std::chrono::steady_clock::now() + spin;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + spin;
+    auto yieldAt = start + kYieldEvery;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (ready()) return true;
             relax();
         }
-        if (std::chrono::steady_clock::now() >= end) return ready();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return ready();
+        if (now >= yieldAt) {
+            sched_yield();
+            yieldAt = now + kYieldEvery;
+        }
     }
 }
 
