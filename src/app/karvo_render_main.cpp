@@ -19,6 +19,8 @@
 #include "output/page_files.h"
 #include "render/page_run.h"
 #include "render/page_scale.h"
+#include "render/read_ahead.h"
+#include "render/worker_pool.h"
 
 namespace {
 
@@ -274,6 +276,9 @@ int run(int argc, char** argv) {
     page.printerDpi = options.printerDpi;
     page.selection = options.selection;
     page.lines = options.lines;
+    // The first slots' heights are read while the toolkit and its fonts start.
+    render::NumericReadAhead readAhead(options.slots, render::WorkerPool::usableCores() > 1);
+    page.readAhead = &readAhead;
 
     // The renderer never opens a window, whatever platform the environment names (a desktop
     // session sets one; xcb without a display or an unknown name would end the run), and

@@ -157,7 +157,7 @@ void drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
         ScreenPage page;
         page.picture = makeScreenPicture(o.screen, o.pixelRatio);
         page.pixelRatio = o.pixelRatio;
-        drawScreenPage(page, slots, o.screen, messages, {}, o.lines);
+        drawScreenPage(page, slots, o.screen, messages, {}, o.lines, o.readAhead);
         use(page.picture->image());
         return;
     }
@@ -166,7 +166,7 @@ void drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
                                   o.printerDpi);
     // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
     const auto screenPicture = makeScreenPicture(o.screen);
-    printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines);
+    printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines, o.readAhead);
     use(page.image());
 }
 
@@ -219,7 +219,8 @@ void writeBandedPrinterPng(model::FileReplacement& file, const render::PageSlots
             clipBound, [&](std::span<const std::uint8_t> bytes) { calls.append(bytes); });
         // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
         const auto screenPicture = makeScreenPicture(o.screen);
-        printPage(recorder, slots, o.screen, printer, *screenPicture, messages, o.lines);
+        printPage(recorder, slots, o.screen, printer, *screenPicture, messages, o.lines,
+                  o.readAhead);
         recorder.finish();
         whole = clipBound.spans();
         pageDots = {measure->dotsPerMeterX(), measure->dotsPerMeterY()};
@@ -317,7 +318,7 @@ void writePdf(model::FileReplacement& file, const render::PageSlots& slots,
     auto page = surface::QtPrinterSurface::toPdf(pdf.name(), o.printerDpi, &error);
     if (!page) notWritten(error.toStdString());
     const auto screenPicture = makeScreenPicture(screen);
-    printPage(*page, slots, screen, printer, *screenPicture, messages, o.lines);
+    printPage(*page, slots, screen, printer, *screenPicture, messages, o.lines, o.readAhead);
     if (!page->finish(&error)) notWritten(error.toStdString());
     page.reset();
     if (!pdfIsWhole(pdf)) notWritten("the PDF could not be written whole");
@@ -357,7 +358,7 @@ void writeWmf(model::FileReplacement& file, const render::PageSlots& slots,
             writeOrEnd(file, records.data(), records.size());
     });
     const StreamedMetafile metafile =
-        streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines);
+        streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines, o.readAhead);
     if (metafile.heads.size() != kWmfHeadBytes)
         notWritten("the metafile has no room for its heads");
     if (!spill) {
@@ -386,8 +387,8 @@ void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
         o.lines == render::LineMode::Visible ? surface::SvgLines::Compact
                                              : surface::SvgLines::AsRecorded);
     const auto sink = pageSink([&](std::span<const std::uint8_t> records) { svg.play(records); });
-    static_cast<void>(
-        streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines));
+    static_cast<void>(streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines,
+                                     o.readAhead));
     svg.end();
 }
 

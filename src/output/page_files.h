@@ -55,6 +55,9 @@ struct PageFileOptions {
     /// Png of the screen target: the page picture already drawn (the canvas window's), written
     /// as it is. When null, the screen's drawing run draws it, with its messages.
     const QImage* picture = nullptr;
+    /// The slots' numeric data files already being read ahead (karvo-render starts that
+    /// before the toolkit); nullptr: the run reads ahead itself.
+    render::NumericReadAhead* readAhead = nullptr;
     /// Png of the screen target: its device pixels per screen pixel, those of `picture` when
     /// one is given (see render::devicePixels). The other kinds do not depend on it.
     float pixelRatio = 1;

@@ -42,19 +42,21 @@ ScreenPage makeScreenPage(render::TwipsPerPixel screen, float ratio) {
 
 void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
                     render::MessageSink* messages, const render::BeforeSlot& beforeSlot,
-                    render::LineMode lines) {
+                    render::LineMode lines, render::NumericReadAhead* readAhead) {
     render::Target t = render::screenTarget(screen, *page.picture, page.virtualCanvas.get(),
                                             messages, page.pixelRatio);
     t.lines = lines;
+    t.readAhead = readAhead;
     page.result = render::drawPage(slots, t, beforeSlot);
 }
 
 render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
                              render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
                              surface::DrawSurface& screenPicture, render::MessageSink* messages,
-                             render::LineMode lines) {
+                             render::LineMode lines, render::NumericReadAhead* readAhead) {
     render::Target t = render::printerTarget(screen, printerTpp, printer, screenPicture, messages);
     t.lines = lines;
+    t.readAhead = readAhead;
     return render::drawPage(slots, t);
 }
 
@@ -86,11 +88,13 @@ surface::WmfClip clipOf(const render::Selection& selection, render::TwipsPerPixe
 
 render::PageResult recordPage(surface::WmfRecorder& recorder, const render::PageSlots& slots,
                               render::TwipsPerPixel screen, surface::DrawSurface& measure,
-                              render::MessageSink* messages, render::LineMode lines) {
+                              render::MessageSink* messages, render::LineMode lines,
+                              render::NumericReadAhead* readAhead = nullptr) {
     // Text is written transparently, as on the screen's page picture.
     recorder.setBkMode(surface::WmfRecorder::kTransparent);
     render::Target t = render::metafileTarget(screen, recorder, measure, messages);
     t.lines = lines;
+    t.readAhead = readAhead;
     return render::drawPage(slots, t);
 }
 
@@ -111,12 +115,13 @@ Metafile recordMetafile(const render::PageSlots& slots, const render::Selection&
 StreamedMetafile streamMetafile(const render::PageSlots& slots, const render::Selection& selection,
                                 render::TwipsPerPixel screen, surface::DrawSurface& measure,
                                 const surface::WmfRecordSink& records,
-                                render::MessageSink* messages, render::LineMode lines) {
+                                render::MessageSink* messages, render::LineMode lines,
+                                render::NumericReadAhead* readAhead) {
     StreamedMetafile out;
     out.window = render::MetaScl(selection);
     surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY},
                                   clipOf(selection, screen, measure), records);
-    out.result = recordPage(recorder, slots, screen, measure, messages, lines);
+    out.result = recordPage(recorder, slots, screen, measure, messages, lines, readAhead);
     out.heads = recorder.finishRecords(true);
     return out;
 }

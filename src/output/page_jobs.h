@@ -36,13 +36,17 @@ struct ScreenPage {
 /// pixels at `ratio` device pixels per pixel.
 [[nodiscard]] ScreenPage makeScreenPage(render::TwipsPerPixel screen, float ratio = 1);
 
+/// In the runs below, `readAhead`, when given, holds the slots' numeric data files already
+/// being read (see render::Target::readAhead).
+
 /// The drawing run on the screen target: every check is shown through `messages`.
 /// `beforeSlot` is called for each slot A..F before it is drawn (the stock files).
 /// `lines` chooses how the meshes are drawn (painted, the program's own drawing, by default).
 /// The page is drawn at its own pixel ratio.
 void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::TwipsPerPixel screen,
                     render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {},
-                    render::LineMode lines = render::LineMode::Painted);
+                    render::LineMode lines = render::LineMode::Painted,
+                    render::NumericReadAhead* readAhead = nullptr);
 
 /// The print run on `printer` (any surface in printer pixels), whose resolution gives
 /// `printerTpp` twips per pixel. Printer fonts are fitted to their width on
@@ -52,7 +56,8 @@ render::PageResult printPage(surface::DrawSurface& printer, const render::PageSl
                              render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
                              surface::DrawSurface& screenPicture,
                              render::MessageSink* messages = nullptr,
-                             render::LineMode lines = render::LineMode::Painted);
+                             render::LineMode lines = render::LineMode::Painted,
+                             render::NumericReadAhead* readAhead = nullptr);
 
 /// A finished metafile recording.
 struct Metafile {
@@ -96,7 +101,8 @@ struct StreamedMetafile {
                                               surface::DrawSurface& measure,
                                               const surface::WmfRecordSink& records,
                                               render::MessageSink* messages = nullptr,
-                                              render::LineMode lines = render::LineMode::Painted);
+                                              render::LineMode lines = render::LineMode::Painted,
+                                              render::NumericReadAhead* readAhead = nullptr);
 
 /// The suggested size of a metafile picture in hundredths of a millimetre: an extent in
 /// twips × 2540 ÷ 1440, rounded to the nearest integer.

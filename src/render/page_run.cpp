@@ -25,7 +25,8 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
                                        .messages = pageTarget.messages,
                                        .lines = pageTarget.lines,
                                        .ink = &*ink,
-                                       .workers = pageTarget.workers}
+                                       .workers = pageTarget.workers,
+                                       .readAhead = pageTarget.readAhead}
                               : pageTarget;
     PageResult result;
     PageProgress& p = result.progress;
@@ -34,7 +35,9 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
     SplineScratch scratch;
     // The next slot's heights are read while a graph is drawn; on one core the reading would
     // only take turns with the drawing.
-    NumericReadAhead readAhead(slots, WorkerPool::usableCores() > 1);
+    std::optional<NumericReadAhead> ownReadAhead;
+    if (target.readAhead == nullptr) ownReadAhead.emplace(slots, WorkerPool::usableCores() > 1);
+    NumericReadAhead& readAhead = target.readAhead != nullptr ? *target.readAhead : *ownReadAhead;
     for (int i = 0; i < 6; ++i) {
         const SlotFiles& files = slots[static_cast<std::size_t>(i)];
         if (beforeSlot) beforeSlot(i, files);

@@ -120,6 +120,7 @@ enum class LineMode {
 
 class PageInk;
 class WorkerPool;
+class NumericReadAhead;
 
 /// One run's target: rules, factors and surfaces. Made by screenTarget, printerTarget or
 /// metafileTarget, which fill every field; the surfaces belong to the caller and outlive it.
@@ -141,6 +142,9 @@ struct Target {
     /// The threads that work out the mesh lines ahead of their drawing; nullptr: the process's
     /// shared pool (WorkerPool::shared).
     WorkerPool* workers = nullptr;
+    /// The numeric data files of the run's slots, already being read ahead (started before
+    /// the run, for the same slots); nullptr: the run reads ahead itself.
+    NumericReadAhead* readAhead = nullptr;
 };
 
 /// The screen target on a screen with `screen` twips per pixel: everything on the page
