@@ -45,6 +45,7 @@ NumericReadAhead::~NumericReadAhead() {
 }
 
 void NumericReadAhead::run() {
+    bool first = true;
     for (int i = 0; i < 6; ++i) {
         const SlotFiles& files = m_slots[static_cast<std::size_t>(i)];
         Read read;
@@ -73,7 +74,12 @@ void NumericReadAhead::run() {
                         const std::lock_guard lock(m_mutex);
                         return m_stop;
                     };
-                    read.result = model::readNumeric(files.numeric, checks);
+                    // The first file is read before any drawing, on every core; the others
+                    // beside the drawing, which the workers share the cores with.
+                    model::NumericThreads threads;
+                    if (!first) threads.threads = 1;
+                    first = false;
+                    read.result = model::readNumeric(files.numeric, checks, threads);
                     read.ZND = checks.ZND;
                     read.autoRange = checks.autoRange;
                     read.stamp = *stamp;
