@@ -38,15 +38,15 @@ constexpr std::size_t kMaxElementBytes = 2 * 12 + 2;
 // "00" to "99": two digits at a time.
 constexpr auto kDigitPairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return pairs;
 }();
 
 char* putPair(char* at, std::uint32_t pair) {
-    std::memcpy(at, kDigitPairs.data() + 2 * pair, 2);
+    std::memcpy(at, kDigitPairs.data() + std::size_t{2} * pair, 2);
     return at + 2;
 }
 
