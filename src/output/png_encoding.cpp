@@ -5,10 +5,19 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "render/worker_pool.h"
 
 namespace karvo::output {
 namespace {
@@ -66,6 +75,267 @@ void filterRow(const QRgb* line, int width, PngFilter filter, std::vector<std::u
     }
 }
 
+// A picture of more filtered bytes than this is deflated in pieces of whole rows of at least
+// this many bytes, on several threads: each piece but the first starts from the 32 KiB of
+// rows before it as its dictionary, each but the last ends on a byte boundary (a sync flush),
+// and the pieces joined under one zlib header and the Adler-32 of all the rows are one zlib
+// stream. The pieces are cut by rows alone, so the file is the same on one core and on many.
+constexpr std::size_t kRowPieceBytes = std::size_t{256} << 10;
+constexpr std::size_t kWindowBytes = std::size_t{1} << 15;
+
+// Filtered rows handed to a thread to deflate, and what it made of them.
+struct RowPiece {
+    std::vector<std::uint8_t> rows;        // filter byte and RGB bytes of each row
+    std::vector<bool> oneRun;              // per row: a row of one byte repeated
+    std::vector<std::uint8_t> dictionary;  // the rows' bytes before the piece, up to 32 KiB
+    bool last = false;
+    std::vector<std::uint8_t> deflated;
+    uLong adler = 1;  // of `rows`
+    bool ok = false;
+    bool done = false;  // under the pipeline's mutex
+};
+
+// Raw deflate of a piece, rows of one run with zlib's run-length strategy as in the stream of
+// one piece, ended with a sync flush or, for the last piece, the stream's end.
+bool deflatePiece(RowPiece& piece, int level, std::size_t rowBytes) {
+    piece.adler = adler32_z(1, piece.rows.data(), piece.rows.size());
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    struct StreamEnd {
+        z_stream& z;
+        ~StreamEnd() { deflateEnd(&z); }
+    } streamEnd{z};
+    if (!piece.dictionary.empty() &&
+        deflateSetDictionary(&z, piece.dictionary.data(),
+                             static_cast<uInt>(piece.dictionary.size())) != Z_OK)
+        return false;
+    std::vector<std::uint8_t>& out = piece.deflated;
+    out.resize(deflateBound(&z, piece.rows.size()) + 64);
+    std::size_t used = 0;
+    const auto room = [&] {
+        if (used == out.size()) out.resize(out.size() * 2);
+        z.next_out = out.data() + used;
+        z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - used, 1u << 30));
+    };
+    const auto took = [&] { used = static_cast<std::size_t>(z.next_out - out.data()); };
+    int strategy = Z_DEFAULT_STRATEGY;
+    const std::size_t stride = rowBytes + 1;
+    for (std::size_t r = 0; r < piece.oneRun.size(); ++r) {
+        const int wanted = piece.oneRun[r] ? Z_RLE : Z_DEFAULT_STRATEGY;
+        while (wanted != strategy) {
+            room();
+            const int status = deflateParams(&z, level, wanted);
+            took();
+            if (status == Z_OK)
+                strategy = wanted;
+            else if (status != Z_BUF_ERROR)
+                return false;
+        }
+        z.next_in = piece.rows.data() + r * stride;
+        z.avail_in = static_cast<uInt>(stride);
+        while (z.avail_in > 0) {
+            room();
+            if (deflate(&z, Z_NO_FLUSH) == Z_STREAM_ERROR) return false;
+            took();
+        }
+    }
+    const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+        room();
+        const int status = deflate(&z, flush);
+        took();
+        if (status == Z_STREAM_ERROR) return false;
+        if (piece.last ? status == Z_STREAM_END : z.avail_out > 0) break;
+    }
+    out.resize(used);
+    return true;
+}
+
+// The IDAT chunks of a zlib stream handed over in parts, in chunks of kPiece bytes.
+class IdatChunks {
+  public:
+    explicit IdatChunks(const std::function<bool(std::string_view)>& write) : m_write(write) {
+        m_buffer.reserve(kPiece);
+    }
+    bool put(const std::uint8_t* bytes, std::size_t size) {
+        while (size > 0) {
+            const std::size_t n = std::min(size, kPiece - m_buffer.size());
+            m_buffer.insert(m_buffer.end(), bytes, bytes + n);
+            bytes += n;
+            size -= n;
+            if (m_buffer.size() == kPiece && !flush()) return false;
+        }
+        return true;
+    }
+    bool flush() {
+        if (m_buffer.empty()) return true;
+        const bool ok = writeChunk(m_write, "IDAT", m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+        return ok;
+    }
+
+  private:
+    const std::function<bool(std::string_view)>& m_write;
+    std::vector<std::uint8_t> m_buffer;
+};
+
+// Threads that deflate the pieces handed to them, in any order; the pieces are written in
+// theirs. Stopped and joined however the encoding ends.
+class PieceDeflaters {
+  public:
+    PieceDeflaters(unsigned threads, int level, std::size_t rowBytes)
+        : m_level(level), m_rowBytes(rowBytes) {
+        for (unsigned t = 0; t < threads; ++t) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // the calling thread deflates what no thread takes
+            }
+        }
+    }
+    ~PieceDeflaters() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        m_threads.clear();  // joins
+    }
+    PieceDeflaters(const PieceDeflaters&) = delete;
+    PieceDeflaters& operator=(const PieceDeflaters&) = delete;
+
+    [[nodiscard]] std::size_t threads() const { return m_threads.size(); }
+
+    void hand(RowPiece& piece) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waiting.push_back(&piece);
+        }
+        m_work.notify_one();
+    }
+
+    // Waits until `piece` is deflated, deflating pieces no thread has taken meanwhile.
+    void wait(RowPiece& piece) {
+        std::unique_lock lock(m_mutex);
+        while (!piece.done) {
+            if (!m_waiting.empty()) {
+                RowPiece* next = m_waiting.front();
+                m_waiting.pop_front();
+                deflateUnlocked(*next, lock);
+                continue;
+            }
+            m_done.wait(lock);
+        }
+    }
+
+  private:
+    void deflateUnlocked(RowPiece& piece, std::unique_lock<std::mutex>& lock) {
+        lock.unlock();
+        bool ok = false;
+        try {
+            ok = deflatePiece(piece, m_level, m_rowBytes);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        lock.lock();
+        piece.ok = ok;
+        piece.done = true;
+        m_done.notify_all();
+    }
+    void work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [&] { return m_stop || !m_waiting.empty(); });
+            if (m_stop) return;
+            RowPiece* piece = m_waiting.front();
+            m_waiting.pop_front();
+            deflateUnlocked(*piece, lock);
+        }
+    }
+
+    const int m_level;
+    const std::size_t m_rowBytes;
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_done;
+    std::deque<RowPiece*> m_waiting;
+    bool m_stop = false;
+    std::vector<std::jthread> m_threads;
+};
+
+// The IDAT chunks of `image` deflated in pieces (see kRowPieceBytes).
+bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::string_view)>& write,
+                       const PngSettings& settings) {
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
+    const std::size_t stride = rowBytes + 1;
+    const std::size_t rowsPerPiece =
+        std::max<std::size_t>(1, (kRowPieceBytes + stride - 1) / stride);
+    const auto height = static_cast<std::size_t>(image.height);
+    const std::size_t pieceCount = (height + rowsPerPiece - 1) / rowsPerPiece;
+    // The calling thread makes the rows and writes; up to 7 others deflate.
+    const unsigned cores = render::WorkerPool::usableCores();
+    const unsigned threads = std::min<unsigned>(cores > 1 ? std::min(cores, 8u) - 1 : 0,
+                                                static_cast<unsigned>(pieceCount - 1));
+    // Pieces handed over and not written yet. Declared before the threads, which are stopped
+    // and joined first however this ends (a failed write leaves pieces being deflated).
+    std::deque<std::unique_ptr<RowPiece>> pieces;
+    PieceDeflaters deflaters(threads, settings.level, rowBytes);
+    // Enough in flight to keep every thread busy.
+    const std::size_t inFlight = 2 * (deflaters.threads() + 1);
+
+    IdatChunks idat(write);
+    // zlib's header as deflate writes it for the level.
+    const int levelFlags = settings.level < 2    ? 0
+                           : settings.level < 6  ? 1
+                           : settings.level == 6 ? 2
+                                                 : 3;
+    unsigned header = (0x78u << 8) | (static_cast<unsigned>(levelFlags) << 6);
+    header += (31 - header % 31) % 31;
+    const std::uint8_t head[2] = {static_cast<std::uint8_t>(header >> 8),
+                                  static_cast<std::uint8_t>(header)};
+    if (!idat.put(head, 2)) return false;
+    uLong adler = 1;
+    const auto writeFirst = [&] {
+        RowPiece& piece = *pieces.front();
+        deflaters.wait(piece);
+        const bool ok = piece.ok && idat.put(piece.deflated.data(), piece.deflated.size());
+        adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.rows.size()));
+        pieces.pop_front();
+        return ok;
+    };
+
+    std::vector<std::uint8_t> rgb(rowBytes), previous(rowBytes, 0), row(stride);
+    std::vector<std::uint8_t> window;  // the last 32 KiB of rows before the next piece
+    std::size_t y = 0;
+    for (std::size_t k = 0; k < pieceCount; ++k) {
+        auto piece = std::make_unique<RowPiece>();
+        const std::size_t rows = std::min(rowsPerPiece, height - y);
+        piece->rows.resize(rows * stride);
+        piece->oneRun.resize(rows);
+        piece->dictionary = window;
+        piece->last = k + 1 == pieceCount;
+        for (std::size_t r = 0; r < rows; ++r, ++y) {
+            filterRow(image.row(static_cast<int>(y)), image.width, settings.filter, rgb, previous,
+                      row);
+            rgb.swap(previous);
+            const std::uint8_t* bytes = row.data() + 1;
+            piece->oneRun[r] = rowBytes > 8 && std::memcmp(bytes + 3, bytes + 4, rowBytes - 4) == 0;
+            std::memcpy(piece->rows.data() + r * stride, row.data(), stride);
+        }
+        const std::size_t keep = std::min(kWindowBytes, piece->rows.size());
+        window.assign(piece->rows.end() - static_cast<std::ptrdiff_t>(keep), piece->rows.end());
+        pieces.push_back(std::move(piece));
+        deflaters.hand(*pieces.back());
+        while (pieces.size() >= inFlight)
+            if (!writeFirst()) return false;
+    }
+    while (!pieces.empty())
+        if (!writeFirst()) return false;
+    std::uint8_t tail[4];
+    putBig32(tail, static_cast<std::uint32_t>(adler));
+    return idat.put(tail, 4) && idat.flush();
+}
+
 }  // namespace
 
 bool encodePng(const QImage& source, const std::function<bool(std::string_view)>& write,
@@ -102,6 +372,11 @@ bool encodePng(const PngRows& image, const std::function<bool(std::string_view)>
         phys[8] = 1;  // per metre
         if (!writeChunk(write, "pHYs", phys, sizeof phys)) return false;
     }
+
+    const std::size_t filtered =
+        (static_cast<std::size_t>(image.width) * 3 + 1) * static_cast<std::size_t>(image.height);
+    if (filtered > kRowPieceBytes)
+        return writeRowsInPieces(image, write, settings) && writeChunk(write, "IEND", nullptr, 0);
 
     z_stream z{};
     if (deflateInit2(&z, settings.level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)

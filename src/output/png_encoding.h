@@ -1,5 +1,6 @@
 // The PNG file of a drawn page: 8-bit RGB rows, each with one fixed filter, deflated at a
-// fixed level, written piece by piece as they are made.
+// fixed level (a large picture in pieces of rows on several threads, the same file on one core
+// and on many), written piece by piece as they are made.
 #pragma once
 
 #include <QImage>

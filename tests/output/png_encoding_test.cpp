@@ -2,6 +2,8 @@
 #include "output/png_encoding.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace karvo::output {
 namespace {
@@ -118,18 +121,98 @@ TEST(PngEncoding, ImagesOfOtherFormatsAreWrittenAsTheirRgb) {
               argb.convertToFormat(QImage::Format_RGB32));
 }
 
-TEST(PngEncoding, AFailedWriteEndsTheEncoding) {
-    const QImage image = noise(300, 300);  // several pieces
-    for (const int failAt : {0, 1, 2, 3, 5}) {
-        SCOPED_TRACE(failAt);
-        int calls = 0, after = 0;
-        const bool ok = encodePng(image, [&](std::string_view) {
-            if (calls > failAt) ++after;
-            return calls++ != failAt;
-        });
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(after, 0);
+// The zlib stream of a PNG's IDAT chunks.
+std::string idatStream(const std::string& png) {
+    std::string stream;
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
+        const std::size_t length =
+            (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
+        if (png.compare(at + 4, 4, "IDAT") == 0) stream.append(png, at + 8, length);
+        at += 12 + length;
     }
+    return stream;
+}
+
+// The rows a reader inflates for `image` without a filter: a zero byte and the RGB bytes.
+std::string unfilteredRows(const QImage& image) {
+    std::string rows;
+    for (int y = 0; y < image.height(); ++y) {
+        rows += '\0';
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            rows += static_cast<char>(qRed(c));
+            rows += static_cast<char>(qGreen(c));
+            rows += static_cast<char>(qBlue(c));
+        }
+    }
+    return rows;
+}
+
+TEST(PngEncoding, LargePicturesAreOneZlibStreamOfTheirRowsWhateverTheCores) {
+    // Pictures of more than 256 KiB of rows are deflated in pieces of whole rows on several
+    // threads and joined: strict inflation (Adler-32 checked) gives their rows, a reader their
+    // pixels, and one core the same file as many.
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const Case cases[] = {
+        {"just over one piece", bands(300, 292)},
+        {"a row wider than a piece", bands(90000, 3)},
+        {"many pieces of line drawing", page(1500, 1000)},
+        {"many pieces of rows of one colour among noise", bands(1201, 900)},
+    };
+    for (const Case& c : cases) {
+        for (const int level : {1, 4, 9}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", level " << level);
+            const std::string png = encode(c.image, {PngFilter::None, level});
+            const std::string stream = idatStream(png);
+            const std::string want = unfilteredRows(c.image);
+            std::string rows(want.size() + 1, '\0');
+            uLongf size = rows.size();
+            ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &size,
+                                 reinterpret_cast<const Bytef*>(stream.data()), stream.size()),
+                      Z_OK);
+            rows.resize(size);
+            EXPECT_TRUE(rows == want);
+            EXPECT_EQ((static_cast<unsigned char>(stream[0]) << 8 |
+                       static_cast<unsigned char>(stream[1])) %
+                          31,
+                      0);
+            EXPECT_EQ(decode(png).convertToFormat(QImage::Format_RGB32), c.image);
+            // Held to one core: no thread besides this one deflates, and the file is the same.
+            cpu_set_t all, one;
+            ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+            CPU_ZERO(&one);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &all)) {
+                    CPU_SET(cpu, &one);
+                    break;
+                }
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            const std::string alone = encode(c.image, {PngFilter::None, level});
+            ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+            EXPECT_TRUE(alone == png);
+        }
+    }
+}
+
+TEST(PngEncoding, AFailedWriteEndsTheEncoding) {
+    // Several IDAT chunks; several pieces of rows, still being deflated on other threads when
+    // a write fails.
+    for (const QImage& image : {noise(300, 300), bands(1201, 900)})
+        for (const int failAt : {0, 1, 2, 3, 5, 9, 20}) {
+            SCOPED_TRACE(testing::Message() << image.width() << " wide, fail at " << failAt);
+            int calls = 0, after = 0;
+            const bool ok = encodePng(image, [&](std::string_view) {
+                if (calls > failAt) ++after;
+                return calls++ != failAt;
+            });
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(after, 0);
+        }
 }
 
 }  // namespace
