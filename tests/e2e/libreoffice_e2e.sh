@@ -35,7 +35,19 @@ step "X server $DISPLAY"
 # Not headless: LibreOffice reads the clipboard from the X display. The gen plug-in is its own
 # X11 client, with no desktop behind it. The timeout ends it should this script be killed.
 pipe="karvo-e2e-$$"
-mkdir -p "$work/profile"
+# LibreOffice waits for each answer of the clipboard's owner at most its SelectionTimeout (3 s,
+# counted in whole seconds: a little over 2 s at worst) and then drops that type without a word:
+# Draw pastes the next type it can read, the PNG behind a metafile, or nothing at all. Under a
+# sanitizer build's full run the program or LibreOffice itself is sometimes held up that long,
+# so the profile gives every answer 20 s; the paste script checks that LibreOffice took it.
+selectionTimeout=20
+mkdir -p "$work/profile/user"
+cat > "$work/profile/user/registrymodifications.xcu" << XCU
+<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.VCL/Settings/org.openoffice.VCL:ConfigurableSettings['Transfer']"><prop oor:name="SelectionTimeout" oor:op="fuse" oor:type="xs:string"><value>$selectionTimeout</value></prop></item>
+</oor:items>
+XCU
 # It runs in a process group of its own: its launcher restarts it once on a new profile, and
 # ending the group ends both.
 setsid env HOME="$work/home" SAL_USE_VCLPLUGIN=gen timeout -s KILL 900 soffice --norestore \
@@ -50,7 +62,9 @@ startKarvo
 draw
 step "$tpp twips per pixel"
 
-# Waits until the clipboard offers $1.
+wmf='application/x-openoffice-wmf;windows_formatname="Image WMF"'
+# Waits until the clipboard offers $1. The clipboard has no owner before a button is clicked
+# (clearClipboard), so an owner that offers it is the copy that click made.
 offers() {
     for _ in $(seq 100); do
         timeout 5 xclip -selection clipboard -t TARGETS -o 2> /dev/null | grep -qxF "$1" && return 0
@@ -58,16 +72,35 @@ offers() {
     done
     return 1
 }
-# Empties the clipboard between cases, so that each paste reads what its button put there.
+# Whether process $1, a child of this shell, has ended (an ended child lingers as a zombie).
+ended() { ! kill -0 "$1" 2> /dev/null || grep -q '^State:.*Z' "/proc/$1/status" 2> /dev/null; }
+# Empties the clipboard between cases, so that each paste reads what its button put there: both
+# copies offer image/png, and the copy of the case before would meet the next wait for it.
+# xclip takes the clipboard with an empty text and ends once it has given that text; it is read
+# until then, so that the clipboard has no owner when this returns. (Left waiting, xclip could
+# take the clipboard only after the next click, from the copy that click made.)
 clearClipboard() {
+    local pid
     printf '' | timeout 30 xclip -selection clipboard -i -loops 1 -quiet > /dev/null 2>&1 &
-    pids+=($!)
+    pid=$!
+    pids+=($pid)
+    for _ in $(seq 100); do
+        ended "$pid" && break
+        # While the copy before still owns the clipboard, this asks it for a text it has not.
+        timeout 5 xclip -selection clipboard -o > /dev/null 2>&1
+        sleep 0.1
+    done
+    ended "$pid" || fail "xclip did not take the clipboard within 10 s"
+    if timeout 5 xclip -selection clipboard -t TARGETS -o > /dev/null 2>&1; then
+        fail "the clipboard still has an owner after it was emptied"
+    fi
 }
-paste() { # name kind width height [--text T | --no-text T]...
-    local name=$1
-    shift
+paste() { # name flavor kind width height [--text T | --no-text T]...
+    local name=$1 flavor=$2
+    shift 2
     step "paste $name into LibreOffice Draw"
-    timeout 240 "$python" "$here/libreoffice_paste.py" "$pipe" "$work/$name.svg" "$@"
+    timeout 240 "$python" "$here/libreoffice_paste.py" "$pipe" "$work/$name.svg" "$@" \
+        --flavor "$flavor" --selection-timeout "$selectionTimeout"
     case $? in
         0) ;;
         3) fail "LibreOffice did not come up: $(tr '\n' ' ' < "$work/soffice.log")" ;;
@@ -82,15 +115,14 @@ pageTexts=(--text "強度" --text "X 位置 (mm)" --text "図 1　ガウス分�
 
 # --- MetaFile of the whole page: a vector picture of A4's proportions ------------------------
 clickCanvas 1320 0 975 375 # Command5 "MetaFile"
-offers 'application/x-openoffice-wmf;windows_formatname="Image WMF"' ||
-    fail "the clipboard offers no LibreOffice WMF after MetaFile"
-paste page vector 11907 16840 "${pageTexts[@]}"
+offers "$wmf" || fail "the clipboard offers no LibreOffice WMF after MetaFile"
+paste page "$wmf" vector 11907 16840 "${pageTexts[@]}"
 
 # --- BitMap: the whole page picture -----------------------------------------------------------
 clearClipboard
 clickCanvas 2400 0 975 375 # Command4 "BitMap"
 offers image/png || fail "the clipboard offers no image/png after BitMap"
-paste bitmap bitmap 11907 16840
+paste bitmap image/png bitmap 11907 16840
 
 # --- MetaFile of a selection whose bottom edge cuts slot A's first comment row ---------------
 # The row "図 1　ガウス分布の山。" stands from 4384 to about 4540 twips; the band ends at 4450:
@@ -99,9 +131,8 @@ x1=$(px 600) y1=$(px 1500) x2=$(px 4000) y2=$(px 4450)
 dragBand "$x1" "$y1" "$x2" "$y2"
 clearClipboard
 clickCanvas 1320 0 975 375 # Command5 "MetaFile"
-offers 'application/x-openoffice-wmf;windows_formatname="Image WMF"' ||
-    fail "the clipboard offers no LibreOffice WMF after MetaFile with a selection"
-paste selection vector "$((x2 - x1))" "$((y2 - y1))" --text "図 1　ガウス分布の山。" \
+offers "$wmf" || fail "the clipboard offers no LibreOffice WMF after MetaFile with a selection"
+paste selection "$wmf" vector "$((x2 - x1))" "$((y2 - y1))" --text "図 1　ガウス分布の山。" \
     --text "強度" --no-text "Z は固定範囲" --no-text "図 2"
 
 echo "PASS: LibreOffice pastes the page, the selection and the bitmap"

@@ -3,12 +3,16 @@
 # LibreOffice's own SVG export of the document holds.
 #
 # usage: python3 libreoffice_paste.py PIPE OUT.svg KIND WIDTH HEIGHT [--text T]... [--no-text T]...
+#            [--flavor F] [--selection-timeout S]
 #   PIPE    the name of the pipe soffice accepts on (--accept="pipe,name=PIPE;urp;")
 #   OUT.svg where LibreOffice's SVG export of the document is written
 #   KIND    vector or bitmap: what the pasted graphic must be
 #   WIDTH HEIGHT  the picture's size in any unit: the shape must have its proportions
 #   --text T      a text the exported SVG must hold (as Unicode characters)
 #   --no-text T   a text it must not hold
+#   --flavor F    a type the clipboard must offer LibreOffice before the paste (waited for)
+#   --selection-timeout S  the seconds LibreOffice's profile gives each answer of the clipboard
+#                 (VCL SelectionTimeout): it must have taken that setting
 # Exit status 0 passed, 1 failed (the reason printed), 3 LibreOffice could not be reached.
 import os
 import sys
@@ -47,17 +51,65 @@ def connect(pipe, seconds=150):
             time.sleep(0.5)
 
 
+def selection_timeout(context):
+    """LibreOffice's SelectionTimeout: how long it waits for each answer of a clipboard's owner."""
+    provider = context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.configuration.ConfigurationProvider", context)
+    settings = provider.createInstanceWithArguments(
+        "com.sun.star.configuration.ConfigurationAccess",
+        (prop("nodepath", "/org.openoffice.VCL/Settings/Transfer"),))
+    return settings.getByName("SelectionTimeout")
+
+
+def offered(clipboard):
+    """The types LibreOffice sees on the clipboard."""
+    contents = clipboard.getContents()
+    return [f.MimeType for f in contents.getTransferDataFlavors()] if contents else []
+
+
+def wait_offered(clipboard, flavor, seconds=60):
+    """Waits until LibreOffice sees `flavor` on the clipboard; returns the types it sees."""
+    # LibreOffice pastes by the types it read last, which it keeps a second or two whoever owns
+    # the clipboard by then: the paste waits until they are those of this case's copy.
+    end = time.monotonic() + seconds
+    while True:
+        types = offered(clipboard)
+        if flavor in types:
+            return types
+        if time.monotonic() > end:
+            fail("LibreOffice does not see %s on the clipboard after %d s; it sees %s"
+                 % (flavor, seconds, types))
+        time.sleep(0.2)
+
+
 def main(argv):
     pipe, out, kind = argv[1], argv[2], argv[3]
     width, height = float(argv[4]), float(argv[5])
-    texts, absent = [], []
+    texts, absent, flavor, seconds = [], [], None, None
     rest = argv[6:]
     while rest:
         flag, value, rest = rest[0], rest[1], rest[2:]
-        (texts if flag == "--text" else absent).append(value)
+        if flag == "--text":
+            texts.append(value)
+        elif flag == "--no-text":
+            absent.append(value)
+        elif flag == "--flavor":
+            flavor = value
+        elif flag == "--selection-timeout":
+            seconds = value
+        else:
+            fail("unknown option %s" % flag)
 
     context = connect(pipe)
     smgr = context.ServiceManager
+    # LibreOffice drops a type whose answer takes longer than its SelectionTimeout and pastes the
+    # next type it can read, the PNG behind a metafile: the test's profile sets a long one.
+    if seconds is not None and selection_timeout(context) != seconds:
+        fail("LibreOffice's SelectionTimeout is %s s, not the %s s of the test's profile"
+             % (selection_timeout(context), seconds))
+    clipboard = smgr.createInstanceWithContext(
+        "com.sun.star.datatransfer.clipboard.SystemClipboard", context)
+    types = wait_offered(clipboard, flavor) if flavor is not None else offered(clipboard)
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", context)
     dispatcher = smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper", context)
     doc = desktop.loadComponentFromURL("private:factory/sdraw", "_blank", 0,
@@ -65,9 +117,9 @@ def main(argv):
     try:
         page = doc.DrawPages.getByIndex(0)
         frame = doc.CurrentController.Frame
-        # LibreOffice gives up reading the clipboard after a few seconds; on a busy machine the
-        # program may answer later than that, so an empty paste is tried again. A type that
-        # LibreOffice cannot read pastes nothing every time.
+        # LibreOffice gives up reading the clipboard after its SelectionTimeout; should the
+        # program answer later still, an empty paste is tried again. A type that LibreOffice
+        # cannot read pastes nothing every time.
         for attempt in range(3):
             dispatcher.executeDispatch(frame, ".uno:Paste", "", 0, ())
             for _ in range(25):
@@ -86,7 +138,8 @@ def main(argv):
         # com.sun.star.graphic.GraphicType: PIXEL 1, VECTOR 2.
         got = {1: "bitmap", 2: "vector"}.get(graphic.GraphicType, str(graphic.GraphicType))
         if got != kind:
-            fail("the pasted graphic is a %s (%s), not a %s" % (got, graphic.MimeType, kind))
+            fail("the pasted graphic is a %s (%s), not a %s; LibreOffice saw the clipboard offer %s"
+                 % (got, graphic.MimeType, kind, types))
         size = shape.Size
         if size.Width <= 0 or size.Height <= 0:
             fail("the graphic has no size: %d x %d" % (size.Width, size.Height))
