@@ -64,7 +64,7 @@ step "$tpp twips per pixel"
 
 wmf='application/x-openoffice-wmf;windows_formatname="Image WMF"'
 # Waits until the clipboard offers $1. The clipboard has no owner before a button is clicked
-# (clearClipboard), so an owner that offers it is the copy that click made.
+# (on a new X server, and after clearClipboard), so an owner that offers it is that click's copy.
 offers() {
     for _ in $(seq 100); do
         timeout 5 xclip -selection clipboard -t TARGETS -o 2> /dev/null | grep -qxF "$1" && return 0
