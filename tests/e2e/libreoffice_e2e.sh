@@ -95,7 +95,7 @@ clearClipboard() {
         fail "the clipboard still has an owner after it was emptied"
     fi
 }
-paste() { # name flavor kind width height [--text T | --no-text T]...
+paste() { # name flavor kind width height [--text T | --no-text T | --stale F]...
     local name=$1 flavor=$2
     shift 2
     step "paste $name into LibreOffice Draw"
@@ -122,7 +122,7 @@ paste page "$wmf" vector 11907 16840 "${pageTexts[@]}"
 clearClipboard
 clickCanvas 2400 0 975 375 # Command4 "BitMap"
 offers image/png || fail "the clipboard offers no image/png after BitMap"
-paste bitmap image/png bitmap 11907 16840
+paste bitmap image/png bitmap 11907 16840 --stale "$wmf"
 
 # --- MetaFile of a selection whose bottom edge cuts slot A's first comment row ---------------
 # The row "図 1　ガウス分布の山。" stands from 4384 to about 4540 twips; the band ends at 4450:
@@ -133,6 +133,6 @@ clearClipboard
 clickCanvas 1320 0 975 375 # Command5 "MetaFile"
 offers "$wmf" || fail "the clipboard offers no LibreOffice WMF after MetaFile with a selection"
 paste selection "$wmf" vector "$((x2 - x1))" "$((y2 - y1))" --text "図 1　ガウス分布の山。" \
-    --text "強度" --no-text "Z は固定範囲" --no-text "図 2"
+    --text "強度" --no-text "Z は固定範囲" --no-text "図 2" --stale image/bmp
 
 echo "PASS: LibreOffice pastes the page, the selection and the bitmap"

@@ -3,7 +3,7 @@
 # LibreOffice's own SVG export of the document holds.
 #
 # usage: python3 libreoffice_paste.py PIPE OUT.svg KIND WIDTH HEIGHT [--text T]... [--no-text T]...
-#            [--flavor F] [--selection-timeout S]
+#            [--flavor F] [--stale F]... [--selection-timeout S]
 #   PIPE    the name of the pipe soffice accepts on (--accept="pipe,name=PIPE;urp;")
 #   OUT.svg where LibreOffice's SVG export of the document is written
 #   KIND    vector or bitmap: what the pasted graphic must be
@@ -11,6 +11,8 @@
 #   --text T      a text the exported SVG must hold (as Unicode characters)
 #   --no-text T   a text it must not hold
 #   --flavor F    a type the clipboard must offer LibreOffice before the paste (waited for)
+#   --stale F     a type the copy before offered and this one does not: LibreOffice must not see
+#                 it before the paste (waited for)
 #   --selection-timeout S  the seconds LibreOffice's profile gives each answer of the clipboard
 #                 (VCL SelectionTimeout): it must have taken that setting
 # Exit status 0 passed, 1 failed (the reason printed), 3 LibreOffice could not be reached.
@@ -67,25 +69,28 @@ def offered(clipboard):
     return [f.MimeType for f in contents.getTransferDataFlavors()] if contents else []
 
 
-def wait_offered(clipboard, flavor, seconds=60):
-    """Waits until LibreOffice sees `flavor` on the clipboard; returns the types it sees."""
+def wait_offered(clipboard, flavor, stale, seconds=60):
+    """Waits until LibreOffice sees `flavor` and none of `stale` on the clipboard; returns the
+    types it sees."""
     # LibreOffice pastes by the types it read last, which it keeps a second or two whoever owns
-    # the clipboard by then: the paste waits until they are those of this case's copy.
+    # the clipboard by then. Pasted by the types of the copy before, the metafile gives its PNG,
+    # and the bitmap is asked for a WMF first, which Qt "answers" with no data: LibreOffice waits
+    # its whole SelectionTimeout for it.
     end = time.monotonic() + seconds
     while True:
         types = offered(clipboard)
-        if flavor in types:
+        if (flavor is None or flavor in types) and not any(t in types for t in stale):
             return types
         if time.monotonic() > end:
-            fail("LibreOffice does not see %s on the clipboard after %d s; it sees %s"
-                 % (flavor, seconds, types))
+            fail("LibreOffice does not see the copy's types on the clipboard after %d s (%s, not %s);"
+                 " it sees %s" % (seconds, flavor, ", ".join(stale), types))
         time.sleep(0.2)
 
 
 def main(argv):
     pipe, out, kind = argv[1], argv[2], argv[3]
     width, height = float(argv[4]), float(argv[5])
-    texts, absent, flavor, seconds = [], [], None, None
+    texts, absent, flavor, stale, seconds = [], [], None, [], None
     rest = argv[6:]
     while rest:
         flag, value, rest = rest[0], rest[1], rest[2:]
@@ -95,6 +100,8 @@ def main(argv):
             absent.append(value)
         elif flag == "--flavor":
             flavor = value
+        elif flag == "--stale":
+            stale.append(value)
         elif flag == "--selection-timeout":
             seconds = value
         else:
@@ -109,7 +116,7 @@ def main(argv):
              % (selection_timeout(context), seconds))
     clipboard = smgr.createInstanceWithContext(
         "com.sun.star.datatransfer.clipboard.SystemClipboard", context)
-    types = wait_offered(clipboard, flavor) if flavor is not None else offered(clipboard)
+    types = wait_offered(clipboard, flavor, stale)
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", context)
     dispatcher = smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper", context)
     doc = desktop.loadComponentFromURL("private:factory/sdraw", "_blank", 0,
