@@ -90,7 +90,8 @@ struct RowPiece {
     std::vector<std::uint8_t> dictionary;  // the rows' bytes before the piece, up to 32 KiB
     bool last = false;
     std::vector<std::uint8_t> deflated;
-    uLong adler = 1;  // of `rows`
+    std::size_t size = 0;  // bytes of the rows, which are let go once deflated
+    uLong adler = 1;       // of the rows
     bool ok = false;
     bool done = false;  // under the pipeline's mutex
 };
@@ -148,7 +149,13 @@ bool deflatePiece(RowPiece& piece, int level, std::size_t rowBytes) {
         if (status == Z_STREAM_ERROR) return false;
         if (piece.last ? status == Z_STREAM_END : z.avail_out > 0) break;
     }
+    // Only what is written is kept until it is: a page at 1200 dpi has some 3 MB of rows in
+    // flight on eight threads, deflated to a small part of that.
     out.resize(used);
+    out.shrink_to_fit();
+    piece.size = piece.rows.size();
+    piece.rows = {};
+    piece.dictionary = {};
     return true;
 }
 
@@ -272,9 +279,10 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
         std::max<std::size_t>(1, (kRowPieceBytes + stride - 1) / stride);
     const auto height = static_cast<std::size_t>(image.height);
     const std::size_t pieceCount = (height + rowsPerPiece - 1) / rowsPerPiece;
-    // The calling thread makes the rows and writes; up to 7 others deflate.
+    // The calling thread makes the rows and writes; up to 3 others deflate. More took as long
+    // on the 1200-dpi page and each added its zlib stream and its own memory arena.
     const unsigned cores = render::WorkerPool::usableCores();
-    const unsigned threads = std::min<unsigned>(cores > 1 ? std::min(cores, 8u) - 1 : 0,
+    const unsigned threads = std::min<unsigned>(cores > 1 ? std::min(cores, 4u) - 1 : 0,
                                                 static_cast<unsigned>(pieceCount - 1));
     // Pieces handed over and not written yet. Declared before the threads, which are stopped
     // and joined first however this ends (a failed write leaves pieces being deflated).
@@ -299,7 +307,7 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
         RowPiece& piece = *pieces.front();
         deflaters.wait(piece);
         const bool ok = piece.ok && idat.put(piece.deflated.data(), piece.deflated.size());
-        adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.rows.size()));
+        adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
         pieces.pop_front();
         return ok;
     };
