@@ -20,7 +20,6 @@
 #include "render/page_run.h"
 #include "render/page_scale.h"
 #include "render/read_ahead.h"
-#include "render/worker_pool.h"
 
 namespace {
 
@@ -277,7 +276,7 @@ int run(int argc, char** argv) {
     page.selection = options.selection;
     page.lines = options.lines;
     // The first slots' heights are read while the toolkit and its fonts start.
-    render::NumericReadAhead readAhead(options.slots, render::WorkerPool::usableCores() > 1);
+    render::NumericReadAhead readAhead(options.slots);
     page.readAhead = &readAhead;
 
     // The renderer never opens a window, whatever platform the environment names (a desktop

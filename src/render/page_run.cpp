@@ -7,7 +7,6 @@
 #include "render/comments.h"
 #include "render/page_ink.h"
 #include "render/read_ahead.h"
-#include "render/worker_pool.h"
 
 namespace karvo::render {
 
@@ -33,10 +32,9 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
     p.RowY = 10;
     p.PageBottom = 0;
     SplineScratch scratch;
-    // The next slot's heights are read while a graph is drawn; on one core the reading would
-    // only take turns with the drawing.
+    // The next slot's heights are read while a graph is drawn.
     std::optional<NumericReadAhead> ownReadAhead;
-    if (target.readAhead == nullptr) ownReadAhead.emplace(slots, WorkerPool::usableCores() > 1);
+    if (target.readAhead == nullptr) ownReadAhead.emplace(slots);
     NumericReadAhead& readAhead = target.readAhead != nullptr ? *target.readAhead : *ownReadAhead;
     for (int i = 0; i < 6; ++i) {
         const SlotFiles& files = slots[static_cast<std::size_t>(i)];

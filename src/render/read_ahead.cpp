@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "model/format_data.h"
+#include "render/worker_pool.h"
 
 namespace karvo::render {
 
@@ -20,6 +21,9 @@ std::optional<NumericReadAhead::FileStamp> NumericReadAhead::stampOf(const std::
     stamp.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     return stamp;
 }
+
+NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots)
+    : NumericReadAhead(slots, WorkerPool::usableCores() > 1) {}
 
 NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots, bool readsAhead)
     : m_slots(slots) {

@@ -23,9 +23,11 @@ namespace karvo::render {
 /// read again at its turn.
 class NumericReadAhead {
   public:
-    /// Starts reading the first slot's file; with `readsAhead` false, reads nothing and every
-    /// turn reads its own file.
-    explicit NumericReadAhead(const std::array<SlotFiles, 6>& slots, bool readsAhead = true);
+    /// Starts reading the first slot's file when the process may run on more than one core; on
+    /// one, the reading would only take turns with the drawing, and every turn reads its own.
+    explicit NumericReadAhead(const std::array<SlotFiles, 6>& slots);
+    /// The same, reading ahead only with `readsAhead`, whatever the cores.
+    NumericReadAhead(const std::array<SlotFiles, 6>& slots, bool readsAhead);
     /// Stops once the file being read is read.
     ~NumericReadAhead();
     NumericReadAhead(const NumericReadAhead&) = delete;

@@ -71,7 +71,7 @@ TEST(NumericReadAhead, EachSlotTakesWhatItsTurnWouldRead) {
                              dir.write("n" + std::to_string(i), c.numeric), "");
         wanted.push_back(model::readNumeric(slots[i].numeric, checksOf(c.znd, c.autoRange)));
     }
-    NumericReadAhead ahead(slots);
+    NumericReadAhead ahead(slots, true);
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         std::vector<std::pair<int, int>> counts;
@@ -110,7 +110,7 @@ TEST(NumericReadAhead, TurnsThatCannotUseTheReadingReadTheirFileThemselves) {
     slots[4] = slotFiles(dir.write("fe", formatText()), "", "");
     slots[5] = slotFiles("", dir.write("nf", numeric), "");
 
-    NumericReadAhead ahead(slots);
+    NumericReadAhead ahead(slots, true);
     EXPECT_FALSE(ahead.take(0, checksOf(2, false)).has_value());
     // B is read while A is drawn, before or after it changes: what its turn takes is the file
     // as it is at the turn.
@@ -193,7 +193,7 @@ TEST(NumericReadAhead, ArraysThatCannotBeMadeStopTheGraphAsItsTurnWould) {
     NumericChecks checks = checksOf(1, false);
     checks.beforeHeights = [](std::int16_t, std::int16_t) { return false; };
     const NumericReadResult want = model::readNumeric(slots[0].numeric, checks);
-    NumericReadAhead ahead(slots);
+    NumericReadAhead ahead(slots, true);
     const auto got = ahead.take(0, checks);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->stop, NumericStop::BadData);
@@ -207,7 +207,7 @@ TEST(NumericReadAhead, SlotsLeftOutDoNotHoldUpTheLaterOnes) {
         slots[static_cast<std::size_t>(i)] = slotFiles(
             dir.write("f" + std::to_string(i), formatText()),
             dir.write("n" + std::to_string(i), "2 2\n1 2\n3 " + std::to_string(i + 4)), "");
-    NumericReadAhead ahead(slots);
+    NumericReadAhead ahead(slots, true);
     // The turns of B, C and E never ask (their format files failed at the turn, say).
     for (const int i : {0, 3, 5}) {
         SCOPED_TRACE(i);
@@ -228,7 +228,7 @@ TEST(NumericReadAhead, GoneBeforeAnyTurnItLeavesNothingRunning) {
             slotFiles(dir.write("f" + std::to_string(i), formatText()),
                       dir.write("n" + std::to_string(i), big), "");
     for (int round = 0; round < 20; ++round) {
-        NumericReadAhead ahead(slots);
+        NumericReadAhead ahead(slots, true);
         if (round % 2 == 1) {
             const auto got = ahead.take(0, checksOf(1, false));
             ASSERT_TRUE(got.has_value());
