@@ -75,6 +75,12 @@ void filterRow(const QRgb* line, int width, PngFilter filter, std::vector<std::u
     }
 }
 
+// A filtered row of `rowBytes` bytes after its filter byte that is, after its first pixel, one
+// byte repeated: zlib's run-length strategy packs it as small as the default does, faster.
+bool isOneRun(const std::uint8_t* bytes, std::size_t rowBytes) {
+    return rowBytes > 8 && std::memcmp(bytes + 3, bytes + 4, rowBytes - 4) == 0;
+}
+
 // A picture of more filtered bytes than this is deflated in pieces of whole rows of at least
 // this many bytes, on several threads: each piece but the first starts from the 32 KiB of
 // rows before it as its dictionary, each but the last ends on a byte boundary (a sync flush),
@@ -326,8 +332,7 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
             filterRow(image.row(static_cast<int>(y)), image.width, settings.filter, rgb, previous,
                       row);
             rgb.swap(previous);
-            const std::uint8_t* bytes = row.data() + 1;
-            piece->oneRun[r] = rowBytes > 8 && std::memcmp(bytes + 3, bytes + 4, rowBytes - 4) == 0;
+            piece->oneRun[r] = isOneRun(row.data() + 1, rowBytes);
             std::memcpy(piece->rows.data() + r * stride, row.data(), stride);
         }
         const std::size_t keep = std::min(kWindowBytes, piece->rows.size());
@@ -427,11 +432,7 @@ bool encodePng(const PngRows& image, const std::function<bool(std::string_view)>
         if (!last) {
             filterRow(image.row(y), image.width, settings.filter, rgb, previous, row);
             rgb.swap(previous);
-            // After its first pixel, a filtered row of one byte repeated.
-            const std::uint8_t* bytes = row.data() + 1;
-            const bool oneRun =
-                rowBytes > 8 && std::memcmp(bytes + 3, bytes + 4, rowBytes - 4) == 0;
-            if (!useStrategy(oneRun ? Z_RLE : Z_DEFAULT_STRATEGY)) {
+            if (!useStrategy(isOneRun(row.data() + 1, rowBytes) ? Z_RLE : Z_DEFAULT_STRATEGY)) {
                 ok = false;
                 break;
             }
