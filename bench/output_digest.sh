@@ -44,14 +44,16 @@ run() {  # name, folder, args...
 }
 
 mapfile -t example < "$repo/examples/page.args"
+# The lines drawn are painted on every output, as they were before .pdf and .svg drew visible
+# lines by default: the digests stay comparable from build to build.
 for ext in png pdf wmf svg; do
-  run "example.$ext" "$repo/examples" -o "$work/example.$ext" "${example[@]}"
+  run "example.$ext" "$repo/examples" --lines painted -o "$work/example.$ext" "${example[@]}"
 done
 run "example-printer.png" "$repo/examples" --target printer --printer-dpi 300 \
   -o "$work/example-printer.png" "${example[@]}"
 run "example-selection.wmf" "$repo/examples" --selection 20,30,150,160 \
   -o "$work/example-selection.wmf" "${example[@]}"
-run "example-selection.svg" "$repo/examples" --selection 20,30,150,160 \
+run "example-selection.svg" "$repo/examples" --lines painted --selection 20,30,150,160 \
   -o "$work/example-selection.svg" "${example[@]}"
 
 if [ -f "$shared/make_page.py" ]; then
@@ -59,7 +61,7 @@ if [ -f "$shared/make_page.py" ]; then
     python3 "$shared/make_page.py" "$work/bench" "$n" > /dev/null
     mapfile -t slots < "$work/bench/$n/slots.args"
     for ext in png pdf wmf svg; do
-      run "bench$n.$ext" "$work/bench/$n" -o "$work/bench$n.$ext" "${slots[@]}"
+      run "bench$n.$ext" "$work/bench/$n" --lines painted -o "$work/bench$n.$ext" "${slots[@]}"
     done
   done
 fi

@@ -96,7 +96,7 @@ for n in $sizes; do
     shift
     commands+=("/usr/bin/time -f %M -a -o $results/$name.mem $*")
   }
-  for format in png pdf wmf svg; do add "karvo-$format" "$render" -o "$results/karvo.$format" "${slots[@]}"; done
+  for format in png pdf wmf svg; do add "karvo-$format" "$render" --lines painted -o "$results/karvo.$format" "${slots[@]}"; done
   if [ -n "$printer_dpi" ]; then
     add "karvo-printer$printer_dpi-png" "$render" --target printer --printer-dpi "$printer_dpi" \
       -o "$results/karvo-printer.png" "${slots[@]}"

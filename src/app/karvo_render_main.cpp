@@ -31,11 +31,17 @@ constexpr std::string_view kUsage =
 Draws one A4 page of up to six graphs, as KARVO's drawing run does, without windows.
 
   SLOT      a letter A to F: the graph slot. A is the top left, B the top right, C and D the
-            second row, E and F the third. Slots not named stay empty.
-  FORMAT    the slot's format data file; NUMERIC its numeric data file and COMMENT its
-            comment data file, both optional. An empty field leaves that box empty:
-            B=f.dat,,c.txt draws the frame of f.dat with the comments of c.txt.
-            Paths may not contain commas.
+            second row, E and F the third. Slots not named stay empty; at least one slot
+            must be named (A= names slot A and leaves it empty: a blank page).
+  FORMAT    the slot's format data file: 20 lines of text, whose lines 4, 6, 9, 11, 13,
+            16, 18 and 20 hold the values (box size and place, angles, line width,
+            smoothing, mesh order, decimals and ranges of the axes, character sizes,
+            labels) and whose other lines are free.
+  NUMERIC   the slot's numeric data file, optional: XN and YN, then XN x YN heights with
+            the X index running fastest, separated by blanks, commas or line ends.
+  COMMENT   the slot's comment data file, optional: text written under the graph.
+            An empty field leaves that box empty: B=f.dat,,c.txt draws the frame of f.dat
+            with the comments of c.txt. Paths may not contain commas.
 
   -o OUTPUT the file to write, "-" for standard output; its extension chooses what is
             drawn:
@@ -54,14 +60,18 @@ Draws one A4 page of up to six graphs, as KARVO's drawing run does, without wind
             the target to draw for; it must suit OUTPUT's extension. A .png may also be
             drawn for the printer target, at the printer's resolution (at most 1200 dpi).
   --selection X1,Y1,X2,Y2
-            metafile target: the two corners of the selected rectangle in page
-            millimetres, as dragged on the canvas window; a rectangle without area, or
-            none, records the whole page.
+            the two corners of the selected rectangle in page millimetres, as dragged on
+            the canvas window: a .wmf or .svg records only that window, a .png is the
+            page picture cut to it (as the window's "PNG as shown"). A rectangle without
+            area, or none, is the whole page. A .pdf is always the whole printed page:
+            --selection with it is refused.
   --lines painted|visible
-            how the meshes are drawn: painted (the default) hides each farther line under
-            the white polygon of the nearer one, as the program draws; visible draws only
-            the pieces of the lines that are seen, which looks the same and makes vector
-            pages (PDF, WMF, SVG) far smaller.
+            how the meshes are drawn: painted hides each farther line under the white
+            polygon of the nearer one, as the program paints; visible draws only the
+            pieces of the lines that are seen, which looks the same and makes vector pages
+            far smaller. The default is visible for .pdf and .svg (as the window's save
+            does) and painted for .png and .wmf (as the screen, the clipboard and the
+            printer draw).
   --screen-dpi N    the screen's resolution, 24 to 600 (default 96)
   --printer-dpi N   the printer's resolution, 24 to 2400 (default 600)
   -h, --help        this text
@@ -72,6 +82,9 @@ and metafile targets show no messages; a graph they cannot draw is noted on stan
 
 Exit status: 0 the page was written with no message, 1 the page was written with messages or
 notes, 2 no page was written (bad arguments, an output that cannot be written).
+
+The three files, value by value, with pictures: files.md, installed beside the manual
+karvo.txt (share/karvo under the install prefix); the manual page: man karvo-render.
 )";
 
 using output::PageFileKind;
@@ -96,9 +109,11 @@ struct Options {
     std::optional<TargetKind> target;
     std::optional<PageFileKind> format;
     render::Selection selection;
+    bool selectionGiven = false;
     int screenDpi = 96;
     int printerDpi = 600;
-    render::LineMode lines = render::LineMode::Painted;
+    /// --lines; none: visible for .pdf and .svg, painted for the others.
+    std::optional<render::LineMode> lines;
     std::string output;
     render::PageSlots slots;
 };
@@ -199,6 +214,7 @@ Options parseArguments(int argc, char** argv) {
                 usageError("--lines is painted or visible, not " + l);
         } else if (arg == "--selection") {
             o.selection = parseSelection(value());
+            o.selectionGiven = true;
         } else if (arg == "--screen-dpi") {
             o.screenDpi = parseDpi(value(), 24, 600, "--screen-dpi");
         } else if (arg == "--printer-dpi") {
@@ -221,6 +237,8 @@ Options parseArguments(int argc, char** argv) {
         }
     }
     if (o.output.empty()) usageError("no output file: give -o OUTPUT");
+    if (std::none_of(named, named + 6, [](bool n) { return n; }))
+        usageError("no slot: name at least one, such as A=FORMAT,NUMERIC");
     return o;
 }
 
@@ -273,8 +291,15 @@ int run(int argc, char** argv) {
         usageError("a .png of the printer target takes at most 1200 dpi");
     page.screen = render::twipsPerPixelForDpi(options.screenDpi, options.screenDpi);
     page.printerDpi = options.printerDpi;
+    if (options.selectionGiven && page.kind == PageFileKind::Pdf)
+        usageError(
+            "--selection does not cut a .pdf, which is the whole printed page; cut the "
+            "page with a .png, .wmf or .svg");
     page.selection = options.selection;
-    page.lines = options.lines;
+    page.pictureOfSelection = page.kind == PageFileKind::Png && options.selectionGiven;
+    const bool vector = page.kind == PageFileKind::Pdf || page.kind == PageFileKind::Svg;
+    page.lines =
+        options.lines.value_or(vector ? render::LineMode::Visible : render::LineMode::Painted);
     // The first slots' heights are read while the toolkit and its fonts start.
     render::NumericReadAhead readAhead(options.slots);
     page.readAhead = &readAhead;

@@ -158,6 +158,27 @@ TEST(KarvoRender, VisibleLinesOnEveryOutput) {
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(loneInk(a, b), 0);
     EXPECT_EQ(loneInk(b, a), 0);
+
+    // Without --lines, the vector pages of a file (.pdf, .svg) have visible lines, as the
+    // window's save writes them; the picture and the metafile keep the painted drawing.
+    struct Default {
+        const char* kind;
+        const char* sameAs;
+    };
+    for (const Default& d : {Default{"svg", "visible"}, Default{"wmf", "painted"}}) {
+        SCOPED_TRACE(d.kind);
+        const std::string out = (dir.path() / (std::string("default.") + d.kind)).string();
+        ASSERT_EQ(render(examples, "-o '" + out + "' " + exampleSlots()).status, 0);
+        EXPECT_EQ(bytesOf(out),
+                  bytesOf((dir.path() / (std::string(d.sameAs) + "." + d.kind)).string()));
+    }
+    const std::string pdf = (dir.path() / "default.pdf").string();
+    ASSERT_EQ(render(examples, "-o '" + pdf + "' " + exampleSlots()).status, 0);
+    // The visible page has no hiding polygons: a fifth smaller at least (its fonts are the same).
+    EXPECT_LT(bytesOf(pdf).size() * 5, bytesOf((dir.path() / "painted.pdf").string()).size() * 4);
+    const std::string png = (dir.path() / "default.png").string();
+    ASSERT_EQ(render(examples, "-o '" + png + "' " + exampleSlots()).status, 0);
+    EXPECT_EQ(QImage(png.c_str()), a);
 }
 
 // The PDF page is compressed at the program's zlib default level (see deflate_level.cpp),
@@ -166,7 +187,8 @@ TEST(KarvoRender, VisibleLinesOnEveryOutput) {
 TEST(KarvoRender, PdfStreamsAtTheProgramsDeflateLevel) {
     karvo::test::TempDir dir;
     const std::string out = (dir.path() / "page.pdf").string();
-    const RenderRun r = render(KARVO_SOURCE_DIR "/examples", "-o '" + out + "' " + exampleSlots());
+    const RenderRun r =
+        render(KARVO_SOURCE_DIR "/examples", "--lines painted -o '" + out + "' " + exampleSlots());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string pdf = bytesOf(out);
     int zlibStreams = 0;
@@ -279,6 +301,8 @@ TEST(KarvoRender, BadArgumentsWriteNoPage) {
         "-o no/such/folder/out.png A=a.dat",     // output folder missing
         "-o out.png --lines hidden A=a.dat",     // no such line mode
         "--frobnicate -o out.png",
+        "-o out.png",                                  // no slot: a blank page nobody asked for
+        "-o out.pdf --selection 10,10,50,50 A=a.dat",  // a PDF is the whole printed page
     };
     for (const char* args : cases) {
         SCOPED_TRACE(args);
@@ -351,8 +375,27 @@ TEST(KarvoRender, EmptyFieldsLeaveBoxesEmpty) {
     // B has a frame and comments but no numeric file; slots not named stay empty.
     const RenderRun r = render(dir.path().string(), "-o out.png B=f.dat,,c.txt");
     EXPECT_EQ(r.status, 0) << r.err;
-    const RenderRun none = render(dir.path().string(), "-o empty.svg");
+    // A blank page is asked for by naming a slot and leaving it empty.
+    const RenderRun none = render(dir.path().string(), "-o empty.svg A=");
     EXPECT_EQ(none.status, 0) << none.err;
+}
+
+// --selection cuts the page picture to the rectangle, as the window's "PNG as shown" does:
+// 20..150 mm and 30..160 mm at 15 twips per pixel are the pixels 76..566 and 113..604.
+TEST(KarvoRender, SelectionCutsThePagePicture) {
+    karvo::test::TempDir dir;
+    const std::string examples = KARVO_SOURCE_DIR "/examples";
+    const std::string whole = (dir.path() / "whole.png").string();
+    const std::string cut = (dir.path() / "cut.png").string();
+    ASSERT_EQ(render(examples, "-o '" + whole + "' " + exampleSlots()).status, 0);
+    const RenderRun r =
+        render(examples, "--selection 20,30,150,160 -o '" + cut + "' " + exampleSlots());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage page(QString::fromStdString(whole));
+    const QImage part(QString::fromStdString(cut));
+    ASSERT_EQ(part.size(), QSize(491, 492));
+    EXPECT_EQ(part.convertToFormat(QImage::Format_RGB32),
+              page.copy(76, 113, 491, 492).convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
