@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
+#include <string_view>
 
 #include "model/file_replacement.h"
 #include "store/size_setting.h"
@@ -12,14 +14,46 @@
 #include "ui/form1.h"
 #include "ui/form4.h"
 
+namespace {
+
+constexpr std::string_view kUsage =
+    R"(usage: karvo [--version] [--help] [Qt options]
+
+Starts KARVO, which draws up to six 3-D surface graphs on an A4 page. The main window's three
+file browsers start in the current folder; its slots A to F take a format data file, a
+numeric data file and a comment data file each, and "描画開始" draws the page. The program's
+manual is shown by its help button ("ヘルプ"), and man karvo tells the rest.
+
+  --version   the program's name and version
+  -h, --help  this text
+
+Other arguments are the toolkit's (for instance -platform, -display); the program itself
+takes none. karvo-render draws the same page without windows.
+)";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // --version and --help are answered before the toolkit starts: they need no display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--version") {
+            std::fputs("karvo " KARVO_VERSION "\n", stdout);
+            return 0;
+        }
+        if (arg == "-h" || arg == "--help") {
+            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+            return 0;
+        }
+    }
     // Ended by a signal while a file of its own is being written, the program takes that
     // file's unfinished copy with it.
     karvo::model::removeUnfinishedFilesOnSignals();
     QApplication app(argc, argv);
     // Names the user's folder of the stock files: ~/.local/share/karvo.
     QApplication::setApplicationName(QStringLiteral("karvo"));
-    QApplication::setDesktopFileName(QStringLiteral("karvo"));
+    // The desktop entry's name, which a Wayland compositor matches the windows to.
+    QApplication::setDesktopFileName(QStringLiteral(KARVO_APP_ID));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("karvo"), QIcon(QStringLiteral(":/karvo.svg"))));
     // The program speaks Japanese whatever the locale: so do the toolkit's own buttons and

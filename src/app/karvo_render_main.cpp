@@ -74,6 +74,7 @@ Draws one A4 page of up to six graphs, as KARVO's drawing run does, without wind
             printer draw).
   --screen-dpi N    the screen's resolution, 24 to 600 (default 96)
   --printer-dpi N   the printer's resolution, 24 to 2400 (default 600)
+  --version         the program's name and version
   -h, --help        this text
 
 The screen target shows the program's messages: each goes to standard error as one line
@@ -183,6 +184,9 @@ Options parseArguments(int argc, char** argv) {
         };
         if (arg == "-h" || arg == "--help") {
             std::cout << kUsage;
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::cout << "karvo-render " KARVO_VERSION "\n";
             std::exit(0);
         } else if (arg == "-o") {
             if (outputGiven) usageError("-o is given twice");
