@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "render/worker_pool.h"
+#include "surface/fast_paths.h"
 
 namespace karvo::output {
 namespace {
@@ -388,7 +389,8 @@ bool encodePng(const PngRows& image, const std::function<bool(std::string_view)>
 
     const std::size_t filtered =
         (static_cast<std::size_t>(image.width) * 3 + 1) * static_cast<std::size_t>(image.height);
-    if (filtered > kRowPieceBytes)
+    // On the general paths the rows are one zlib stream, deflated on the calling thread.
+    if (filtered > kRowPieceBytes && surface::fastPathsOn())
         return writeRowsInPieces(image, write, settings) && writeChunk(write, "IEND", nullptr, 0);
 
     z_stream z{};

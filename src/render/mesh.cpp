@@ -16,6 +16,7 @@
 #include "render/page_ink.h"
 #include "render/visible_lines.h"
 #include "render/worker_pool.h"
+#include "surface/fast_paths.h"
 
 namespace karvo::render {
 
@@ -105,10 +106,12 @@ int linePoints(SplineScratch& s, const LineStyle& st, std::int16_t dir, float sx
     const float* out = s.out();
     int p = 1;
 #if defined(__SSE2__)
-    bool inRange = true;
-    p = fourPointsAtATime(st, sx0, sy0, dx, dy, out, p, e, pts, inRange);
-    // The points are the line's alone until it is drawn: a fault may be told after them all.
-    if (!inRange) throw DrawFault("coordinate out of range");
+    if (surface::fastPathsOn()) {
+        bool inRange = true;
+        p = fourPointsAtATime(st, sx0, sy0, dx, dy, out, p, e, pts, inRange);
+        // The points are the line's alone until it is drawn: a fault may be told after them all.
+        if (!inRange) throw DrawFault("coordinate out of range");
+    }
 #endif
     for (; p <= e; ++p) {
         const float px = sx0 + static_cast<float>(p - 1) * dx;

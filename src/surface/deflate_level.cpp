@@ -47,6 +47,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "surface/fast_paths.h"
+
 namespace karvo::surface {
 namespace {
 
@@ -433,7 +435,8 @@ using karvo::surface::refusedInPieces;
 using karvo::surface::zlib;
 
 extern "C" int deflateInit_(z_streamp strm, int level, const char* version, int streamSize) {
-    const bool byDefault = level == Z_DEFAULT_COMPRESSION;
+    // On the general paths every stream is zlib's own, at the level it asked for.
+    const bool byDefault = level == Z_DEFAULT_COMPRESSION && karvo::surface::fastPathsOn();
     if (byDefault) level = karvo::surface::kDeflateDefaultLevel;
     const int status =
         deflateInit2_(strm, level, Z_DEFLATED, karvo::surface::kWindowBits,

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "surface/fast_paths.h"
+
 // The engine's page stream is reached through Qt's private headers, only for the Qt release
 // whose engine writes the bytes above (checked again at run time).
 #if defined(KARVO_QT_PDF_PAGE_STREAM) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
@@ -168,7 +170,8 @@ bool simplePenAfterState(QPainter& painter, const QPdfEnginePrivate& engine) {
 
 PdfPathWriter::PdfPathWriter(QPainter& painter) : m_painter(painter) {
 #if KARVO_PDF_DIRECT
-    m_reached = pdfEngineOf(painter);
+    // On the general paths every path goes through the painter.
+    if (fastPathsOn()) m_reached = pdfEngineOf(painter);
 #endif
     m_engine = m_reached;
 }

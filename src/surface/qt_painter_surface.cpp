@@ -37,6 +37,12 @@ QImage* imageOf(QPainter& painter) {
     return static_cast<QImage*>(device);
 }
 
+// The size of the RGB32 image that the general paths draw square pens on, else an empty size.
+QSize generalPathsImage(QPainter& painter) {
+    const QImage* image = fastPathsOn() ? nullptr : imageOf(painter);
+    return image != nullptr && image->format() == QImage::Format_RGB32 ? image->size() : QSize();
+}
+
 }  // namespace
 
 // What planHidingLine works out for one mesh line on the image.
@@ -60,7 +66,10 @@ QPen QtPainterSurface::linePen(Rgb color, int width) {
 }
 
 QtPainterSurface::QtPainterSurface(QPainter& painter)
-    : m_painter(painter), m_ink(imageOf(painter)) {
+    // On the general paths no image is tracked, so every call goes through the painter.
+    : m_painter(painter),
+      m_ink(fastPathsOn() ? imageOf(painter) : nullptr),
+      m_generalImage(generalPathsImage(painter)) {
     if (m_ink.tracks()) {
         const PixelBuffer pixels = m_ink.pixels();
         m_planWidth = pixels.width;
@@ -138,6 +147,30 @@ bool QtPainterSurface::strokeThin(std::span<const DevPoint> points, bool closed,
         return strokeThinPath(pixels, points, closed, pixel, ink);
     if (!plan->exact()) return false;
     drawThinPath(pixels, *plan, pixel, ink);
+    return true;
+}
+
+bool QtPainterSurface::sweptByPainter(std::span<const DevPoint> points, bool closed, Rgb color,
+                                      int width) {
+    // The general paths' square pen: what strokeThin draws on the image, through the painter.
+    // A pass that strokeThinPath would refuse ends it there, as on the image: the caller's
+    // painter draws the whole path over the passes before.
+    if (!m_squarePens || width <= 1 || m_generalImage.isEmpty() || needsPainter()) return false;
+    m_painter.setPen(linePen(color, 1));
+    m_painter.setBrush(Qt::NoBrush);
+    const int low = -(width / 2);
+    for (int dy = low; dy < low + width; ++dy) {
+        for (int dx = low; dx < low + width; ++dx) {
+            m_shifted.assign(points.begin(), points.end());
+            for (DevPoint& p : m_shifted) p = {p.x + dx, p.y + dy};
+            if (!thinPathStrokable(m_generalImage.width(), m_generalImage.height(), m_shifted))
+                return false;
+            if (closed)
+                m_painter.drawPolygon(toQPolygon(m_shifted), Qt::OddEvenFill);
+            else
+                m_painter.drawPolyline(toQPolygon(m_shifted));
+        }
+    }
     return true;
 }
 
@@ -262,7 +295,8 @@ void QtPainterSurface::fill(std::span<const DevPoint> points, Rgb color, int out
             m_painter.setClipping(false);
         }
     }
-    if (strokeThin(points, true, color, outlineWidth, plan != nullptr ? &plan->outline : nullptr))
+    if (strokeThin(points, true, color, outlineWidth, plan != nullptr ? &plan->outline : nullptr) ||
+        sweptByPainter(points, true, color, outlineWidth))
         return;
     m_painter.setPen(outline);
     m_painter.setBrush(Qt::NoBrush);
@@ -276,7 +310,9 @@ void QtPainterSurface::polyline(std::span<const DevPoint> points, const Pen& pen
 void QtPainterSurface::line(std::span<const DevPoint> points, const Pen& pen,
                             const ThinPathPlan* plan) {
     if (points.size() < 2) return;
-    if (strokeThin(points, false, pen.color, pen.width, plan)) return;
+    if (strokeThin(points, false, pen.color, pen.width, plan) ||
+        sweptByPainter(points, false, pen.color, pen.width))
+        return;
     m_painter.setPen(linePen(pen.color, pen.width));
     m_painter.drawPolyline(toQPolygon(points));
     if (m_ink.valid() && pen.color != kWhite)

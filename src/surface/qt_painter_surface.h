@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "surface/draw_surface.h"
+#include "surface/fast_paths.h"
 #include "surface/ink_bottoms.h"
 #include "surface/qt_fonts.h"
 #include "surface/qt_raster_rules.h"
@@ -105,6 +106,9 @@ class QtPainterSurface : public DrawSurface {
     // with square pens); false when the painter must draw it.
     bool strokeThin(std::span<const DevPoint> points, bool closed, Rgb color, int width,
                     const ThinPathPlan* plan = nullptr);
+    // On the general paths, a square pen's path drawn by the painter at each offset of the
+    // square; false (nothing drawn) on the fast paths or when the pen is not square.
+    bool sweptByPainter(std::span<const DevPoint> points, bool closed, Rgb color, int width);
     // hidingLine without a plan drawn on the image in one go (drawHidingLine); false when the
     // line or the surface is not of the kind it draws, with nothing drawn.
     bool drawnHere(std::span<const DevPoint> polygon, Rgb color, int outlineWidth,
@@ -127,6 +131,8 @@ class QtPainterSurface : public DrawSurface {
     int m_planWidth = 0;
     int m_planHeight = 0;
     bool m_squarePens = false;
+    // On the general paths, the size of the RGB32 image drawn on (else empty).
+    QSize m_generalImage;
     std::vector<DevPoint> m_shifted;  // a path moved to one offset of a square pen
 };
 

@@ -476,6 +476,11 @@ bool strokable(int width, int height, std::span<const DevPoint> points, bool& on
 
 }  // namespace
 
+bool thinPathStrokable(int width, int height, std::span<const DevPoint> points) {
+    bool onDevice = false;
+    return points.size() < 2 || strokable(width, height, points, onDevice);
+}
+
 bool planThinPath(int width, int height, std::span<const DevPoint> points, bool closed,
                   ThinPathPlan& plan) {
     plan.m_runs.clear();

@@ -40,6 +40,10 @@ struct PixelBuffer {
 [[nodiscard]] bool strokeThinPath(const PixelBuffer& target, std::span<const DevPoint> points,
                                   bool closed, std::uint32_t color, std::vector<int>* inkBottom);
 
+/// Whether strokeThinPath draws the path on a buffer of `width` × `height` pixels (true) or
+/// leaves it to QPainter (false); the general paths' square pens ask it too.
+[[nodiscard]] bool thinPathStrokable(int width, int height, std::span<const DevPoint> points);
+
 /// The pixels of one thin stroke on a buffer of a given size, worked out without the buffer
 /// (on any thread), to be drawn later by drawThinPath: what strokeThinPath draws, in runs of
 /// pixels along a row or column.

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "support/temp_files.h"
+#include "surface/fast_paths.h"
 #include "surface/wmf_reader.h"
 
 namespace {
@@ -26,15 +27,16 @@ struct RenderRun {
     std::string err;
 };
 
-// Runs karvo-render with `args` (already quoted for the shell) in `cwd`.
-RenderRun render(const std::string& cwd, const std::string& args) {
+// Runs karvo-render with `args` (already quoted for the shell) in `cwd`, with the variables
+// of `env` ("NAME=value ...") added to its environment.
+RenderRun render(const std::string& cwd, const std::string& args, const std::string& env = {}) {
     // Standard error goes to a file of its own, never into the folder the run reads.
     char errName[] = "/tmp/karvo-render-stderr-XXXXXX";
     const int fd = ::mkstemp(errName);
     if (fd >= 0) ::close(fd);
     const std::string errFile = errName;
-    const std::string cmd =
-        "cd '" + cwd + "' && '" KARVO_RENDER_EXE "' " + args + " 2>'" + errFile + "' >/dev/null";
+    const std::string cmd = "cd '" + cwd + "' && " + env + " '" KARVO_RENDER_EXE "' " + args +
+                            " 2>'" + errFile + "' >/dev/null";
     RenderRun r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -185,6 +187,8 @@ TEST(KarvoRender, VisibleLinesOnEveryOutput) {
 // which the zlib header of every compressed stream tells: FLEVEL 1 is levels 2 to 5, and
 // zlib's own default writes 2. The streams still inflate to the page's drawing.
 TEST(KarvoRender, PdfStreamsAtTheProgramsDeflateLevel) {
+    if (!karvo::surface::fastPathsOn())
+        GTEST_SKIP() << "KARVO_GENERAL_PATHS: zlib deflates the streams at its own level";
     karvo::test::TempDir dir;
     const std::string out = (dir.path() / "page.pdf").string();
     const RenderRun r =
@@ -218,6 +222,82 @@ TEST(KarvoRender, PdfStreamsAtTheProgramsDeflateLevel) {
     // The page: mesh lines as path points, the white hiding polygons filled and outlined.
     EXPECT_NE(page.find(" l\n"), std::string::npos);
     EXPECT_NE(page.find("B*"), std::string::npos);
+}
+
+// What a PDF file draws: its inflated streams with the random tags of the font subsets left
+// out, in a sorted order (the engine writes the fonts in no fixed order).
+std::vector<std::string> pdfDrawing(const std::string& pdf) {
+    std::vector<std::string> streams;
+    for (std::size_t at = pdf.find("stream\n"); at != std::string::npos;
+         at = pdf.find("stream\n", at + 1)) {
+        if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+        const std::size_t begin = at + 7;
+        const std::size_t end = pdf.find("endstream", begin);
+        if (end == std::string::npos) break;
+        std::string inflated(64 << 20, '\0');
+        uLongf size = inflated.size();
+        if (::uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                         reinterpret_cast<const Bytef*>(pdf.data() + begin), end - begin) != Z_OK)
+            continue;
+        inflated.resize(size);
+        for (std::size_t tag = inflated.find('+'); tag != std::string::npos;
+             tag = inflated.find('+', tag + 1)) {
+            if (tag < 7 || inflated[tag - 7] != '/') continue;
+            const bool capitals = std::all_of(inflated.begin() + static_cast<long>(tag) - 6,
+                                              inflated.begin() + static_cast<long>(tag),
+                                              [](char c) { return c >= 'A' && c <= 'Z'; });
+            if (capitals) inflated.replace(tag - 6, 6, "SUBSET");
+        }
+        streams.push_back(std::move(inflated));
+    }
+    std::sort(streams.begin(), streams.end());
+    return streams;
+}
+
+// Every fast path gives way to the general one with KARVO_GENERAL_PATHS=1: the same pages, in
+// pixels for pictures, in what is drawn for a PDF and byte for byte for the metafile and SVG.
+TEST(KarvoRender, GeneralPathsDrawTheSamePages) {
+    if (!karvo::surface::fastPathsOn()) GTEST_SKIP() << "the run is on the general paths already";
+    karvo::test::TempDir dir;
+    const std::string examples = KARVO_SOURCE_DIR "/examples";
+    struct Case {
+        const char* name;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"page.png", ""},
+        {"page.pdf", ""},
+        {"page.wmf", ""},
+        {"page.svg", ""},
+        {"printer.png", "--target printer --printer-dpi 300"},
+        {"hidpi.png", "--screen-dpi 192"},
+        {"visible.pdf", "--lines visible"},
+        {"selection.svg", "--selection 20,30,150,160"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fast = (dir.path() / (std::string("fast-") + c.name)).string();
+        const std::string general = (dir.path() / (std::string("general-") + c.name)).string();
+        const std::string slots = " " + exampleSlots();
+        const RenderRun f = render(examples, std::string(c.options) + " -o '" + fast + "'" + slots);
+        const RenderRun g =
+            render(examples, std::string(c.options) + " -o '" + general + "'" + slots,
+                   "KARVO_GENERAL_PATHS=1");
+        ASSERT_EQ(f.status, 0) << f.err;
+        ASSERT_EQ(g.status, 0) << g.err;
+        const std::string name = c.name;
+        if (name.ends_with(".png")) {
+            const QImage a(QString::fromStdString(fast)), b(QString::fromStdString(general));
+            ASSERT_FALSE(a.isNull());
+            EXPECT_EQ(a, b);
+        } else if (name.ends_with(".pdf")) {
+            const std::vector<std::string> a = pdfDrawing(bytesOf(fast));
+            ASSERT_FALSE(a.empty());
+            EXPECT_TRUE(a == pdfDrawing(bytesOf(general)));
+        } else {
+            EXPECT_EQ(bytesOf(fast), bytesOf(general));
+        }
+    }
 }
 
 TEST(KarvoRender, MetafileFontAndTextRecords) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/fast_paths.h"
 #include "surface/qt_printer_surface.h"
 
 namespace karvo::surface {
@@ -143,7 +144,16 @@ auto onOneCore(Work work) {
     return result;
 }
 
-TEST(DeflateLevel, DefaultIsFourAndALevelAskedForStays) {
+// The program's zlib defaults are a fast path: on the general paths zlib is left as it is.
+class DeflateLevel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fastPathsOn())
+            GTEST_SKIP() << "KARVO_GENERAL_PATHS: zlib deflates every stream itself";
+    }
+};
+
+TEST_F(DeflateLevel, DefaultIsFourAndALevelAskedForStays) {
     const std::string text = pathText(kPiece);  // one piece: zlib's own stream
     const std::string level4 = deflatedAt(text, 4);
     const std::string level6 = deflatedAt(text, 6);
@@ -162,7 +172,7 @@ TEST(DeflateLevel, DefaultIsFourAndALevelAskedForStays) {
 // bounds; up to one piece it is zlib's level 4, beyond that the pieces (not zlib's one stream),
 // the same bytes however the input and the room come, and on one core as on many. Even bytes
 // that do not deflate stay within compressBound, as zlib's own do.
-TEST(DeflateLevel, ALongStreamIsDeflatedInPiecesThatInflateToItsInput) {
+TEST_F(DeflateLevel, ALongStreamIsDeflatedInPiecesThatInflateToItsInput) {
     struct Case {
         std::size_t size;
         bool noisy;
@@ -212,7 +222,7 @@ TEST(DeflateLevel, ALongStreamIsDeflatedInPiecesThatInflateToItsInput) {
 
 // zlib's answers hold for a stream in pieces: too little room is Z_BUF_ERROR from compress(),
 // no room or nothing to do is Z_BUF_ERROR from deflate, more after the end Z_STREAM_ERROR.
-TEST(DeflateLevel, AStreamInPiecesAnswersAsZlibDoes) {
+TEST_F(DeflateLevel, AStreamInPiecesAnswersAsZlibDoes) {
     const std::string input = pathText(3 * kPiece + 100);
     const std::string whole = compressed(input);
     for (const std::size_t room :
@@ -277,7 +287,7 @@ TEST(DeflateLevel, AStreamInPiecesAnswersAsZlibDoes) {
 }
 
 // Before it takes input, a stream given a level or a dictionary of its caller's is zlib's own.
-TEST(DeflateLevel, AStreamSetUpFurtherBeforeItsInputIsZlibsOwn) {
+TEST_F(DeflateLevel, AStreamSetUpFurtherBeforeItsInputIsZlibsOwn) {
     const std::string input = pathText(3 * kPiece + 100);
     const std::string dictionary = pathText(1000);
     struct Case {
@@ -350,7 +360,7 @@ std::string pageStream(const QString& path) {
 // The page stream Qt's PDF engine writes is the program's default deflation of its text:
 // zlib's level 4 for a page of one piece, the pieces for a longer page (a Qt with a zlib of
 // its own would write one level-6 stream).
-TEST(DeflateLevel, PdfPageStreamIsDeflatedAtTheProgramsDefault) {
+TEST_F(DeflateLevel, PdfPageStreamIsDeflatedAtTheProgramsDefault) {
     struct Case {
         int points;
         bool pieces;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/pdf_streams.h"
+#include "surface/fast_paths.h"
 
 namespace karvo::surface {
 namespace {
@@ -41,7 +42,7 @@ std::string difference(const QByteArray& a, const QByteArray& b) {
 // True when this build writes the page stream of this Qt's PDF engine itself.
 bool writesStraight() {
 #if defined(KARVO_QT_PDF_PAGE_STREAM) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
-    return std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    return std::strcmp(qVersion(), QT_VERSION_STR) == 0 && fastPathsOn();
 #else
     return false;
 #endif
@@ -257,7 +258,8 @@ TEST(PdfPaths, PageIsTheOneThePaintersCallsWrite) {
 TEST(PdfPaths, AGivenTextIsWrittenAsItIs) {
     // The caller's text stands for its points (made on another thread, say): a text that
     // differs shows that it, and not the points, went to the page.
-    if (!writesStraight()) GTEST_SKIP() << "this build draws every path through the painter";
+    if (!writesStraight())
+        GTEST_SKIP() << "this build, or KARVO_GENERAL_PATHS, draws every path through the painter";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("text.pdf");
