@@ -69,6 +69,11 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
     outcome.format = std::move(read.data);
     model::FormatData& f = outcome.format;
     GraphGeometry& g = outcome.geometry;
+    // The angles shown replace the file's once its line of angles has been read and checked.
+    if (read.placed && files.angles) {
+        f.FXD = files.angles->FXD;
+        f.FYD = files.angles->FYD;
+    }
     if (read.placed) placeGraph(f, x, y, g);
     if (!read.ok) {
         if (!target.rules.reports) voice.stop(formatTitle, read.fatal, files.format);

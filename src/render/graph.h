@@ -2,6 +2,7 @@
 // file, mesh and frame — with the graph's stops.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "model/format_data.h"
@@ -13,19 +14,29 @@
 
 namespace karvo::render {
 
+/// The two angles of a graph's projection in degrees, FXD and FYD of its format file.
+struct ViewAngles {
+    float FXD = 30;
+    float FYD = 30;
+    friend bool operator==(const ViewAngles&, const ViewAngles&) = default;
+};
+
 /// The files of one slot, as its three slot boxes name them (an empty source: the box is
 /// empty). The drawing run reads them through model's readers and never opens a path itself.
 struct SlotFiles {
     model::Source format;
     model::Source numeric;
     model::Source comment;
+    /// The angles the graph is drawn at instead of its format file's FXD and FYD (each 0 or
+    /// more and below 90), as the canvas window turns it; none: the file's own.
+    std::optional<ViewAngles> angles = std::nullopt;
 };
 
 /// The files named by a slot's three boxes (an empty path: an empty box).
 [[nodiscard]] inline SlotFiles slotFiles(std::string format, std::string numeric,
                                          std::string comment) {
     return {model::Source::file(std::move(format)), model::Source::file(std::move(numeric)),
-            model::Source::file(std::move(comment))};
+            model::Source::file(std::move(comment)), std::nullopt};
 }
 
 /// What a graph drawing leaves for the comment block of its slot.

@@ -1,6 +1,7 @@
 // The drawing run over the six slots.
 #include "render/page_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "model/messages.h"
@@ -41,6 +42,9 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
         if (beforeSlot) beforeSlot(i, files);
         if (files.format.empty()) continue;
 
+        SlotArea& area = result.areas[static_cast<std::size_t>(i)];
+        area.drawn = true;
+        area.top = p.RowY;
         const GraphOutcome graph =
             Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch, &readAhead);
         if (graph.formatRead && graph.format.CmtSize > 0 && !files.comment.empty()) {
@@ -49,6 +53,7 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
                 if (!slots[static_cast<std::size_t>(j)].format.empty()) p.laterRowsFollow = true;
             Cmt(i + 1, files.comment, graph.format, graph.geometry, target, p);
         }
+        area.bottom = std::max(area.top, p.PageBottom);
 
         // A left slot whose right neighbour is empty ends its row; a right slot ends its row
         // below the lower of the two graphs.
@@ -64,6 +69,15 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
         target.messages->show({std::string(model::text::kPageOverflowTitle),
                                std::string(model::text::kPageOverflow)});
     return result;
+}
+
+int slotAt(const PageResult& result, float x, float y) {
+    const int column = x < slotLeft(1) ? 0 : 1;
+    for (int i = column; i < 6; i += 2) {
+        const SlotArea& a = result.areas[static_cast<std::size_t>(i)];
+        if (a.drawn && y >= a.top && y <= a.bottom) return i;
+    }
+    return -1;
 }
 
 }  // namespace karvo::render

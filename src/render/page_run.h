@@ -13,9 +13,19 @@ namespace karvo::render {
 /// The six slots A..F of a page.
 using PageSlots = std::array<SlotFiles, 6>;
 
+/// Where a slot's graph lies on the page, in page millimetres: from the top of its row to the
+/// lowest point of the page after its graph and comment block, across its half of the page.
+struct SlotArea {
+    bool drawn = false;  ///< the slot's format box names a file, and its graph was begun
+    float top = 0;
+    float bottom = 0;
+    friend bool operator==(const SlotArea&, const SlotArea&) = default;
+};
+
 /// What a run reports back.
 struct PageResult {
     PageProgress progress;
+    std::array<SlotArea, 6> areas;  ///< slots A..F
     /// The page content runs past the bottom of the page (PageBottom > 279 mm); the screen
     /// run has shown its message and printing is refused.
     bool overflow = false;
@@ -31,6 +41,10 @@ PageResult drawPage(const PageSlots& slots, const Target& target,
 
 /// Left position of slot index 0..5 in page millimetres: 25 on the left, 120 on the right.
 [[nodiscard]] constexpr float slotLeft(int index) { return index % 2 == 0 ? 25.0f : 120.0f; }
+
+/// The slot (0 = A .. 5 = F) whose area holds the point (`x`, `y`) in page millimetres, or -1:
+/// the left slots take the page left of 120 mm, the right slots the rest.
+[[nodiscard]] int slotAt(const PageResult& result, float x, float y);
 
 /// The limit of the page check.
 inline constexpr float kPageLimit = 279;

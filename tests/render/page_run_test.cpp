@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "model/messages.h"
 #include "support/recording_surface.h"
 #include "support/targets.h"
@@ -256,6 +258,75 @@ TEST(PageRun, EmptyPageDrawsNothing) {
     EXPECT_TRUE(page.surface.ops.empty());
     EXPECT_FALSE(result.overflow);
     EXPECT_FLOAT_EQ(result.progress.PageBottom, 0);
+}
+
+// A box of 30 × 20 × lz mm at the angles of its line 6.
+model::Source boxAt(float lz, const std::string& line2) {
+    test::FormatLines lines;
+    lines.line1 = "30, 20, " + std::to_string(lz) + ", 0, 5, 0, 0";
+    lines.line2 = line2;
+    return model::Source::bytes(lines.text());
+}
+
+TEST(PageRun, ShownAnglesReplaceTheFileAnglesOfTheirSlotOnly) {
+    struct Case {
+        const char* name;
+        std::string fileLine2;            // line 6 of slot A's file
+        std::optional<ViewAngles> shown;  // the angles slot A is drawn at
+        std::string drawnAs;              // the line 6 that draws the same page
+        std::size_t messages;             // of slot A's file
+    };
+    const Case cases[] = {
+        {"none shown", "40, 20, 1, 0, 1", std::nullopt, "40, 20, 1, 0, 1", 0},
+        {"both turned", "40, 20, 1, 0, 1", ViewAngles{10, 50}, "10, 50, 1, 0, 1", 0},
+        {"to the flat ends", "40, 20, 1, 0, 1", ViewAngles{0, 89.5f}, "0, 89.5, 1, 0, 1", 0},
+        // The file is checked as ever: its message stays, the shown angles are drawn.
+        {"file out of range", "95, 20, 1, 0, 1", ViewAngles{15, 25}, "15, 25, 1, 0, 1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Slot B and the row below follow slot A's height, which its angles change.
+        Page turned;
+        turned.slots[0].format = boxAt(40, c.fileLine2);
+        turned.slots[0].angles = c.shown;
+        turned.slots[1].format = boxAt(10, "30, 30, 1, 0, 1");
+        turned.slots[2].format = boxAt(10, "30, 30, 1, 0, 1");
+        const PageResult a = turned.run();
+        Page plain;
+        plain.slots[0].format = boxAt(40, c.drawnAs);
+        plain.slots[1].format = turned.slots[1].format;
+        plain.slots[2].format = turned.slots[2].format;
+        const PageResult b = plain.run();
+        EXPECT_EQ(turned.surface.ops, plain.surface.ops);
+        EXPECT_EQ(a.areas, b.areas);
+        EXPECT_EQ(turned.messages.shown.size(), c.messages);
+        EXPECT_TRUE(plain.messages.shown.empty());
+    }
+}
+
+TEST(PageRun, SlotAreasFindTheGraphUnderAPoint) {
+    Page page;
+    // Row 1: A reaches 55 mm, B 35 mm; row 2 (from 55): D alone, reaching 55 + 5 + 10.
+    page.slots[0].format = page.box(40);
+    page.slots[1].format = page.box(20);
+    page.slots[3].format = page.box(10);
+    const PageResult result = page.run();
+    EXPECT_EQ(result.areas[0], (SlotArea{true, 10, 55}));
+    EXPECT_EQ(result.areas[1], (SlotArea{true, 10, 55}));
+    EXPECT_EQ(result.areas[2], SlotArea{});
+    EXPECT_EQ(result.areas[3], (SlotArea{true, 55, 70}));
+    struct Case {
+        float x, y;
+        int slot;
+    };
+    const Case cases[] = {
+        {30, 20, 0},  {119, 55, 0}, {120, 20, 1},  {200, 54, 1}, {150, 60, 3},
+        {150, 70, 3}, {30, 60, -1}, {150, 71, -1}, {30, 5, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(slotAt(result, c.x, c.y), c.slot);
+    }
 }
 
 }  // namespace

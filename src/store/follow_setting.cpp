@@ -1,0 +1,31 @@
+// The canvas window's following of its files in QSettings.
+#include "store/follow_setting.h"
+
+#include "store/settings_file.h"
+
+namespace karvo::store {
+
+namespace {
+constexpr auto kFollowKey = "canvas/follow";
+}  // namespace
+
+FollowSetting::FollowSetting()
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QStringLiteral("tqrkvo"))) {}
+
+FollowSetting::FollowSetting(const QString& iniFile)
+    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
+FollowSetting::~FollowSetting() = default;
+
+bool FollowSetting::follows() const {
+    const QString stored = m_settings->value(QLatin1String(kFollowKey)).toString().trimmed();
+    return stored.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 &&
+           stored != QLatin1String("0");
+}
+
+std::optional<QString> FollowSetting::store(bool follows) {
+    return writeSettings(*m_settings, {{QLatin1String(kFollowKey), follows}});
+}
+
+}  // namespace karvo::store
