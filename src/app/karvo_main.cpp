@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/file_replacement.h"
+#include "store/follow_setting.h"
 #include "store/size_setting.h"
 #include "store/stock_files.h"
 #include "ui/form1.h"
@@ -67,7 +68,9 @@ int main(int argc, char** argv) {
 
     karvo::store::StockFiles stocks(karvo::store::StockFiles::defaultFolder());
     karvo::store::SizeSetting size;
+    karvo::store::FollowSetting follow;
     karvo::ui::Form1Options options;
+    options.follow = &follow;
     options.startFolder = QDir::currentPath();
     options.manualPlaces = karvo::ui::manualPlaces(QApplication::applicationDirPath());
     karvo::ui::Form1 form(stocks, size, options);

@@ -23,11 +23,16 @@
 #include <cmath>
 
 #include "japanese/faces.h"
+#include "model/format_angles.h"
+#include "model/format_data.h"
 #include "model/messages.h"
 #include "output/page_files.h"
 #include "output/window_picture.h"
+#include "store/follow_setting.h"
 #include "store/save_setting.h"
 #include "surface/qt_fonts.h"
+#include "ui/drawing_run.h"
+#include "ui/file_follower.h"
 #include "ui/live_canvas.h"
 
 namespace karvo::ui {
@@ -51,14 +56,24 @@ class CanvasPicture : public PagePicture {
 
   protected:
     // Qt grabs the mouse for the picture from a press until the last button is released, so
-    // moves and the release arrive here even over the buttons and the scroll bars.
+    // moves and the release arrive here even over the buttons and the scroll bars. A drag
+    // with Ctrl that begins over a graph turns it; every other one is the band's.
     void mousePressEvent(QMouseEvent* event) override {
+        if (m_window.turning().dragging()) return;
+        if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) &&
+            m_window.turnPress(mmX(event), mmY(event)))
+            return;
         m_window.Picture1_MouseDown(buttonFlags(event->button()), mmX(event), mmY(event));
     }
     void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_window.turning().dragging()) return m_window.turnMove(mmX(event), mmY(event));
         m_window.Picture1_MouseMove(buttonFlags(event->buttons()), mmX(event), mmY(event));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
+        if (m_window.turning().dragging()) {
+            if (event->button() == Qt::LeftButton) m_window.turnRelease(mmX(event), mmY(event));
+            return;
+        }
         m_window.Picture1_MouseUp(buttonFlags(event->button()), mmX(event), mmY(event));
     }
     void wheelEvent(QWheelEvent* event) override { m_window.scrollByWheel(*event); }
@@ -183,7 +198,7 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
       // The band is as wide on the screen as at a ratio of 1.
       m_bandThickness(std::max(1, static_cast<int>(std::nearbyint(m_page.pixelRatio)))) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("KVO Canvas"));
+    setWindowTitle(QString::fromUtf8(kCanvasTitle));
     setFont(windowFont());
     m_virtualWindow =
         std::make_unique<VirtualCanvasWindow>(m_page.virtualCanvas->image(), m_page.pixelRatio);
@@ -216,6 +231,11 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
     // movement of the thumb.
     connect(m_VScroll1, &QScrollBar::valueChanged, this, &CanvasWindow::DoVScroll);
     connect(m_HScroll1, &QScrollBar::valueChanged, this, &CanvasWindow::DoHScroll);
+    m_turnTimer.setSingleShot(true);
+    m_turnTimer.setInterval(0);
+    connect(&m_turnTimer, &QTimer::timeout, this, &CanvasWindow::drawPendingTurn);
+    m_follower = new FileFollower(this);
+    connect(m_follower, &FileFollower::changed, this, &CanvasWindow::redrawFromFiles);
     addKeys();
 }
 
@@ -246,13 +266,24 @@ void CanvasWindow::addKeys() {
     });
     key(QKeySequence(Qt::CTRL | Qt::Key_C), &CanvasWindow::Command5_Click);
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &CanvasWindow::Command4_Click);
-    key(Qt::Key_Escape, &CanvasWindow::Command3_Click);
+    // Esc ends the turning of the graphs first, then goes back.
+    key(Qt::Key_Escape, [this] {
+        if (m_turning.turned() || m_turning.dragging())
+            endTurning();
+        else
+            Command3_Click();
+    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Z), &CanvasWindow::undoTurning);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &CanvasWindow::writeAnglesBack);
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), &CanvasWindow::toggleFollowing);
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), &CanvasWindow::Command2_Click);
 
     m_Command1->setToolTip(QString::fromUtf8(kPrintTip));
     m_Command5->setToolTip(QString::fromUtf8(kMetafileTip));
     m_Command4->setToolTip(QString::fromUtf8(kBitmapTip));
-    m_Command3->setToolTip(QString::fromUtf8(kBackTip));
+    m_Command3->setToolTip(QString::fromUtf8(kBackTip) + QLatin1Char('\n') +
+                           QString::fromUtf8(kTurnTip) + QLatin1Char('\n') +
+                           QString::fromUtf8(kFollowTip));
     m_Command2->setToolTip(QString::fromUtf8(kExitTip));
 
     // Saving has a key and no button: the row of buttons stays as it is, and the buttons that
@@ -300,6 +331,11 @@ void CanvasWindow::drawPage(const render::PageSlots& slots, render::TwipsPerPixe
                             render::MessageSink* messages, const render::BeforeSlot& beforeSlot,
                             CancelWatch* watch) {
     m_slots = slots;
+    m_screen = screen;
+    m_turning.reset();
+    syncAngles();
+    m_drawnAngles = {};
+    updateTitle();
     m_cancelled = false;
     QElapsedTimer clock;
     clock.start();
@@ -322,6 +358,166 @@ void CanvasWindow::drawPage(const render::PageSlots& slots, render::TwipsPerPixe
     m_virtualWindow->showProgress();
     m_Picture1->update();
     m_Command1->setHidden(m_page.result.overflow);
+}
+
+void CanvasWindow::redraw(render::MessageSink* messages) {
+    // The page picture is drawn anew where it stands: the bars, and so the part of the page
+    // shown, do not move.
+    m_redrawing = true;
+    m_page.picture->image().fill(Qt::white);
+    // The virtual canvas is not shown again: the mesh goes to the page picture alone.
+    const render::Target t =
+        render::screenTarget(m_screen, *m_page.picture, nullptr, messages, m_page.pixelRatio);
+    m_page.result = render::drawPage(m_slots, t);
+    if (m_band.hasBand()) {
+        const PixelRect p = bandPixels(
+            {m_band.SelX1(), m_band.SelY1(), m_band.DragX(), m_band.DragY()}, m_devicePerMm);
+        m_page.picture->invertRectOutline(p.left, p.top, p.right, p.bottom, m_bandThickness);
+    }
+    m_Command1->setHidden(m_page.result.overflow);
+    m_redrawing = false;
+    m_Picture1->repaint();
+}
+
+void CanvasWindow::redrawFromFiles() {
+    if (m_redrawing) {
+        m_filesPending = true;
+        return;
+    }
+    do {
+        m_filesPending = false;
+        BoxMessages messages(m_dialogs, this);
+        redraw(&messages);
+        messages.showPageCheck(this);
+    } while (m_filesPending);
+}
+
+void CanvasWindow::setFollowSetting(store::FollowSetting* setting) {
+    m_followSetting = setting;
+    m_follows = setting != nullptr && setting->follows();
+    startFollowing();
+}
+
+bool CanvasWindow::followsFiles() const { return m_follows; }
+
+void CanvasWindow::startFollowing() {
+    if (!m_follows) {
+        m_follower->stop();
+    } else {
+        QStringList files;
+        for (const render::SlotFiles& slot : m_slots)
+            for (const model::Source* f : {&slot.format, &slot.numeric, &slot.comment})
+                if (!f->empty() && !f->path().empty())
+                    files.append(QString::fromStdString(f->path()));
+        m_follower->follow(files);
+    }
+    updateTitle();
+}
+
+void CanvasWindow::toggleFollowing() {
+    m_follows = !m_follows;
+    startFollowing();
+    // The page drawn when following begins is the files as they are now.
+    if (m_follows) redrawFromFiles();
+    if (m_followSetting == nullptr) return;
+    if (const auto error = m_followSetting->store(m_follows))
+        m_dialogs.warning(
+            this, QString::fromUtf8(model::text::kSettingErrorTitle),
+            QString::fromUtf8(kFollowSettingErrorText) + QStringLiteral("\n\n") + *error);
+}
+
+void CanvasWindow::syncAngles() {
+    for (std::size_t i = 0; i < m_slots.size(); ++i) m_slots[i].angles = m_turning.shown()[i];
+}
+
+void CanvasWindow::updateTitle() {
+    QString title = QString::fromUtf8(kCanvasTitle);
+    const int slot = m_turning.dragging() ? m_turning.slot() : m_turning.lastSlot();
+    if (slot >= 0) {
+        if (const auto& a = m_turning.shown()[static_cast<std::size_t>(slot)])
+            title += QString::fromUtf8(kTurnedTitle)
+                         .arg(QChar(u'A' + slot))
+                         .arg(QString::fromStdString(model::angleText(a->FXD)))
+                         .arg(QString::fromStdString(model::angleText(a->FYD)));
+    }
+    if (!m_follows && m_followSetting != nullptr) title += QString::fromUtf8(kNotFollowingTitle);
+    if (title != windowTitle()) setWindowTitle(title);
+}
+
+bool CanvasWindow::turnPress(float x, float y) {
+    const int slot = render::slotAt(m_page.result, x, y);
+    if (slot < 0) return false;
+    const render::SlotFiles& files = m_slots[static_cast<std::size_t>(slot)];
+    // The angles as the file gives them, after its checks; a file whose angles cannot be read
+    // has nothing to turn.
+    const model::FormatReadResult read = model::readFormat(files.format, {});
+    if (!read.placed) return false;
+    m_turning.begin(slot, {read.data.FXD, read.data.FYD}, x, y);
+    updateTitle();
+    return true;
+}
+
+void CanvasWindow::turnMove(float x, float y) {
+    if (!m_turning.move(x, y)) return;
+    syncAngles();
+    updateTitle();
+    if (!m_turnTimer.isActive()) m_turnTimer.start();
+}
+
+void CanvasWindow::turnRelease(float x, float y) {
+    turnMove(x, y);
+    m_turning.end();
+    drawPendingTurn();
+    updateTitle();
+}
+
+void CanvasWindow::drawPendingTurn() {
+    m_turnTimer.stop();
+    std::array<std::optional<render::ViewAngles>, 6> drawn;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) drawn[i] = m_slots[i].angles;
+    if (m_redrawing) {
+        // Drawn when the drawing under way is over (a message box of it may be open).
+        m_turnTimer.start();
+        return;
+    }
+    if (drawn == m_drawnAngles) return;
+    m_drawnAngles = drawn;
+    // The files' messages were shown when the page was drawn from them.
+    redraw(nullptr);
+}
+
+void CanvasWindow::undoTurning() {
+    if (m_turning.undo() < 0) return;
+    syncAngles();
+    updateTitle();
+    drawPendingTurn();
+}
+
+void CanvasWindow::endTurning() {
+    m_turning.reset();
+    syncAngles();
+    updateTitle();
+    drawPendingTurn();
+}
+
+void CanvasWindow::writeAnglesBack() {
+    const int slot = m_turning.lastSlot();
+    if (slot < 0 || m_turning.dragging()) return;
+    const auto& angles = m_turning.shown()[static_cast<std::size_t>(slot)];
+    const std::string& path = m_slots[static_cast<std::size_t>(slot)].format.path();
+    if (!angles || path.empty()) return;
+    const QString file = QString::fromStdString(path);
+    const QString text = QString::fromUtf8(kWriteAnglesText)
+                             .arg(QChar(u'A' + slot))
+                             .arg(QFileInfo(file).fileName())
+                             .arg(QString::fromStdString(model::angleText(angles->FXD)))
+                             .arg(QString::fromStdString(model::angleText(angles->FYD)));
+    if (!m_dialogs.confirm(this, QString::fromUtf8(kWriteAnglesTitle), text)) return;
+    const std::string error = model::writeAngles(path, angles->FXD, angles->FYD);
+    if (!error.empty())
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kSaveErrorTitle),
+                          QString::fromUtf8(kWriteAnglesErrorText),
+                          file + QLatin1Char('\n') + QString::fromStdString(error));
 }
 
 ScrollValues CanvasWindow::scrollValues() const {

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPrinter>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "ui/cancel_watch.h"
 #include "ui/canvas_geometry.h"
 #include "ui/dialogs.h"
+#include "ui/page_turning.h"
 #include "ui/save_dialog.h"
 #include "ui/twips.h"
 
@@ -28,10 +30,13 @@ class QScrollBar;
 class QWheelEvent;
 
 namespace karvo::store {
+class FollowSetting;
 class SaveSetting;
-}
+}  // namespace karvo::store
 
 namespace karvo::ui {
+
+class FileFollower;
 
 /// A widget that shows one picture at its own size, as the page picture and the virtual canvas
 /// keep it. The image belongs to the caller and must outlive the widget.
@@ -137,6 +142,45 @@ class CanvasWindow : public QWidget {
     void drawPage(const render::PageSlots& slots, render::TwipsPerPixel screen,
                   render::MessageSink* messages, const render::BeforeSlot& beforeSlot = {},
                   CancelWatch* watch = nullptr);
+    /// Draws the page again as the drawing run draws it, from the files as they are now and at
+    /// the angles shown, with the run's messages in boxes over this window (the page check
+    /// last); the scroll position and the band stay. A call while the page is being drawn
+    /// draws it again once that drawing is over.
+    void redrawFromFiles();
+
+    /// The setting of following the page's files, which must outlive the window: when it says
+    /// so, the page is drawn again (redrawFromFiles) whenever one of its files has changed and
+    /// then been still for a short while. Without one (as at first) the page does not follow.
+    void setFollowSetting(store::FollowSetting* setting);
+    /// Whether the page follows its files now.
+    [[nodiscard]] bool followsFiles() const;
+    /// Ctrl+L: following on or off, stored in the setting; a setting that cannot be written
+    /// is told in a message box and the choice holds for this window.
+    void toggleFollowing();
+    /// The watch over the page's files.
+    [[nodiscard]] FileFollower& fileFollower() { return *m_follower; }
+
+    /// The angles the graphs are shown at.
+    [[nodiscard]] const PageTurning& turning() const { return m_turning; }
+    /// Ctrl + left button pressed at (`x`, `y`) page millimetres: over a graph whose format
+    /// file gives its angles, the drag turns that graph (true); elsewhere nothing (false).
+    bool turnPress(float x, float y);
+    /// The pointer of a turning drag at (`x`, `y`): the graph's new angles are drawn as soon
+    /// as the window is free, the newest angles only, never one drawing per move.
+    void turnMove(float x, float y);
+    /// The end of a turning drag: the page at its last angles.
+    void turnRelease(float x, float y);
+    /// Draws at once the angles a turning drag is waiting to show, if any.
+    void drawPendingTurn();
+    /// Ctrl+Z: the angles of the graph turned last go back a step.
+    void undoTurning();
+    /// Esc while a graph is turned: every graph back at its file's angles.
+    void endTurning();
+    /// Ctrl+Shift+S: after a confirming box, the shown angles of the graph turned last are
+    /// written into its format file, only the two numbers changed and the file replaced whole; a
+    /// failure is told in a message box, and the file stays as it was.
+    void writeAnglesBack();
+
     /// Whether the last drawPage was cancelled.
     [[nodiscard]] bool drawingCancelled() const { return m_cancelled; }
     /// Whether the last print was cancelled (nothing was sent).
@@ -204,6 +248,11 @@ class CanvasWindow : public QWidget {
     // A copy of the page picture without the band.
     [[nodiscard]] QImage pictureWithoutBand();
     [[nodiscard]] ScrollValues scrollValues() const;
+    // Draws m_slots again on the cleared page picture, the band put back over it.
+    void redraw(render::MessageSink* messages);
+    void syncAngles();
+    void updateTitle();
+    void startFollowing();
 
     output::ScreenPage m_page;
     std::unique_ptr<MessageBoxDialogs> m_ownDialogs;
@@ -225,6 +274,16 @@ class CanvasWindow : public QWidget {
     bool m_cancelled = false;
     bool m_printCancelled = false;
     QPoint m_wheelRest;  // wheel turns not yet scrolled, in eighths of a degree
+    render::TwipsPerPixel m_screen;
+    PageTurning m_turning;
+    // Takes the newest angles of a drag when the window is free: one drawing waits at most.
+    QTimer m_turnTimer;
+    PageTurning::ShownAngles m_drawnAngles;  // the angles the page picture shows
+    FileFollower* m_follower = nullptr;
+    store::FollowSetting* m_followSetting = nullptr;
+    bool m_follows = false;
+    bool m_redrawing = false;
+    bool m_filesPending = false;  // the files changed while the page was being drawn
 
     QWidget* m_Picture1 = nullptr;
     QPushButton* m_Command1 = nullptr;
@@ -246,12 +305,38 @@ inline constexpr auto kDrawingSlotText = "スロット %1（%2）を描画中で
 /// The title of the print dialog of Ctrl+Shift+P.
 inline constexpr auto kPrintDialogTitle = "印刷";
 
+/// The canvas window's title, and what it adds while a graph is turned (%1 the slot's letter,
+/// %2 FXD, %3 FYD) and while the page does not follow its files.
+inline constexpr auto kCanvasTitle = "KVO Canvas";
+inline constexpr auto kTurnedTitle = " - %1: FXD %2  FYD %3";
+inline constexpr auto kNotFollowingTitle = "（ファイルが変わっても描き直しません：Ctrl+L）";
+
+/// The box of Ctrl+Shift+S: %1 the slot's letter, %2 its format file, %3 FXD, %4 FYD.
+inline constexpr auto kWriteAnglesTitle = "Format Data";
+inline constexpr auto kWriteAnglesText =
+    "スロット %1 のフォーマットファイル（%2）の FXD を %3、FYD を %4 に書き換えます。\n"
+    "ほかの値と行はそのままです。よろしいですか？";
+/// A write of the angles that failed, before the file and the reason.
+inline constexpr auto kWriteAnglesErrorText =
+    "フォーマットファイルに角度を書き込めませんでした。ファイルは元のままです。";
+/// A choice of following that could not be stored, before the reason.
+inline constexpr auto kFollowSettingErrorText =
+    "ファイルを追って描き直すかどうかを記憶できませんでした（tqrkvo.conf）。\n"
+    "次に起動したときには、この選択は使われません。";
+
 /// Tooltips of the canvas window's buttons, with their keys.
 inline constexpr auto kPrintTip =
     "既定のプリンタで印刷します（Ctrl+P）。\nプリンタや部数を選んで印刷するときは Ctrl+Shift+P。";
 inline constexpr auto kMetafileTip = "メタファイルをクリップボードにコピーします（Ctrl+C）。";
 inline constexpr auto kBitmapTip = "ビットマップをクリップボードにコピーします（Ctrl+Shift+C）。";
 inline constexpr auto kBackTip = "メイン画面に戻ります（Esc）。";
+/// Added to the back button's tooltip: the keys of the page itself.
+inline constexpr auto kTurnTip =
+    "Ctrl + ドラッグでグラフを回します（左右で FXD、上下で FYD）。Ctrl+Z で一つ前の角度に、"
+    "Esc でファイルの角度に戻ります。Ctrl+Shift+S で見えている角度をフォーマットファイルに"
+    "書き込みます。";
+inline constexpr auto kFollowTip =
+    "Ctrl+L：ファイルが書き換えられたらページを描き直すかどうかを切り替えます（記憶されます）。";
 inline constexpr auto kExitTip = "プログラムを終了します（Ctrl+Q）。";
 
 }  // namespace karvo::ui

@@ -47,4 +47,18 @@ void MessageBoxDialogs::warning(QWidget* parent, const QString& title, const QSt
     if (busy) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
+bool MessageBoxDialogs::confirm(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Question, shownTitle(title), QString(),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
+    const QString laidOut = breakAtSentences(text, metrics, lineLimit(parent));
+    box.setText(laidOut);
+    if (label != nullptr) label->setMinimumWidth(widestLine(laidOut, metrics) + 2);
+    // A slip of the Enter key writes nothing.
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 }  // namespace karvo::ui

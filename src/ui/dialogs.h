@@ -18,6 +18,9 @@ class Dialogs {
     /// when the user has closed it.
     virtual void warning(QWidget* parent, const QString& title, const QString& text,
                          const QString& details = QString()) = 0;
+    /// A modal box with the question icon and the buttons OK and Cancel, over `parent`; true
+    /// when the user chose OK.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 /// The real boxes: a QMessageBox with the warning icon.
@@ -25,6 +28,7 @@ class MessageBoxDialogs : public Dialogs {
   public:
     void warning(QWidget* parent, const QString& title, const QString& text,
                  const QString& details = QString()) override;
+    bool confirm(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 /// The title a window system is given for `title`: an empty title is one space, since the

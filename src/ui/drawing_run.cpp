@@ -112,6 +112,8 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
         dialogs.warning(
             canvas.get(), QString::fromUtf8(model::text::kStockErrorTitle),
             QString::fromUtf8(model::text::kStockErrorText) + QStringLiteral("\n\n") + *stockError);
+    // Following begins with the page as drawn: a change while its boxes were open is a change.
+    canvas->setFollowSetting(request.follow);
     return canvas;
 }
 

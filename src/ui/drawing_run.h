@@ -12,6 +12,7 @@
 #include "render/page_run.h"
 #include "render/page_scale.h"
 #include "render/target.h"
+#include "store/follow_setting.h"
 #include "store/stock_files.h"
 #include "ui/canvas_window.h"
 #include "ui/dialogs.h"
@@ -28,6 +29,8 @@ struct DrawingRequest {
     QString sizeCaption;                                           ///< the size button's caption
     double canvasLeft = 1000;                                      ///< CanvasLeft, twips
     double canvasTop = 500;                                        ///< CanvasTop, twips
+    /// Whether the shown page follows its files (none: it does not); outlives the canvas.
+    store::FollowSetting* follow = nullptr;
 };
 
 /// The canvas window's client size in twips (ViewW, ViewH), kept from one run to the next: a
@@ -64,7 +67,8 @@ void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSiz
 /// The drawing run: hides `mainWindow`, shows the virtual canvas with the busy pointer while
 /// the slots are drawn and the stock files of `stocks` written, then shows and returns the
 /// canvas window. Each message of the run is a box of `dialogs`; a stock file that could not
-/// be written is told once, after the page is shown.
+/// be written is told once, after the page is shown. From then on the page follows its files
+/// as the request's setting says.
 [[nodiscard]] std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow,
                                                        const DrawingRequest& request,
                                                        ViewSize& view,

@@ -385,6 +385,7 @@ void Form1::drawClicked() {
     request.sizeCaption = m_Command7->text();
     request.canvasLeft = m_CanvasLeft;
     request.canvasTop = m_CanvasTop;
+    request.follow = m_options.follow;
     if (m_canvas) m_canvas.release()->deleteLater();
     m_canvas = runDrawing(*this, request, m_view, m_stocks, dialogs(), m_scale);
     connect(m_canvas.get(), &CanvasWindow::backRequested, this, &Form1::canvasBack);

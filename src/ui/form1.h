@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "render/page_run.h"
+#include "store/follow_setting.h"
 #include "store/size_setting.h"
 #include "store/stock_files.h"
 #include "ui/canvas_window.h"
@@ -44,6 +45,9 @@ struct Form1Options {
     Dialogs* dialogs = nullptr;
     /// The printers of the help window (the default printer when empty).
     Form4::PrinterFactory printers;
+    /// Whether the canvas window follows the page's files (none: it does not); outlives the
+    /// main window.
+    store::FollowSetting* follow = nullptr;
 };
 
 /// The main window. Made once at start-up, which places it and the hidden help window,

@@ -47,7 +47,13 @@ class RecordingDialogs : public ui::Dialogs {
                  const QString& details = QString()) override {
         boxes.push_back({title, text, parent, parent != nullptr && parent->isVisible(), details});
     }
+    /// Recorded as the boxes are, answered with `answer`.
+    bool confirm(QWidget* parent, const QString& title, const QString& text) override {
+        boxes.push_back({title, text, parent, parent != nullptr && parent->isVisible(), {}});
+        return answer;
+    }
     std::vector<ShownBox> boxes;
+    bool answer = true;
 };
 
 inline QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
