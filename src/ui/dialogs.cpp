@@ -56,8 +56,7 @@ bool MessageBoxDialogs::confirm(QWidget* parent, const QString& title, const QSt
     const QString laidOut = breakAtSentences(text, metrics, lineLimit(parent));
     box.setText(laidOut);
     if (label != nullptr) label->setMinimumWidth(widestLine(laidOut, metrics) + 2);
-    // A slip of the Enter key writes nothing.
-    box.setDefaultButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
 }
 

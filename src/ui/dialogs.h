@@ -18,8 +18,8 @@ class Dialogs {
     /// when the user has closed it.
     virtual void warning(QWidget* parent, const QString& title, const QString& text,
                          const QString& details = QString()) = 0;
-    /// A modal box with the question icon and the buttons OK and Cancel, over `parent`; true
-    /// when the user chose OK.
+    /// A modal box with the question icon and the buttons OK (the default) and Cancel, over
+    /// `parent`; true when the user chose OK.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 

@@ -442,7 +442,8 @@ TEST_F(CanvasWindowTest, KeysRunTheButtonsAndTheTooltipsSayWhich) {
         {"Command3",
          "メイン画面に戻ります（Esc）。\nCtrl + ドラッグでグラフを回します（左右で FXD、上下で "
          "FYD）。Ctrl+Z で一つ前の角度に、Esc でファイルの角度に戻ります。Ctrl+Shift+S で見えている"
-         "角度をフォーマットファイルに書き込みます。\nCtrl+L：ファイルが書き換えられたらページを描き"
+         "角度をフォーマットファイルに書き込みます。\nCtrl+"
+         "L：ファイルが書き換えられたらページを描き"
          "直すかどうかを切り替えます（記憶されます）。"},
         {"Command2", "プログラムを終了します（Ctrl+Q）。"},
     };
