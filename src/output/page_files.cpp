@@ -375,7 +375,7 @@ void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
     // Metafile text is measured on a screen picture, the virtual canvas of the windows. What
     // a text measures there depends on the picture's resolution, not on its size: one pixel
     // of it serves, without a page of memory to clear.
-    surface::QtRasterSurface measure(QSize(1, 1), 1440.0 / o.screen.x, 1440.0 / o.screen.y);
+    surface::QtRasterSurface measure(QSize(1, 1), o.screen.dpiX(), o.screen.dpiY());
     if (o.kind == PageFileKind::Wmf) return writeWmf(file, slots, o, measure, messages);
     // The SVG is played from the records as they are made and goes to the file in pieces:
     // neither the metafile nor its document, several times its size, is held whole. It is

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "surface/page_units.h"
 #include "surface/wmf_recorder.h"
 
 namespace karvo::output {
@@ -21,11 +22,10 @@ std::unique_ptr<surface::QtRasterSurface> makeScreenPicture(render::TwipsPerPixe
         return static_cast<int>(std::floor(pixels * static_cast<double>(ratio) + 0.5));
     };
     if (ratio == 1)
-        return std::make_unique<surface::QtRasterSurface>(size, 1440.0 / device.x,
-                                                          1440.0 / device.y);
+        return std::make_unique<surface::QtRasterSurface>(size, device.dpiX(), device.dpiY());
     auto picture = std::make_unique<surface::QtRasterSurface>(
-        QSize(devicePixels(size.width()), devicePixels(size.height())), 1440.0 / device.x,
-        1440.0 / device.y);
+        QSize(devicePixels(size.width()), devicePixels(size.height())), device.dpiX(),
+        device.dpiY());
     // Every line of the screen is wider than one device pixel here: square pens draw them at
     // a fraction of the painter's cost.
     picture->setSquarePens(true);
@@ -127,7 +127,8 @@ StreamedMetafile streamMetafile(const render::PageSlots& slots, const render::Se
 }
 
 std::int32_t twipsToHimetric(std::int32_t twips) {
-    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(twips) * 2540.0 / 1440.0));
+    return static_cast<std::int32_t>(
+        std::nearbyint(static_cast<double>(twips) * 2540.0 / surface::kTwipsPerInch));
 }
 
 }  // namespace karvo::output

@@ -26,8 +26,8 @@ QRect windowPixels(QSize page, const render::MetaWindow& window, render::TwipsPe
 
 QPoint windowDotsPerMeter(render::TwipsPerPixel screen) {
     // Inches of 0.0254 m.
-    return {static_cast<int>(std::lround(1440.0 / screen.x / 0.0254)),
-            static_cast<int>(std::lround(1440.0 / screen.y / 0.0254))};
+    return {static_cast<int>(std::lround(screen.dpiX() / 0.0254)),
+            static_cast<int>(std::lround(screen.dpiY() / 0.0254))};
 }
 
 QImage windowPicture(const QImage& page, const render::MetaWindow& window,

@@ -15,7 +15,7 @@ inline constexpr float PageW = surface::kPageWidthTwips;   ///< page width in tw
 inline constexpr float PageH = surface::kPageHeightTwips;  ///< page height in twips
 
 [[nodiscard]] inline TwipsPerPixel twipsPerPixelForDpi(double dpiX, double dpiY) {
-    return {static_cast<float>(1440.0 / dpiX), static_cast<float>(1440.0 / dpiY)};
+    return surface::Resolution::fromDpi(dpiX, dpiY);
 }
 
 /// Screen: pixels per page millimetre (ScrPxPerMmX, ScrPxPerMmY) as the screen factors.

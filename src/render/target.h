@@ -8,6 +8,7 @@
 #include "model/messages.h"
 #include "render/arithmetic.h"
 #include "surface/draw_surface.h"
+#include "surface/page_units.h"
 
 namespace karvo::render {
 
@@ -106,11 +107,8 @@ class MessageSink {
     virtual void graphSkipped(int slot, std::string_view reason) { (void)slot, (void)reason; }
 };
 
-/// A device's twips per pixel, per direction (1440 / logical dots per inch).
-struct TwipsPerPixel {
-    float x = 15;
-    float y = 15;
-};
+/// A device's twips per pixel, per direction: the resolution of surface/page_units.h.
+using TwipsPerPixel = surface::Resolution;
 
 /// How the mesh is drawn.
 enum class LineMode {

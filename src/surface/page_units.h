@@ -4,6 +4,27 @@
 
 namespace karvo::surface {
 
+/// Twips per inch: the unit of the page, the window layouts and the metafile.
+inline constexpr double kTwipsPerInch = 1440.0;
+
+/// A device's resolution, per direction, as the drawing takes it: twips per pixel (the
+/// toolkit's 1440 / logical dots per inch), kept in single precision as the device factors are
+/// worked out from it. The one form in which a screen's, a printer's or a command line's
+/// resolution travels to the surfaces; dots per inch are worked out from it where a device
+/// wants them.
+struct Resolution {
+    float x = 15;  ///< twips per pixel across
+    float y = 15;  ///< twips per pixel down
+
+    /// The resolution of `dpiX` × `dpiY` dots per inch.
+    [[nodiscard]] static constexpr Resolution fromDpi(double dpiX, double dpiY) {
+        return {static_cast<float>(kTwipsPerInch / dpiX), static_cast<float>(kTwipsPerInch / dpiY)};
+    }
+    /// Dots per inch across and down, from the twips per pixel.
+    [[nodiscard]] constexpr double dpiX() const { return kTwipsPerInch / x; }
+    [[nodiscard]] constexpr double dpiY() const { return kTwipsPerInch / y; }
+};
+
 /// The page's width and height in twips (1/1440 inch): A4 portrait, 210 × 297 mm.
 inline constexpr int kPageWidthTwips = 11907;
 inline constexpr int kPageHeightTwips = 16840;

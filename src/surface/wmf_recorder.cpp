@@ -14,6 +14,7 @@
 
 #include "japanese/cp932.h"
 #include "surface/cp932.h"
+#include "surface/page_units.h"
 #include "surface/wmf_stock.h"
 
 namespace karvo::surface {
@@ -589,7 +590,7 @@ void WmfRecorder::writeHeads(std::uint8_t* placeable, std::uint8_t* header,
             s16(m_windowOrigin.y),
             s16(m_windowOrigin.x + m_windowExtent.x),
             s16(m_windowOrigin.y + m_windowExtent.y),
-            1440,  // units per inch: twips
+            static_cast<std::uint16_t>(kTwipsPerInch),  // units per inch: twips
             0,
             0,  // reserved
         };
