@@ -81,6 +81,11 @@ class CheckLayers(unittest.TestCase):
     def test_clean_tree_passes(self):
         self.assertEqual(self.run_on({}), (0, ""))
 
+    def test_private_headers_need_not_be_installed(self):
+        # A build without Qt's private headers still checks the files that include them.
+        self.assertEqual(self.run_on({"tests/tools/private_tool.cpp":
+                                      "#include <QtGui/private/qpainter_p.h>\n"}), (0, ""))
+
     def test_each_layer_break_is_told(self):
         cases = [
             ("model includes render", "src/model/format_data.cpp", '#include "render/graph.h"\n',
@@ -104,6 +109,10 @@ class CheckLayers(unittest.TestCase):
              "#include <QtGui/private/qpdf_p.h>\n",
              "src/surface/qt_fonts.h:3: <QtGui/private/qpdf_p.h> belongs to Qt6::GuiPrivate, "
              "which karvo_surface does not link\n"),
+            ("surface includes a private Qt header that is not installed",
+             "src/surface/qt_fonts.h", "#include <QtGui/private/qpainter_p.h>\n",
+             "src/surface/qt_fonts.h:3: <QtGui/private/qpainter_p.h> belongs to "
+             "Qt6::GuiPrivate, which karvo_surface does not link\n"),
             ("settings outside store", "src/ui/form1.cpp", "#include <QSettings>\n",
              "src/ui/form1.cpp:5: <QSettings> only for karvo_store\n"),
             ("a test includes a library it does not link", "tests/render/graph_test.cpp",

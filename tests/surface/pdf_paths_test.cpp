@@ -259,7 +259,8 @@ TEST(PdfPaths, AGivenTextIsWrittenAsItIs) {
     // The caller's text stands for its points (made on another thread, say): a text that
     // differs shows that it, and not the points, went to the page.
     if (!writesStraight())
-        GTEST_SKIP() << "this build, or KARVO_GENERAL_PATHS, draws every path through the painter";
+        GTEST_SKIP() << "this build (without -DKARVO_QT_PRIVATE=ON on Qt 6.4.2), or "
+                        "KARVO_GENERAL_PATHS, draws every path through the painter";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("text.pdf");

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,6 +172,13 @@ TEST(QtPrinterSurface, HidingLinesGoToThePrinterAsFillAndPolylineDo) {
 // paths turns and restores the painter, widths and colours change from call to call, and
 // lines of fewer than two points draw nothing.
 TEST(QtPrinterSurface, PathsWrittenStraightGiveThePaintersPage) {
+#if defined(KARVO_QT_PDF_PAGE_STREAM) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
+    if (std::strcmp(qVersion(), QT_VERSION_STR) != 0)
+        GTEST_SKIP() << "this Qt is not the one the build wrote the page stream for";
+#else
+    GTEST_SKIP() << "this build draws every path through the painter (configure with "
+                    "-DKARVO_QT_PRIVATE=ON on Qt 6.4.2 to write them straight)";
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::vector<DevPoint> square{{100, 100}, {900, 100}, {900, 900}, {100, 900}};
