@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The canvas window end to end under a real X server (Xvfb): the example page drawn from the
 # main window, a rectangle dragged on it, the metafile and the bitmap read back from the
-# clipboard by another program (xclip); or one print to a CUPS queue of cups-pdf.
+# clipboard by another program (xclip); or one print to a PDF queue on a CUPS scheduler of its own.
 #
 # usage: canvas_e2e.sh clipboard|print KARVO EXAMPLES
 #   KARVO     the program
@@ -112,7 +112,6 @@ else
     pdf=$(waitPdf 60)
     shot printed
     [ -n "$pdf" ] || fail "no PDF came out of queue $queue within 60 s ($(lpstat -o "$queue" 2>&1 | tr '\n' ' '))"
-    sleep 1 # cups-pdf writes the file in place
     if command -v pdfinfo > /dev/null; then
         info=$(pdfinfo "$pdf" 2>&1) || fail "pdfinfo cannot read $pdf: $info"
         grep -q "^Pages: *1$" <<< "$info" || fail "the printed PDF does not have one page: $(grep Pages <<< "$info")"
@@ -136,7 +135,7 @@ sys.exit(0 if dark > 1000 else 1)
 EOF
     fi
     step "printed $(basename "$pdf")"
-    # cups-pdf names its file after the job: "KARVO - " and the page's first format file.
+    # The queue names its file after the job: "KARVO - " and the page's first format file.
     case "$(basename "$pdf")" in KARVO_-_1_hill.dat*) ;; *) fail "the print job is not named \"KARVO - 1_hill.dat\": $(basename "$pdf")" ;; esac
 fi
 echo "PASS: $mode"

@@ -2,7 +2,9 @@
 # the verdicts, a private work folder with every process it starts ended at exit, an X server
 # (Xvfb on a free display) with or without a window manager, the program with a private HOME
 # and XDG folders and a page in its stock files, the windows found and clicked by their twips,
-# and a cups-pdf queue of its own.
+# and a print queue on a CUPS scheduler of its own. Nothing of the machine's is changed: its
+# printers, its settings (the script and all it starts have a HOME and XDG folders of their own)
+# and its displays; tests/e2e/machine_state.sh checks that after a run.
 #
 # A script sets `mode` (for screenshot names; may be empty) and sources this file; then
 #   e2eBegin                       the work folder $work and the clean-up at exit
@@ -42,7 +44,7 @@ needTools() {
 # --- The work folder and the clean-up at exit ------------------------------------------------
 pids=()     # processes the test started, ended at exit (last first)
 groups=()   # process groups the test started, ended at exit before the processes
-cleanups=() # commands run first at exit (e.g. removing a CUPS queue)
+cleanups=() # commands run first at exit
 
 # Ends process (or group, with a leading "-") $1: asked first, killed if it lingers 5 s.
 stop() {
@@ -67,8 +69,18 @@ e2eBegin() {
     work=$(mktemp -d)
     trap e2eCleanup EXIT
     trap 'exit 1' INT TERM HUP
-    # The program's private HOME and XDG folders.
-    mkdir -p "$work/data" "$work/config" "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
+    # The private HOME and XDG folders: the program's, and those of every other program the
+    # test starts (the window manager, LibreOffice, the clipboard's tools keep files there).
+    mkdir -p "$work/data" "$work/config" "$work/runtime" "$work/home" "$work/cache" "$work/state" &&
+        chmod 700 "$work/runtime"
+    export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+        XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime"
+    ledger work "$work"
+}
+# Notes a work folder, X server or CUPS scheduler of this test in $KARVO_E2E_LEDGER (when set)
+# for the check after the run that none outlived its test (tests/e2e/machine_state.sh).
+ledger() {
+    [ -z "${KARVO_E2E_LEDGER:-}" ] || echo "$1 $2" >> "$KARVO_E2E_LEDGER"
 }
 
 shot() {
@@ -102,6 +114,8 @@ startX() {
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || skip "Xvfb did not start: $(tr '\n' ' ' < "$work/xvfb.log")"
     export DISPLAY=":$(head -1 "$work/display")"
+    ledger xvfb "${pids[-1]}"
+    ledger display "$(head -1 "$work/display")"
 }
 # openbox, so that frames, titles, size hints and closes are a real window manager's.
 startWindowManager() {
@@ -239,60 +253,149 @@ dragBand() {
     sleep 0.3
 }
 
-# --- A cups-pdf queue of the test's own --------------------------------------------------------
-# Adds the queue $queue whose PDFs come out in $work/pdf (removed at exit); starts the CUPS
-# scheduler first when it does not run and this test may (root). Skips where CUPS cannot run.
+# --- A print queue on a CUPS scheduler of the test's own ---------------------------------------
+# Starts a CUPS scheduler of the test's own and the queue $queue on it, the PDFs of whose jobs
+# come out in $work/pdf, named after the job ("KARVO - 1_hill.dat" as KARVO_-_1_hill.dat-N.pdf).
+# The scheduler keeps its configuration, spool, logs and state in $work/cups and listens only
+# on the socket $work/cups/cups.sock; CUPS_SERVER names it for lp, lpstat and lpadmin here and
+# for the program (Qt's print support asks libcups, which honours it). The machine's own
+# scheduler, queues and /etc/cups are neither asked nor touched. Skips where CUPS cannot run.
 startPdfQueue() {
-    local tool old ppd conf reason
+    local tool cups reason
     for tool in cupsd lpadmin lpstat lp; do
         command -v "$tool" > /dev/null || skip "$tool is not installed: CUPS cannot run (scripts/setup installs cups)"
     done
-    [ -e /usr/lib/cups/backend/cups-pdf ] || skip "the cups-pdf backend is missing (printer-driver-cups-pdf)"
-    ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-    [ -f "$ppd" ] || skip "the cups-pdf PPD $ppd is missing"
-    if ! lpstat -r 2> /dev/null | grep -q "is running"; then
-        [ "$(id -u)" -eq 0 ] || skip "the CUPS scheduler is not running, and only root may start it (this test runs as $(id -un))"
-        step "starting cupsd"
-        cupsd -f < /dev/null > "$work/cupsd.log" 2>&1 &
-        cupsdPid=$!
-        # Ended at exit unless another test's queue still needs it (it may have found this
-        # scheduler running and not started its own); then it outlives this test, which does
-        # not wait for it.
-        disown "$cupsdPid"
-        cleanups+=("othersNeedCups || stop $cupsdPid")
-        for _ in $(seq 50); do lpstat -r 2> /dev/null | grep -q "is running" && break; sleep 0.2; done
-        lpstat -r 2> /dev/null | grep -q "is running" ||
-            skip "cupsd did not start: $(tr '\n' ' ' < "$work/cupsd.log")"
-    fi
-    # Queues left by runs of a test that were killed before they could remove them.
-    for old in $(lpstat -p 2> /dev/null | awk '/^printer karvo-e2e-[0-9]+ /{print $2}'); do
-        kill -0 "${old#karvo-e2e-}" 2> /dev/null && continue
-        lpadmin -x "$old" 2> /dev/null
-        rm -f "/etc/cups/cups-pdf-$old.conf"
+    [ -x /usr/lib/cups/daemon/cups-exec ] || skip "/usr/lib/cups/daemon/cups-exec is missing: CUPS cannot run"
+    cups="$work/cups"
+    mkdir -p "$cups/bin/backend" "$cups/etc" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log" "$work/pdf"
+    # The scheduler runs its helpers as the user lp when it runs as root: they pass through here.
+    chmod 711 "$work" && chmod 1777 "$work/pdf"
+    # Its programs are the machine's, but for the one backend: the queue's device.
+    local dir
+    for dir in daemon filter cgi-bin notifier monitor driver; do
+        [ -e "/usr/lib/cups/$dir" ] && ln -s "/usr/lib/cups/$dir" "$cups/bin/$dir"
     done
-    # cups-pdf takes a queue's own settings from /etc/cups/cups-pdf-QUEUE.conf, named by the
-    # device URI cups-pdf:/QUEUE; its output folder is ours.
-    queue="karvo-e2e-$$"
-    mkdir -p "$work/pdf" && chmod 1777 "$work/pdf"
-    conf="/etc/cups/cups-pdf-$queue.conf"
-    printf 'Out %s\nAnonDirName %s\nLabel 0\n' "$work/pdf" "$work/pdf" 2> /dev/null > "$conf" ||
-        { queue=""; skip "cannot write $conf: setting up a cups-pdf queue needs root (this test runs as $(id -un))"; }
-    cleanups+=("rm -f '$conf'")
-    if ! lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" > "$work/lpadmin.log" 2>&1; then
-        reason=$(tr '\n' ' ' < "$work/lpadmin.log")
+    # The backend karvo-pdf: the job's document (a PDF: the queue takes PDF as it is) into
+    # the folder its device URI names, written beside and renamed when complete. Mode 0700:
+    # the scheduler runs it as root, who may write there whichever user the scheduler is.
+    cat > "$cups/bin/backend/karvo-pdf" << 'EOF2'
+#!/bin/sh
+# The e2e tests' PDF queue: the job's document as it came, named after the job.
+if [ $# -eq 0 ]; then echo 'direct karvo-pdf "Unknown" "KARVO e2e PDF queue"'; exit 0; fi
+folder=${DEVICE_URI#karvo-pdf:}
+name=$(printf '%s' "$3" | tr -c 'A-Za-z0-9._-' '_')
+part="$folder/.$name-$1.part"
+if [ -n "${6:-}" ]; then cat -- "$6"; else cat; fi > "$part" || exit 1
+mv -f -- "$part" "$folder/$name-$1.pdf"
+EOF2
+    chmod 700 "$cups/bin/backend/karvo-pdf"
+    # The queue's model: that of cups-pdf where it is installed (the program then sees the
+    # printer it sees on a desktop with a PDF printer), else a PDF printer of A4 and Letter at
+    # 300 dpi of the test's own; either takes PDF as it is, without a filter.
+    local model=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+    if [ -f "$model" ]; then
+        { cat "$model"; echo '*cupsFilter: "application/pdf 0 -"'; } > "$cups/karvo-pdf.ppd"
+    else
+        cat > "$cups/karvo-pdf.ppd" << 'EOF2'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "KARVOPDF.PPD"
+*Manufacturer: "KARVO"
+*Product: "(KARVO e2e PDF queue)"
+*ModelName: "KARVO e2e PDF queue"
+*ShortNickName: "KARVO e2e PDF queue"
+*NickName: "KARVO e2e PDF queue"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "application/pdf 0 -"
+*HWMargins: 0 0 0 0
+*OpenUI *PageSize/Page Size: PickOne
+*OrderDependency: 100 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageSize Letter/Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Page Region: PickOne
+*OrderDependency: 100 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageRegion Letter/Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*ImageableArea Letter/Letter: "0 0 612 792"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/Letter: "612 792"
+*OpenUI *Resolution/Resolution: PickOne
+*OrderDependency: 100 AnySetup *Resolution
+*DefaultResolution: 300dpi
+*Resolution 300dpi/300 dpi: "<</HWResolution[300 300]>>setpagedevice"
+*CloseUI: *Resolution
+EOF2
+    fi
+    # Every file and folder the scheduler reads or writes is in $cups; it listens on no port.
+    cat > "$cups/cups-files.conf" << EOF2
+ServerRoot $cups/etc
+ServerBin $cups/bin
+RequestRoot $cups/spool
+TempDir $cups/spool/tmp
+CacheDir $cups/cache
+StateDir $cups/state
+AccessLog $cups/log/access_log
+ErrorLog $cups/log/error_log
+PageLog $cups/log/page_log
+Printcap $cups/state/printcap
+FileDevice No
+EOF2
+    cat > "$cups/cupsd.conf" << EOF2
+Listen $cups/cups.sock
+Browsing No
+BrowseLocalProtocols none
+DefaultShared No
+WebInterface No
+LogLevel warn
+MaxLogSize 0
+PreserveJobHistory Yes
+PreserveJobFiles No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF2
+    export CUPS_SERVER="$cups/cups.sock"
+    step "starting a CUPS scheduler of this test's own on $CUPS_SERVER"
+    cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" < /dev/null > "$work/cupsd.log" 2>&1 &
+    pids+=($!)
+    ledger cupsd "$!"
+    for _ in $(seq 100); do lpstat -r 2> /dev/null | grep -q "is running" && break; sleep 0.1; done
+    lpstat -r 2> /dev/null | grep -q "is running" ||
+        skip "cupsd did not start: $(cat "$work/cupsd.log" "$cups/log/error_log" 2> /dev/null | tr '\n' ' ')"
+    queue="karvo-e2e"
+    if ! lpadmin -p "$queue" -E -v "karvo-pdf:$work/pdf" -P "$cups/karvo-pdf.ppd" > "$work/lpadmin.log" 2>&1; then
+        reason=$(cat "$work/lpadmin.log" "$cups/log/error_log" 2> /dev/null | tr '\n' ' ')
         queue=""
-        skip "lpadmin cannot add a cups-pdf queue: $reason"
+        skip "lpadmin cannot add a queue to this test's own scheduler: $reason"
     fi
-    cleanups+=("lpadmin -x '$queue' 2> /dev/null")
     step "queue $queue prints into $work/pdf"
-}
-# Whether a queue of another test that still runs is there.
-othersNeedCups() {
-    local other
-    for other in $(lpstat -p 2> /dev/null | awk '/^printer karvo-e2e-[0-9]+ /{print $2}'); do
-        [ "$other" != "$queue" ] && kill -0 "${other#karvo-e2e-}" 2> /dev/null && return 0
-    done
-    return 1
 }
 # Waits at most $1 s for a PDF from the queue; prints its path.
 waitPdf() {

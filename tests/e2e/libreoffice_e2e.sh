@@ -20,14 +20,15 @@ failLogs=(karvo soffice)
 karvo=$(realpath "$karvo") examples=$(realpath "$examples")
 needTools Xvfb xdotool xclip xwininfo timeout python3
 command -v soffice > /dev/null || skip "soffice is not installed (scripts/setup --test installs libreoffice-draw)"
+
+e2eBegin
 # LibreOffice's Python bridge belongs to the system's Python, not to one a user put first.
+# (Importing it makes its configuration folder: in the test's own HOME.)
 python=""
 for candidate in /usr/bin/python3 python3; do
     if "$candidate" -c "import uno" 2> /dev/null; then python=$candidate; break; fi
 done
 [ -n "$python" ] || skip "no Python here can import uno (scripts/setup --test installs python3-uno)"
-
-e2eBegin
 startX
 step "X server $DISPLAY"
 

@@ -7,8 +7,8 @@
 #   drop    a file dropped from another program (XDND) onto a slot box fills it
 #   cancel  Esc stops a long drawing run within 0.5 s (the box says so within 1 s) and the
 #           canvas keeps the page drawn so far
-#   printcancel  Esc stops a long print to a cups-pdf queue: no job reaches the queue, and the
-#           same print not stopped comes out of it alone
+#   printcancel  Esc stops a long print to a PDF queue of its own: no job reaches the queue,
+#           and the same print not stopped comes out of it alone
 #
 # usage: windows_e2e.sh MODE KARVO EXAMPLES [DRAG_SOURCE]
 #   DRAG_SOURCE  the small drag source program (drop)
@@ -249,7 +249,7 @@ drop)
     step "the stock files hold the dropped files"
     ;;
 printcancel)
-    # The print goes to a cups-pdf queue of this test, the program's default printer. A print
+    # The print goes to a PDF queue of this test, the program's default printer. A print
     # that can be stopped is drawn into a spool file in the program's temporary folder first.
     startPdfQueue
     longPage 3 300
