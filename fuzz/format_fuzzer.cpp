@@ -55,7 +55,10 @@ void checkRules(const FormatReadResult& r, const std::vector<std::string>& messa
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> messages;
-    const karvo::model::Report report = [&](std::string_view text) { messages.emplace_back(text); };
+    const karvo::model::Report report = [&](std::string_view text, std::string_view detail) {
+        require(!detail.empty(), "every message says where in the file it arose");
+        messages.emplace_back(text);
+    };
 
     const FormatReadResult fromBytes = karvo::model::readFormatBytes(bytes, report);
     checkRules(fromBytes, messages);

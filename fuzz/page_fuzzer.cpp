@@ -46,8 +46,8 @@ class CheckingSink final : public karvo::render::MessageSink {
     void show(const karvo::model::Message& m) override {
         require(!m.text.empty(), "a message has a text");
     }
-    void graphSkipped(int slot, std::string_view reason) override {
-        require(slot >= 1 && slot <= 6 && !reason.empty(),
+    void graphSkipped(int slot, const karvo::model::Message& m) override {
+        require(slot >= 1 && slot <= 6 && !m.text.empty() && !m.detail.empty(),
                 "a skipped graph names its slot and why");
     }
 };

@@ -78,8 +78,13 @@ Draws one A4 page of up to six graphs, as KARVO's drawing run does, without wind
   -h, --help        this text
 
 The screen target shows the program's messages: each goes to standard error as one line
-"[TITLE] TEXT" ("[]" for an empty title), in the order the program shows them. The printer
-and metafile targets show no messages; a graph they cannot draw is noted on standard error.
+"[TITLE] TEXT" ("[]" for an empty title), in the order the program shows them, followed by
+a line that begins with two spaces and says, in English, what to fix: the slot, the file,
+the line and value where the reading stopped and what stood there. For example:
+  [ 1st Graph Data Error] データが不正です。ファイルを見直して下さい。描画を中断します。
+    slot A, numeric file hill_z.dat: the file ends after 98 of 100 heights (XN = 10, YN = 10)
+The printer and metafile targets show no messages; a graph they cannot draw is noted on
+standard error, with the same detail line.
 
 Exit status: 0 the page was written with no message, 1 the page was written with messages or
 notes, 2 no page was written (bad arguments, an output that cannot be written).
@@ -272,11 +277,13 @@ class StderrMessages : public render::MessageSink {
   public:
     void show(const model::Message& m) override {
         std::cerr << '[' << m.title << "] " << m.text << '\n';
+        if (!m.detail.empty()) std::cerr << "  " << m.detail << '\n';
         m_any = true;
     }
-    void graphSkipped(int slot, std::string_view reason) override {
+    void graphSkipped(int slot, const model::Message& m) override {
         std::cerr << "karvo-render: slot " << static_cast<char>('A' + slot - 1)
-                  << " was not drawn: " << reason << '\n';
+                  << " was not drawn: " << m.text << '\n';
+        if (!m.detail.empty()) std::cerr << "  " << m.detail << '\n';
         m_any = true;
     }
     [[nodiscard]] bool any() const { return m_any; }

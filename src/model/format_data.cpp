@@ -2,6 +2,7 @@
 #include "model/format_data.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -21,6 +22,15 @@ float digitLimit(int decimals) { return static_cast<float>(std::pow(10.0, 7 - de
 bool fitsDigitLimit(float value, int decimals) {
     const float limit = digitLimit(decimals);
     return -limit < value && value < limit;
+}
+
+std::string digitRule(std::string_view decimalsKey, int decimals) {
+    const std::string limit = std::to_string(static_cast<long long>(digitLimit(decimals)));
+    const int digits = 7 - decimals;
+    return "with " + std::string(decimalsKey) + " = " + std::to_string(decimals) +
+           " it must lie strictly between -" + limit + " and " + limit + " (at most " +
+           std::to_string(digits) + (digits == 1 ? " digit" : " digits") +
+           " before the decimal point)";
 }
 
 namespace {
@@ -51,11 +61,11 @@ class FormatParser {
         if (!line(2) || !single("XNumSize", d.XNumSize) || !integer("XND", d.XND) ||
             !single("XMN", d.XMN) || !single("XMX", d.XMX))
             return finish();
-        checkAxis(d.XND, d.XMN, d.XMX, text::kXnd, text::kXmn, text::kXmx);
+        checkAxis('X', d.XND, d.XMN, d.XMX, text::kXnd, text::kXmn, text::kXmx);
         if (!line(3) || !single("YNumSize", d.YNumSize) || !integer("YND", d.YND) ||
             !single("YMN", d.YMN) || !single("YMX", d.YMX))
             return finish();
-        checkAxis(d.YND, d.YMN, d.YMX, text::kYnd, text::kYmn, text::kYmx);
+        checkAxis('Y', d.YND, d.YMN, d.YMX, text::kYnd, text::kYmn, text::kYmx);
         if (!line(4) || !single("ZNumSize", d.ZNumSize) || !integer("ZND", d.ZND) ||
             !single("ZMN", d.ZMN) || !single("ZMX", d.ZMX))
             return finish();
@@ -71,13 +81,41 @@ class FormatParser {
     }
 
   private:
-    void say(std::string_view text) const {
-        if (m_report) m_report(text);
+    void say(std::string_view text, const std::string& detail) const {
+        if (m_report) m_report(text, detail);
     }
 
-    void fail(std::string text) {
-        say(text);
+    void fail(std::string text, std::string detail) {
+        say(text, detail);
         m_result.fatal = std::move(text);
+        m_result.fatalDetail = std::move(detail);
+    }
+
+    // "line 6, value 3 (LWD)": where the field `key` stands.
+    std::string where(std::string_view key) const {
+        return "line " + std::to_string(m_lineNo) + ", value " + std::to_string(m_valueNo) + " (" +
+               std::string(key) + ")";
+    }
+
+    // Where a field read earlier stands and what stood there: "line 6, value 3 (LWD) is 0".
+    std::string was(std::string_view key) const {
+        for (const Field& f : m_fields)
+            if (f.key == key)
+                return "line " + std::to_string(f.line) + ", value " + std::to_string(f.value) +
+                       " (" + f.key + ") is " + f.token;
+        return std::string(key);
+    }
+
+    // The token of a field read earlier.
+    std::string token(std::string_view key) const {
+        for (const Field& f : m_fields)
+            if (f.key == key) return f.token;
+        return {};
+    }
+
+    // A check that failed: says `text` with the field's place, value and rule.
+    void check(std::string_view text, std::string_view key, const std::string& rule) const {
+        say(text, was(key) + "; " + rule);
     }
 
     FormatReadResult finish() { return std::move(m_result); }
@@ -86,38 +124,58 @@ class FormatParser {
     bool line(int index) {
         m_lineNo = kValueLines[index];
         if (static_cast<std::size_t>(m_lineNo) > m_lines.size()) {
-            fail(std::string(text::kFormatShort));
+            fail(std::string(text::kFormatShort),
+                 "the file ends after line " + std::to_string(m_lines.size()) + "; value line " +
+                     std::to_string(m_lineNo) + " is missing (a format file has 20 lines)");
             return false;
         }
         m_cursor = ValueCursor(m_lines[static_cast<std::size_t>(m_lineNo - 1)]);
+        m_valueNo = 0;
         return true;
     }
 
+    // The next value of the line as `key`'s token, kept for the checks' details.
+    std::string_view next(std::string_view key) {
+        ++m_valueNo;
+        const std::string_view token = m_cursor.nextToken();
+        m_fields.push_back({std::string(key), std::string(token), m_lineNo, m_valueNo});
+        return token;
+    }
+
     bool single(std::string_view key, float& field) {
-        if (const auto v = parseSingle(m_cursor.nextToken())) {
+        const std::string_view token = next(key);
+        if (const auto v = parseSingle(token)) {
             field = *v;
             return true;
         }
-        fail(text::formatBadValue(m_lineNo, key));
+        fail(text::formatBadValue(m_lineNo, key), where(key) + ": " + whyNotAValue(token, false));
         return false;
     }
 
     bool integer(std::string_view key, std::int16_t& field) {
-        if (const auto v = parseInteger(m_cursor.nextToken())) {
+        const std::string_view token = next(key);
+        if (const auto v = parseInteger(token)) {
             field = *v;
             return true;
         }
-        fail(text::formatBadValue(m_lineNo, key));
+        fail(text::formatBadValue(m_lineNo, key), where(key) + ": " + whyNotAValue(token, true));
         return false;
     }
 
     // A label line without its text reads as an empty label.
     std::string label() { return m_cursor.nextText().value_or(std::string()); }
 
+    struct Field {
+        std::string key;
+        std::string token;
+        int line = 0;
+        int value = 0;
+    };
+
     void checkFont() {
         FormatData& d = m_result.data;
         if (d.FNT != 0 && d.FNT != 1) {
-            say(text::kFnt);
+            check(text::kFnt, "FNT", "it must be 0 (Mincho) or 1 (Gothic); 0 is used");
             d.FNT = 0;
         }
         // The names are japanese/faces.h's, the table the surfaces stand their fonts in for:
@@ -129,41 +187,49 @@ class FormatParser {
     void checkLine2() {
         FormatData& d = m_result.data;
         if (!(d.FXD >= 0 && d.FXD < 90)) {
-            say(text::kFxd);
+            check(text::kFxd, "FXD", "it must be at least 0 and below 90 degrees; 30 is used");
             d.FXD = 30;
         }
         if (!(d.FYD >= 0 && d.FYD < 90)) {
-            say(text::kFyd);
+            check(text::kFyd, "FYD", "it must be at least 0 and below 90 degrees; 30 is used");
             d.FYD = 30;
         }
         if (d.LWD < 1) {
-            say(text::kLwd);
+            check(text::kLwd, "LWD", "it must be 1 or more; 1 is used");
             d.LWD = 1;
         }
         if (d.IPL < 0) {
-            say(text::kIpl);
+            check(text::kIpl, "IPL", "it must be 0 or more; 0 is used");
             d.IPL = 0;
         }
         if (d.LDR != -2 && d.LDR != -1 && d.LDR != 1 && d.LDR != 2) {
-            say(text::kLdr);
+            check(text::kLdr, "LDR", "it must be -2, -1, 1 or 2; 1 is used");
             d.LDR = 1;
         }
     }
 
     // Decimals first, then each end against the limit of the (checked) decimals; a failing
     // end takes the other end's value, which hides the axis's numbers.
-    void checkAxis(std::int16_t& decimals, float& mn, float& mx, std::string_view decimalsText,
-                   std::string_view mnText, std::string_view mxText) {
+    void checkAxis(char axis, std::int16_t& decimals, float& mn, float& mx,
+                   std::string_view decimalsText, std::string_view mnText,
+                   std::string_view mxText) {
+        const std::string nd = std::string(1, axis) + "ND";
+        const std::string mnKey = std::string(1, axis) + "MN";
+        const std::string mxKey = std::string(1, axis) + "MX";
         if (decimals < 0 || decimals > 6) {
-            say(decimalsText);
+            check(decimalsText, nd, "it must be 0 to 6; 0 is used");
             decimals = 0;
         }
         if (!fitsDigitLimit(mn, decimals)) {
-            say(mnText);
+            check(mnText, mnKey,
+                  digitRule(nd, decimals) + "; the " + std::string(1, axis) +
+                      " numbers are not drawn");
             mn = mx;
         }
         if (!fitsDigitLimit(mx, decimals)) {
-            say(mxText);
+            check(mxText, mxKey,
+                  digitRule(nd, decimals) + "; the " + std::string(1, axis) +
+                      " numbers are not drawn");
             mx = mn;
         }
     }
@@ -173,20 +239,22 @@ class FormatParser {
     void checkZ() {
         FormatData& d = m_result.data;
         if (d.ZND < 0 || d.ZND > 6) {
-            say(text::kZnd);
+            check(text::kZnd, "ZND", "it must be 0 to 6; 0 is used");
             d.ZND = 0;
         }
+        constexpr std::string_view kAuto = "; the Z range is taken from the heights";
         if (!(d.ZMN <= d.ZMX)) {
-            say(text::kZmnAboveZmx);
+            say(text::kZmnAboveZmx, was("ZMN") + " and value 4 (ZMX) is " + token("ZMX") +
+                                        ": ZMN must not be above ZMX" + std::string(kAuto));
             d.ZMN = d.ZMX;
         }
         if (d.ZMX > d.ZMN) {
             if (!fitsDigitLimit(d.ZMN, d.ZND)) {
-                say(text::kZmn);
+                check(text::kZmn, "ZMN", digitRule("ZND", d.ZND) + std::string(kAuto));
                 d.ZMN = d.ZMX;
             }
             if (!fitsDigitLimit(d.ZMX, d.ZND)) {
-                say(text::kZmx);
+                check(text::kZmx, "ZMX", digitRule("ZND", d.ZND) + std::string(kAuto));
                 d.ZMX = d.ZMN;
             }
         }
@@ -197,6 +265,8 @@ class FormatParser {
     FormatReadResult m_result;
     ValueCursor m_cursor{std::string_view()};
     int m_lineNo = 0;
+    int m_valueNo = 0;
+    std::vector<Field> m_fields;  // every field read so far, for the checks' details
 };
 
 }  // namespace
@@ -368,19 +438,23 @@ std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) 
 
 FormatReadResult readFormat(const Source& source, const Report& report) {
     FileError error = FileError::None;
+    int systemError = 0;
     const auto unreadable = [&] {
         FormatReadResult result;
         result.fatal = std::string(text::kFormatUnreadable);
-        if (report) report(result.fatal);
+        result.fatalDetail = "cannot be read: " + fileErrorReason(error, systemError);
+        if (report) report(result.fatal, result.fatalDetail);
         return result;
     };
     try {
-        const auto reader = source.open(&error);
+        const auto reader = source.open(&error, &systemError);
         if (!reader) return unreadable();
         const auto text = readFormatHead(*reader, &error);
         if (!text) return unreadable();
         return FormatParser(splitLines(*text), report).run();
     } catch (const std::bad_alloc&) {
+        error = FileError::Unreadable;
+        systemError = ENOMEM;
         return unreadable();
     }
 }

@@ -43,9 +43,14 @@ struct FormatData {
 /// single precision. A value v fits when -limit < v < limit.
 [[nodiscard]] float digitLimit(int decimals);
 [[nodiscard]] bool fitsDigitLimit(float value, int decimals);
+/// The digit limit of `decimals` in English, for a message's detail: "with ZND = 2 it must lie
+/// strictly between -100000 and 100000 (at most 5 digits before the decimal point)".
+[[nodiscard]] std::string digitRule(std::string_view decimalsKey, int decimals);
 
-/// Receives each message of a reading in order; empty on targets that show no messages.
-using Report = std::function<void(std::string_view text)>;
+/// Receives each message of a reading in order, with its detail: where in the file it arose
+/// and what stood there, in English ("line 6, value 3 (LWD) is 0; it must be 1 or more").
+/// Empty on targets that show no messages.
+using Report = std::function<void(std::string_view text, std::string_view detail)>;
 
 /// Result of reading a format data file. When `ok` is false the graph stops: the file could
 /// not be opened, ended before line 20, or held a value that its field cannot take; the
@@ -56,6 +61,7 @@ struct FormatReadResult {
     bool ok = false;
     bool placed = false;
     std::string fatal;
+    std::string fatalDetail;  ///< the detail of `fatal`, as Report receives it
 };
 
 /// Reads and checks the format data file `source`; every failed check is reported (when

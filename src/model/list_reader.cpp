@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/text_file.h"
+
 namespace karvo::model {
 
 namespace {
@@ -129,6 +131,41 @@ std::optional<std::string> ValueCursor::nextText() {
     std::string text(m_rest.substr(0, comma));
     m_rest = comma == std::string_view::npos ? std::string_view() : m_rest.substr(comma);
     return text;
+}
+
+std::string quotedToken(std::string_view token) {
+    constexpr std::size_t kShown = 40;
+    const bool utf8 = isValidUtf8(token);
+    std::string out = "\"";
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const auto c = static_cast<unsigned char>(token[i]);
+        const bool continuation = (c & 0xC0u) == 0x80u;
+        if (!continuation && ++chars > kShown) {
+            out += "...";
+            break;
+        }
+        if ((c >= 0x20 && c < 0x7F) || (utf8 && c >= 0x80)) {
+            out += static_cast<char>(c);
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xFu];
+        }
+    }
+    return out + "\"";
+}
+
+std::string whyNotAValue(std::string_view token, bool integer) {
+    if (token.empty()) return "the line ends before it";
+    if (token.starts_with("\xFF\xFE") || token.starts_with("\xFE\xFF"))
+        return quotedToken(token) +
+               " is not a number: the file is UTF-16 (it starts with a UTF-16 byte order mark); "
+               "save it as UTF-8";
+    if (!hasNumberShape(token)) return quotedToken(token) + " is not a number";
+    if (integer) return std::string(token) + " is beyond the 16-bit range -32768..32767";
+    return std::string(token) + " is beyond the range of a 32-bit float";
 }
 
 }  // namespace karvo::model

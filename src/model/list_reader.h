@@ -26,6 +26,16 @@ namespace karvo::model {
 /// integer; a result outside -32768..32767 does not fit and gives nothing.
 [[nodiscard]] std::optional<std::int16_t> parseInteger(std::string_view token);
 
+/// `token` in double quotes for a message's detail, at most 40 characters of it: bytes that
+/// are not printable UTF-8 are written as \xNN.
+[[nodiscard]] std::string quotedToken(std::string_view token);
+
+/// Why `token` cannot be read as a field (`integer`: a 16-bit integer field, else a 32-bit
+/// float), in English for a message's detail: "the line ends before it" (an empty token), "\"x\" is
+/// not a number", "40000 is beyond the 16-bit range -32768..32767", "1e40 is beyond the range of a
+/// 32-bit float".
+[[nodiscard]] std::string whyNotAValue(std::string_view token, bool integer);
+
 /// Walks the values of one value line. Separators between two values are any run of
 /// commas and blanks; a line end ends the last value.
 class ValueCursor {

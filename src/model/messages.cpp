@@ -19,6 +19,20 @@ std::string numericTitle(int slot) {
     return std::string(kOrdinals[static_cast<std::size_t>(slot - 1)]) + " Graph Data Error";
 }
 
+std::string fileNamed(std::string_view kind, const std::string& path) {
+    std::string s(kind);
+    s += " file";
+    if (path == "-") return s + " (standard input)";
+    if (!path.empty()) s += " " + path;
+    return s;
+}
+
+std::string fileOfSlot(int slot, std::string_view kind, const std::string& path) {
+    std::string s = "slot ";
+    s += static_cast<char>('A' + slot - 1);
+    return s + ", " + fileNamed(kind, path);
+}
+
 std::string text::formatBadValue(int line, std::string_view key) {
     return "書式データファイル " + std::to_string(line) + " 行目の " + std::string(key) +
            " が読めません。ファイルを見直して下さい。描画を中断します。";

@@ -8,12 +8,23 @@
 
 namespace karvo::model {
 
-/// One message box: title and text, exactly as the user sees them.
+/// One message box: title and text, exactly as the user sees them, and its detail.
 struct Message {
     std::string title;
     std::string text;
+    /// What the message is about and what to fix, in English, on one line: the slot letter,
+    /// the file and where in it the reading stopped and what stood there ("slot A, numeric
+    /// file hill_z.dat: the file ends after 98 of 100 heights (XN = 10, YN = 10)"). Empty for a
+    /// message of the windows.
+    std::string detail{};
     friend bool operator==(const Message&, const Message&) = default;
 };
+
+/// "format file PATH": a file of the kind `kind` ("format", "numeric", "comment") at `path`,
+/// as a detail names it. A file in memory is named without a path; "-" is standard input.
+[[nodiscard]] std::string fileNamed(std::string_view kind, const std::string& path);
+/// "slot A, format file PATH": the start of a detail about that file of slot 1..6.
+[[nodiscard]] std::string fileOfSlot(int slot, std::string_view kind, const std::string& path);
 
 /// Title of format data messages of slot 1..6 (A..F); slots 5 and 6 have an empty title.
 [[nodiscard]] std::string formatTitle(int slot);

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -382,36 +383,191 @@ Spread readHeightsSpread(TokenStream& tokens, ByteReader& reader, std::size_t co
     return Spread::Done;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A value of the file as the reading counts them (the byte order mark skipped): the line it
+// stands on and its first bytes.
+struct Located {
+    bool found = false;
+    std::size_t line = 1;
+    std::string token;
+};
+
+// Finds value `index` (from 1) of `source`, reading it again from the start.
+Located locateValue(const Source& source, std::size_t index) {
+    Located at;
+    const std::unique_ptr<ByteReader> reader = source.open(nullptr);
+    if (!reader) return at;
+    constexpr std::size_t kKept = 256;
+    std::vector<char> buffer(1 << 16);
+    std::size_t values = 0;
+    bool inToken = false;
+    bool afterCr = false;
+    bool start = true;
+    std::size_t bomLeft = kByteOrderMark.size();
+    for (;;) {
+        const auto n = reader->read(buffer.data(), buffer.size());
+        if (!n || *n == 0) break;
+        for (std::size_t i = 0; i < *n; ++i) {
+            const char c = buffer[i];
+            if (start && bomLeft > 0 && c == kByteOrderMark[kByteOrderMark.size() - bomLeft]) {
+                if (--bomLeft == 0) start = false;
+                continue;
+            }
+            if (start && bomLeft < kByteOrderMark.size()) {
+                // Only the start of a mark: its bytes belong to the first value after all.
+                at.token.assign(kByteOrderMark.substr(0, kByteOrderMark.size() - bomLeft));
+                inToken = true;
+                values = 1;
+            }
+            start = false;
+            if (isNumericSeparator(c)) {
+                if (inToken && values == index) {
+                    at.found = true;
+                    return at;
+                }
+                inToken = false;
+                if (c == '\n' && !afterCr) ++at.line;
+                if (c == '\r') ++at.line;
+                afterCr = c == '\r';
+                continue;
+            }
+            afterCr = false;
+            if (!inToken) {
+                inToken = true;
+                ++values;
+                if (values == index) at.token.clear();
+            }
+            if (values == index && at.token.size() < kKept) at.token += c;
+        }
+    }
+    at.found = inToken && values == index;
+    return at;
+}
+
+// "line 3, value 14 (height 12 of 100)" or "line 1, value 2 (YN)".
+std::string placeOf(const Located& at, std::size_t index, std::size_t count) {
+    std::string place = "line " + std::to_string(at.line) + ", value " + std::to_string(index);
+    if (index == 1) return place + " (XN)";
+    if (index == 2) return place + " (YN)";
+    return place + " (height " + std::to_string(index - 2) + " of " + std::to_string(count) + ")";
+}
+
+// A height as a detail shows it: at most 7 significant digits, as the float holds them.
+std::string shownNumber(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+    return text;
+}
+
+std::string tooLargeDetail(std::int16_t xn, std::int16_t yn) {
+    return "a grid of XN = " + std::to_string(xn) + " by YN = " + std::to_string(yn) +
+           " cannot be drawn: with the format file's IPL its working arrays go beyond their "
+           "16-bit bounds or the memory left";
+}
+
+// What stopped the reading of `r`: the value it stopped at, found again in the file.
+std::string describeStop(const Source& source, const NumericReadResult& r, std::size_t count,
+                         int ZND) {
+    const GraphData& g = r.data;
+    switch (r.stop) {
+        case NumericStop::None:
+            return {};
+        case NumericStop::BadCount:
+            return "XN = " + std::to_string(g.XN) + " and YN = " + std::to_string(g.YN) +
+                   " (the first two values): a grid needs at least 2 by 2 points";
+        case NumericStop::FlatRange:
+            return "every one of the " + std::to_string(count) + " heights is " +
+                   shownNumber(g.ZDataMin) +
+                   ", and ZMN = ZMX in the format file asks for the range of the heights";
+        case NumericStop::DigitLimit:
+        case NumericStop::BadData:
+            break;
+    }
+    if (count == 0) {
+        // Which count stopped the reading is not kept: the first one that does not read.
+        for (std::size_t k = 1; k <= 2; ++k) {
+            const Located c = locateValue(source, k);
+            if (!c.found)
+                return k == 1 ? std::string(
+                                    "the file holds no values: it must start with XN "
+                                    "and YN")
+                              : "the file ends after XN: YN and the heights are missing";
+            if (parseInteger(c.token)) continue;
+            std::string why = placeOf(c, k, 0) + ": " + whyNotAValue(c.token, true);
+            if (k == 1 && !parseNumber(c.token) && !c.token.starts_with("\xFF\xFE") &&
+                !c.token.starts_with("\xFE\xFF"))
+                why +=
+                    " (the file starts with the counts XN and YN; a header line such as "
+                    "\"x,y,z\" is not read)";
+            return why;
+        }
+        return "the file could not be read to its end";
+    }
+    const std::size_t index = g.ZGrid.size() + 3;
+    const Located at = locateValue(source, index);
+    if (!at.found)
+        return "the file ends after " + std::to_string(g.ZGrid.size()) + " of " +
+               std::to_string(count) + " heights (XN = " + std::to_string(g.XN) +
+               ", YN = " + std::to_string(g.YN) + ")";
+    if (r.stop == NumericStop::DigitLimit)
+        return placeOf(at, index, count) + " is " + at.token + "; " + digitRule("ZND", ZND);
+    if (!parseSingle(at.token))
+        return placeOf(at, index, count) + ": " + whyNotAValue(at.token, false);
+    return "the file could not be read to its end (after " + std::to_string(g.ZGrid.size()) +
+           " of " + std::to_string(count) + " heights)";
+}
+
 }  // namespace
 
 NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
                               const NumericThreads& threads) {
     NumericReadResult result;
     GraphData& g = result.data;
+    std::size_t count = 0;
+    // The detail of a stop is found after it: the reading itself keeps no positions.
     auto stop = [&](NumericStop s) {
         result.stop = s;
+        if (!(checks.abandoned && checks.abandoned()))
+            result.detail = describeStop(source, result, count, checks.ZND);
         return std::move(result);
     };
 
-    const std::unique_ptr<ByteReader> reader = source.open(nullptr);
-    if (!reader) return stop(NumericStop::BadData);
+    FileError error = FileError::None;
+    int systemError = 0;
+    const std::unique_ptr<ByteReader> reader = source.open(&error, &systemError);
+    if (!reader) {
+        result.stop = NumericStop::BadData;
+        result.detail = "cannot be read: " + fileErrorReason(error, systemError);
+        return result;
+    }
     const std::size_t fileSize = reader->size();
     TokenStream tokens(*reader);
     std::string_view token;
 
     std::optional<std::int16_t> counts[2];
+    bool first = true;
     for (auto& c : counts) {
         if (tokens.next(token) != TokenStream::Status::Token) return stop(NumericStop::BadData);
+        if (first && token.starts_with(kByteOrderMark)) {
+            token.remove_prefix(kByteOrderMark.size());
+            if (token.empty() && tokens.next(token) != TokenStream::Status::Token)
+                return stop(NumericStop::BadData);
+        }
+        first = false;
         c = parseInteger(token);
         if (!c) return stop(NumericStop::BadData);
     }
     g.XN = *counts[0];
     g.YN = *counts[1];
     if (g.XN <= 1 || g.YN <= 1) return stop(NumericStop::BadCount);
-    if (checks.beforeHeights && !checks.beforeHeights(g.XN, g.YN))
-        return stop(NumericStop::BadData);
+    if (checks.beforeHeights && !checks.beforeHeights(g.XN, g.YN)) {
+        result.stop = NumericStop::BadData;
+        result.detail = tooLargeDetail(g.XN, g.YN);
+        return result;
+    }
 
-    const std::size_t count = static_cast<std::size_t>(g.XN) * static_cast<std::size_t>(g.YN);
+    count = static_cast<std::size_t>(g.XN) * static_cast<std::size_t>(g.YN);
     // Every height takes at least two bytes of the file (a digit and a separator).
     g.ZGrid.reserve(std::min(count, fileSize / 2 + 1));
     const float limit = digitLimit(checks.ZND);
@@ -421,7 +577,7 @@ NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
     if (threadCount > 1 &&
         readHeightsSpread(tokens, *reader, count, limit, checks.abandoned, threadCount,
                           threads.bytesPerThread, result) == Spread::Done) {
-        if (result.stop != NumericStop::None) return result;
+        if (result.stop != NumericStop::None) return stop(result.stop);
     } else if (threadCount > 1) {
         // Read again from the start on this thread; the counts were taken already.
         g.ZGrid.clear();
@@ -430,9 +586,13 @@ NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
         const std::unique_ptr<ByteReader> again = source.open(nullptr);
         if (!again) return stop(NumericStop::BadData);
         TokenStream fromStart(*again);
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2; ++i) {
             if (fromStart.next(token) != TokenStream::Status::Token)
                 return stop(NumericStop::BadData);
+            if (i == 0 && token == kByteOrderMark &&
+                fromStart.next(token) != TokenStream::Status::Token)
+                return stop(NumericStop::BadData);
+        }
         const NumericStop s = readHeightsHere(fromStart, count, limit, checks.abandoned, g);
         if (s != NumericStop::None) return stop(s);
     } else {

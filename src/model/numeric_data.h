@@ -52,6 +52,10 @@ struct NumericChecks {
 struct NumericReadResult {
     GraphData data;
     NumericStop stop = NumericStop::None;
+    /// Where the reading stopped and what stood there, in English, for the stop message's
+    /// detail ("line 3, value 14 (height 12 of 100): \"NaN\" is not a number", "the file ends
+    /// after 98 of 100 heights (XN = 10, YN = 10)"); empty when it did not stop.
+    std::string detail;
 };
 
 /// How the heights of a large file are converted on several threads; the result is the
@@ -65,7 +69,8 @@ struct NumericThreads {
     std::size_t bytesPerThread = std::size_t{512} << 10;
 };
 
-/// Reads the numeric data file `source` (a file that cannot be opened is BadData). Memory
+/// Reads the numeric data file `source` (a file that cannot be opened is BadData). A UTF-8
+/// byte order mark at its start is skipped. Memory
 /// follows what the file holds: a file that claims a grid far larger than its heights never
 /// allocates the claimed grid. The heights of a large file are converted on threads and
 /// checked in file order, so the first fault in the file decides the stop as when read alone.

@@ -41,10 +41,11 @@ Source Source::bytes(std::string contents) {
     return s;
 }
 
-std::unique_ptr<ByteReader> Source::open(FileError* error) const {
+std::unique_ptr<ByteReader> Source::open(FileError* error, int* systemError) const {
+    if (systemError) *systemError = 0;
     switch (m_kind) {
         case Kind::File:
-            return openInputFile(m_path, error);
+            return openInputFile(m_path, error, systemError);
         case Kind::Bytes:
             if (error) *error = FileError::None;
             return std::make_unique<MemoryReader>(m_bytes);
@@ -55,8 +56,9 @@ std::unique_ptr<ByteReader> Source::open(FileError* error) const {
     return nullptr;
 }
 
-std::optional<std::string> Source::readLines(std::size_t lines, FileError* error) const {
-    const auto reader = open(error);
+std::optional<std::string> Source::readLines(std::size_t lines, FileError* error,
+                                             int* systemError) const {
+    const auto reader = open(error, systemError);
     if (!reader) return std::nullopt;
     return readLinesFrom(*reader, lines, error);
 }

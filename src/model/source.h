@@ -27,11 +27,14 @@ class Source {
     /// The path of a file source; empty for the others.
     [[nodiscard]] const std::string& path() const { return m_path; }
 
-    /// Opens the source for reading block by block; none, with `error` set, when its file
-    /// cannot be opened (openInputFile's rules) or there is no file.
-    [[nodiscard]] std::unique_ptr<ByteReader> open(FileError* error) const;
+    /// Opens the source for reading block by block; none, with `error` (and `systemError`,
+    /// openInputFile's) set, when its file cannot be opened (openInputFile's rules) or there is
+    /// no file.
+    [[nodiscard]] std::unique_ptr<ByteReader> open(FileError* error,
+                                                   int* systemError = nullptr) const;
     /// Its bytes up to the end of line `lines` (kAllLines: all of them), as readLinesFrom.
-    [[nodiscard]] std::optional<std::string> readLines(std::size_t lines, FileError* error) const;
+    [[nodiscard]] std::optional<std::string> readLines(std::size_t lines, FileError* error,
+                                                       int* systemError = nullptr) const;
 
   private:
     enum class Kind { None, File, Bytes };

@@ -77,27 +77,49 @@ class FileReader : public ByteReader {
 
 }  // namespace
 
-std::unique_ptr<ByteReader> openInputFile(const std::string& path, FileError* error) {
-    const auto fail = [&](FileError e) -> std::unique_ptr<ByteReader> {
+std::unique_ptr<ByteReader> openInputFile(const std::string& path, FileError* error,
+                                          int* systemError) {
+    const auto fail = [&](FileError e, int code) -> std::unique_ptr<ByteReader> {
         if (error) *error = e;
+        if (systemError) *systemError = code;
         return nullptr;
     };
     // O_NONBLOCK keeps a FIFO from blocking the open; such a path is refused right after.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return fail(errno == ENOENT || errno == ENOTDIR ? FileError::NotFound
-                                                        : FileError::Unreadable);
+    if (fd < 0) {
+        const int code = errno;
+        return fail(code == ENOENT || code == ENOTDIR ? FileError::NotFound : FileError::Unreadable,
+                    code);
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        const int code = errno;
         ::close(fd);
-        return fail(FileError::Unreadable);
+        return fail(FileError::Unreadable, code);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(FileError::NotRegular);
+        return fail(FileError::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : 0);
     }
     if (error) *error = FileError::None;
+    if (systemError) *systemError = 0;
     return std::make_unique<FileReader>(fd, static_cast<std::size_t>(st.st_size));
+}
+
+std::string fileErrorReason(FileError error, int systemError) {
+    switch (error) {
+        case FileError::None:
+            return {};
+        case FileError::NotRegular:
+            if (systemError == EISDIR) return std::strerror(EISDIR);
+            return "not a regular file (a device or a socket is never read)";
+        case FileError::NotFound:
+            return std::strerror(systemError != 0 ? systemError : ENOENT);
+        case FileError::Unreadable:
+            if (systemError != 0) return std::strerror(systemError);
+            return "it could not be read whole (a read error, or not enough memory)";
+    }
+    return {};
 }
 
 std::optional<std::string> readLinesFrom(ByteReader& reader, std::size_t lines, FileError* error) {

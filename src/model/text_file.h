@@ -33,8 +33,14 @@ class ByteReader {
 /// The program's one way to open an input file: `path` (UTF-8) opened for reading only when
 /// it is a regular file. Folders, devices and pipes are refused before anything is read, so
 /// a path such as /dev/zero or a FIFO returns at once. None, with `error` set, when the file
-/// cannot be opened.
-[[nodiscard]] std::unique_ptr<ByteReader> openInputFile(const std::string& path, FileError* error);
+/// cannot be opened; `systemError`, when given, then gets the system's errno (EISDIR for a
+/// folder, 0 for a device or a pipe).
+[[nodiscard]] std::unique_ptr<ByteReader> openInputFile(const std::string& path, FileError* error,
+                                                        int* systemError = nullptr);
+
+/// Why a file could not be read, in English, for a message's detail: the system's own words
+/// (strerror) where it gave a reason ("No such file or directory", "Permission denied").
+[[nodiscard]] std::string fileErrorReason(FileError error, int systemError);
 
 /// Reads what is left of `reader`, up to the end of its line `lines` (CR LF, LF or CR; the
 /// end itself included) or all of it when `lines` is kAllLines: the rest is never read, so

@@ -79,12 +79,15 @@ namespace {
 
 // Tells the screen's user, or notes on the other targets, why the comment block is missing
 // or ends early.
-void report(int slot, const Target& t, std::string_view why, const model::Source& comment) {
+void report(int slot, const Target& t, std::string_view why, const model::Source& comment,
+            const std::string& detail) {
     if (!t.messages) return;
+    const model::Message m{model::formatTitle(slot), std::string(why),
+                           model::fileOfSlot(slot, "comment", comment.path()) + ": " + detail};
     if (t.rules.reports)
-        t.messages->showAbout({model::formatTitle(slot), std::string(why)}, comment.path());
+        t.messages->showAbout(m, comment.path());
     else
-        t.messages->graphSkipped(slot, why);
+        t.messages->graphSkipped(slot, m);
 }
 
 void writeRows(std::string_view text, const model::FormatData& f, const GraphGeometry& g,
@@ -95,15 +98,20 @@ void writeRows(std::string_view text, const model::FormatData& f, const GraphGeo
 void Cmt(int slot, const model::Source& comment, const model::FormatData& f, const GraphGeometry& g,
          const Target& t, PageProgress& progress) {
     model::FileError error = model::FileError::None;
-    const auto bytes = comment.readLines(model::kAllLines, &error);
+    int systemError = 0;
+    const auto bytes = comment.readLines(model::kAllLines, &error, &systemError);
     if (!bytes) {
-        report(slot, t, model::text::kCommentUnreadable, comment);
+        report(slot, t, model::text::kCommentUnreadable, comment,
+               "cannot be read: " + model::fileErrorReason(error, systemError));
         return;
     }
     // A size or a row that the target cannot hold ends the block; the rows written stay.
     const bool written =
         drawnToTheEnd([&] { writeRows(model::decodeText(*bytes), f, g, t, progress); });
-    if (!written) report(slot, t, model::text::kBadData, comment);
+    if (!written)
+        report(slot, t, model::text::kBadData, comment,
+               "the comment block ends early: a row or the character size CmtSize does not fit "
+               "what this target can draw");
 }
 
 namespace {

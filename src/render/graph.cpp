@@ -17,21 +17,38 @@ class SlotVoice {
   public:
     SlotVoice(int slot, const Target& t) : m_slot(slot), m_target(t) {}
 
-    // `file` is the one the message is about.
-    void check(const std::string& title, std::string_view text, const model::Source& file) const {
+    // `file`, of the kind `kind`, is the one the message is about; `detail` says where in it.
+    void check(const std::string& title, std::string_view text, std::string_view kind,
+               const model::Source& file, std::string_view detail) const {
         if (m_target.rules.reports && m_target.messages)
-            m_target.messages->showAbout({title, std::string(text)}, file.path());
+            m_target.messages->showAbout(message(title, text, about(kind, file), detail),
+                                         file.path());
     }
 
-    void stop(const std::string& title, std::string_view text, const model::Source& file) const {
+    // `subject` names the slot and its file (about()).
+    void stop(const std::string& title, std::string_view text, const std::string& subject,
+              const model::Source& file, std::string_view detail) const {
         if (!m_target.messages) return;
+        const model::Message m = message(title, text, subject, detail);
         if (m_target.rules.reports)
-            m_target.messages->showAbout({title, std::string(text)}, file.path());
+            m_target.messages->showAbout(m, file.path());
         else
-            m_target.messages->graphSkipped(m_slot, text);
+            m_target.messages->graphSkipped(m_slot, m);
+    }
+
+    // "slot A, numeric file PATH".
+    [[nodiscard]] std::string about(std::string_view kind, const model::Source& file) const {
+        return model::fileOfSlot(m_slot, kind, file.path());
     }
 
   private:
+    static model::Message message(const std::string& title, std::string_view text,
+                                  const std::string& subject, std::string_view detail) {
+        std::string d = subject;
+        if (!detail.empty()) d += ": " + std::string(detail);
+        return {title, std::string(text), std::move(d)};
+    }
+
     int m_slot;
     const Target& m_target;
 };
@@ -62,8 +79,8 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
     GraphOutcome outcome;
 
     // Check messages appear while the file is read; a fatal problem of the file is the last.
-    const model::Report report = [&](std::string_view text) {
-        voice.check(formatTitle, text, files.format);
+    const model::Report report = [&](std::string_view text, std::string_view detail) {
+        voice.check(formatTitle, text, "format", files.format, detail);
     };
     auto read = model::readFormat(files.format, target.rules.reports ? report : model::Report());
     outcome.format = std::move(read.data);
@@ -76,7 +93,9 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
     }
     if (read.placed) placeGraph(f, x, y, g);
     if (!read.ok) {
-        if (!target.rules.reports) voice.stop(formatTitle, read.fatal, files.format);
+        if (!target.rules.reports)
+            voice.stop(formatTitle, read.fatal, voice.about("format", files.format), files.format,
+                       read.fatalDetail);
         return outcome;
     }
     outcome.formatRead = true;
@@ -98,16 +117,27 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
         const model::NumericReadResult numeric =
             ahead ? std::move(*ahead) : model::readNumeric(files.numeric, checks);
         if (numeric.stop != model::NumericStop::None) {
-            const bool formatKind = numeric.stop == model::NumericStop::FlatRange;
-            voice.stop(formatKind ? formatTitle : numericTitle, stopText(numeric.stop),
-                       formatKind ? files.format : files.numeric);
+            // The flat range is the format file's fault (ZMN = ZMX), seen in the heights.
+            if (numeric.stop == model::NumericStop::FlatRange)
+                voice.stop(formatTitle, stopText(numeric.stop),
+                           voice.about("format", files.format) + ", " +
+                               model::fileNamed("numeric", files.numeric.path()),
+                           files.format, numeric.detail);
+            else
+                voice.stop(numericTitle, stopText(numeric.stop),
+                           voice.about("numeric", files.numeric), files.numeric, numeric.detail);
             return;
         }
         MeshContext mesh{f, numeric.data, g, scratch, target};
         LinDrw(mesh);
         FrmDrw(f, g, target, progress);
     });
-    if (!drawn) voice.stop(numericTitle, model::text::kBadData, files.numeric);
+    // The sizes and offsets that no device holds are the format file's.
+    if (!drawn)
+        voice.stop(numericTitle, model::text::kBadData, voice.about("format", files.format),
+                   files.format,
+                   "the graph cannot be drawn on this target: a size or an offset is beyond what "
+                   "it can hold, or the memory ran out");
     return outcome;
 }
 

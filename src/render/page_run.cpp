@@ -2,7 +2,9 @@
 #include "render/page_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "model/messages.h"
 #include "render/comments.h"
@@ -10,6 +12,19 @@
 #include "render/read_ahead.h"
 
 namespace karvo::render {
+
+namespace {
+
+// Where the page's content ends, against the printed page's limit.
+std::string overflowDetail(const PageProgress& p) {
+    char bottom[32];
+    std::snprintf(bottom, sizeof bottom, "%.1f", static_cast<double>(p.PageBottom));
+    return std::string("the page's graphs and comments reach ") + bottom +
+           " mm from the top of the page; a printed page holds 279 mm (make the boxes or "
+           "offsets smaller, or move a slot to another page)";
+}
+
+}  // namespace
 
 PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
                     const BeforeSlot& beforeSlot) {
@@ -67,7 +82,7 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
     result.overflow = p.PageBottom > kPageLimit;
     if (result.overflow && target.rules.reports && target.messages)
         target.messages->show({std::string(model::text::kPageOverflowTitle),
-                               std::string(model::text::kPageOverflow)});
+                               std::string(model::text::kPageOverflow), overflowDetail(p)});
     return result;
 }
 

@@ -103,8 +103,11 @@ class MessageSink {
         (void)file;
         show(message);
     }
-    /// A graph that a silent target did not draw, with the text the screen would show.
-    virtual void graphSkipped(int slot, std::string_view reason) { (void)slot, (void)reason; }
+    /// A graph that a silent target did not draw, with the message the screen would show
+    /// (its text and detail).
+    virtual void graphSkipped(int slot, const model::Message& message) {
+        (void)slot, (void)message;
+    }
 };
 
 /// A device's twips per pixel, per direction: the resolution of surface/page_units.h.

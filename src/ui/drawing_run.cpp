@@ -19,20 +19,28 @@ void BoxMessages::show(const model::Message& message) {
         return;
     }
     m_dialogs.warning(m_parent, QString::fromStdString(message.title),
-                      QString::fromStdString(message.text));
+                      QString::fromStdString(message.text), QString::fromStdString(message.detail));
 }
 
 void BoxMessages::showAbout(const model::Message& message, const std::string& file) {
-    if (file.empty()) return show(message);
-    m_dialogs.warning(
-        m_parent, QString::fromStdString(message.title), QString::fromStdString(message.text),
-        QString::fromUtf8(model::text::kFileDetails).arg(QString::fromStdString(file)));
+    // The details: the file's full path, then what to fix in it.
+    QString details;
+    if (!file.empty())
+        details = QString::fromUtf8(model::text::kFileDetails).arg(QString::fromStdString(file));
+    if (!message.detail.empty()) {
+        if (!details.isEmpty()) details += QLatin1Char('\n');
+        details += QString::fromStdString(message.detail);
+    }
+    if (details.isEmpty()) return show(message);
+    m_dialogs.warning(m_parent, QString::fromStdString(message.title),
+                      QString::fromStdString(message.text), details);
 }
 
 void BoxMessages::showPageCheck(QWidget* parent) {
     if (!m_pageCheck) return;
     const model::Message m = *std::exchange(m_pageCheck, std::nullopt);
-    m_dialogs.warning(parent, QString::fromStdString(m.title), QString::fromStdString(m.text));
+    m_dialogs.warning(parent, QString::fromStdString(m.title), QString::fromStdString(m.text),
+                      QString::fromStdString(m.detail));
 }
 
 void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,

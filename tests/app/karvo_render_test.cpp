@@ -355,15 +355,25 @@ TEST(KarvoRender, ScreenMessagesGoToStandardErrorInOrder) {
     EXPECT_EQ(
         r.err,
         "[ 1st Format Data Error] FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。\n"
+        "  slot A, format file a.dat: line 4, value 7 (FNT) is 2; it must be 0 (Mincho) or 1 "
+        "(Gothic); 0 is used\n"
         "[ 1st Format Data Error] FXD は 0 以上，90 未満に設定して下さい。FXD=30 "
         "として描画を継続します。\n"
-        "[] データ数が不正です。ファイルを見直して下さい。描画を中断します。\n");
+        "  slot A, format file a.dat: line 6, value 1 (FXD) is 95; it must be at least 0 and "
+        "below 90 degrees; 30 is used\n"
+        "[] データ数が不正です。ファイルを見直して下さい。描画を中断します。\n"
+        "  slot E, numeric file e_z.dat: XN = 1 and YN = 3 (the first two values): a grid needs "
+        "at least 2 by 2 points\n");
 
-    // The printer shows no message; the skipped graph is noted.
+    // The printer shows no message; the skipped graph is noted, with the same detail.
     const RenderRun p = render(dir.path().string(), "-o out.pdf A=a.dat E=e.dat,e_z.dat");
     EXPECT_EQ(p.status, 1);
     EXPECT_EQ(p.err.find("[ 1st"), std::string::npos);
-    EXPECT_NE(p.err.find("slot E"), std::string::npos);
+    EXPECT_NE(p.err.find("karvo-render: slot E was not drawn: "
+                         "データ数が不正です。ファイルを見直して下さい。描画を中断します。\n"
+                         "  slot E, numeric file e_z.dat: XN = 1 and YN = 3"),
+              std::string::npos)
+        << p.err;
 }
 
 TEST(KarvoRender, BadArgumentsWriteNoPage) {

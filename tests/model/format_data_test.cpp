@@ -18,12 +18,15 @@ using test::FormatLines;
 struct Reading {
     FormatReadResult result;
     std::vector<std::string> messages;
+    std::vector<std::string> details;  // of the messages, in their order
 };
 
 Reading readLines(const FormatLines& lines) {
     Reading r;
-    r.result =
-        readFormatBytes(lines.text(), [&](std::string_view t) { r.messages.emplace_back(t); });
+    r.result = readFormatBytes(lines.text(), [&](std::string_view t, std::string_view d) {
+        r.messages.emplace_back(t);
+        r.details.emplace_back(d);
+    });
     return r;
 }
 
@@ -318,6 +321,7 @@ TEST(FormatData, UnreadableFilesStopTheGraphWithAClearMessage) {
         std::string fatal;
         std::vector<std::string> before;  // check messages shown before the stop
         bool placed;
+        std::string detail;  // where the reading stopped and what stood there
     };
     FormatLines textForNumber, outOfRange, missingValue, lateBad, nanValue;
     textForNumber.line1 = "60, abc, 30, 0, 5, 0, 0";
@@ -332,31 +336,36 @@ TEST(FormatData, UnreadableFilesStopTheGraphWithAClearMessage) {
          "書式データファイル 4 行目の Ly "
          "が読めません。ファイルを見直して下さい。描画を中断します。",
          {},
-         false},
+         false,
+         "line 4, value 2 (Ly): \"abc\" is not a number"},
         {"integer beyond 16 bits",
          outOfRange,
          "書式データファイル 6 行目の LWD "
          "が読めません。ファイルを見直して下さい。描画を中断します。",
          {},
-         false},
+         false,
+         "line 6, value 3 (LWD): 40000 is beyond the 16-bit range -32768..32767"},
         {"value missing",
          missingValue,
          "書式データファイル 9 行目の XMX "
          "が読めません。ファイルを見直して下さい。描画を中断します。",
          {},
-         true},
+         true,
+         "line 9, value 4 (XMX): the line ends before it"},
         {"single overflow after a check",
          lateBad,
          "書式データファイル 13 行目の ZMX "
          "が読めません。ファイルを見直して下さい。描画を中断します。",
          {"FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。"},
-         true},
+         true,
+         "line 13, value 4 (ZMX): 1e39 is beyond the range of a 32-bit float"},
         {"nan is not a number",
          nanValue,
          "書式データファイル 4 行目の Ly "
          "が読めません。ファイルを見直して下さい。描画を中断します。",
          {},
-         false},
+         false,
+         "line 4, value 2 (Ly): \"nan\" is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +376,62 @@ TEST(FormatData, UnreadableFilesStopTheGraphWithAClearMessage) {
         std::vector<std::string> expected = c.before;
         expected.push_back(c.fatal);
         EXPECT_EQ(r.messages, expected);
+        EXPECT_EQ(r.result.fatalDetail, c.detail);
+        ASSERT_FALSE(r.details.empty());
+        EXPECT_EQ(r.details.back(), c.detail);
+    }
+}
+
+// Each check's detail names the field's line and place in it, what stood there, the rule and
+// the value used instead.
+TEST(FormatData, CheckDetailsSayWhereWhatAndTheRule) {
+    struct Case {
+        const char* name;
+        FormatLines lines;
+        std::vector<std::string> details;
+    };
+    FormatLines font, angles, axes, zAbove, zDigits;
+    font.line1 = "60, 40, 30, 0, 5, 0, 7";
+    angles.line2 = "-1, 90, 0, -2, 0";
+    axes.line3 = "4, 2, -100000, 5";
+    axes.line4 = "4, 9, 0, 10000000";
+    zAbove.line5 = "4, 0, 5, 3";
+    zDigits.line5 = "4, 6, -10, 10.5";
+    const Case cases[] = {
+        {"font",
+         font,
+         {"line 4, value 7 (FNT) is 7; it must be 0 (Mincho) or 1 (Gothic); 0 is used"}},
+        {"angles, width, points, order",
+         angles,
+         {"line 6, value 1 (FXD) is -1; it must be at least 0 and below 90 degrees; 30 is used",
+          "line 6, value 2 (FYD) is 90; it must be at least 0 and below 90 degrees; 30 is used",
+          "line 6, value 3 (LWD) is 0; it must be 1 or more; 1 is used",
+          "line 6, value 4 (IPL) is -2; it must be 0 or more; 0 is used",
+          "line 6, value 5 (LDR) is 0; it must be -2, -1, 1 or 2; 1 is used"}},
+        {"axis ends against their decimals",
+         axes,
+         {"line 9, value 3 (XMN) is -100000; with XND = 2 it must lie strictly between -100000 "
+          "and 100000 (at most 5 digits before the decimal point); the X numbers are not drawn",
+          "line 11, value 2 (YND) is 9; it must be 0 to 6; 0 is used",
+          "line 11, value 4 (YMX) is 10000000; with YND = 0 it must lie strictly between "
+          "-10000000 and 10000000 (at most 7 digits before the decimal point); the Y numbers "
+          "are not drawn"}},
+        {"Z range upside down",
+         zAbove,
+         {"line 13, value 3 (ZMN) is 5 and value 4 (ZMX) is 3: ZMN must not be above ZMX; the Z "
+          "range is taken from the heights"}},
+        {"Z ends against ZND",
+         zDigits,
+         {"line 13, value 3 (ZMN) is -10; with ZND = 6 it must lie strictly between -10 and 10 "
+          "(at most 1 digit before the decimal point); the Z range is taken from the heights",
+          "line 13, value 4 (ZMX) is 10.5; with ZND = 6 it must lie strictly between -10 and 10 "
+          "(at most 1 digit before the decimal point); the Z range is taken from the heights"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readLines(c.lines);
+        EXPECT_TRUE(r.result.ok);
+        EXPECT_EQ(r.details, c.details);
     }
 }
 
@@ -374,8 +439,11 @@ TEST(FormatData, FileShorterThanTwentyLinesStops) {
     std::string text = FormatLines().text();
     text.erase(text.rfind("5, \"高さ\""));  // drop line 20
     std::vector<std::string> messages;
-    const auto r = readFormatBytes(text, [&](std::string_view t) { messages.emplace_back(t); });
+    const auto r = readFormatBytes(
+        text, [&](std::string_view t, std::string_view) { messages.emplace_back(t); });
     EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.fatalDetail,
+              "the file ends after line 19; value line 20 is missing (a format file has 20 lines)");
     EXPECT_THAT(messages, testing::ElementsAre(
                               "書式データファイルが 20 "
                               "行に足りません。ファイルを見直して下さい。描画を中断します。"));
@@ -383,18 +451,25 @@ TEST(FormatData, FileShorterThanTwentyLinesStops) {
 
 TEST(FormatData, PathsThatAreNotReadableFilesStop) {
     test::TempDir dir;
-    const std::string paths[] = {(dir.path() / "missing.dat").string(), dir.path().string(),
-                                 "/dev/zero", "/dev/null"};
-    for (const auto& path : paths) {
+    const std::string device =
+        "cannot be read: not a regular file (a device or a socket is never read)";
+    const std::pair<std::string, std::string> paths[] = {
+        {(dir.path() / "missing.dat").string(), "cannot be read: No such file or directory"},
+        {dir.path().string(), "cannot be read: Is a directory"},
+        {"/dev/zero", device},
+        {"/dev/null", device}};
+    for (const auto& [path, detail] : paths) {
         SCOPED_TRACE(path);
         std::vector<std::string> messages;
-        const auto r =
-            readFormat(Source::file(path), [&](std::string_view t) { messages.emplace_back(t); });
+        const auto r = readFormat(Source::file(path), [&](std::string_view t, std::string_view) {
+            messages.emplace_back(t);
+        });
         EXPECT_FALSE(r.ok);
         EXPECT_THAT(
             messages,
             testing::ElementsAre(
                 "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。"));
+        EXPECT_EQ(r.fatalDetail, detail);
     }
 }
 

@@ -72,6 +72,74 @@ TEST(NumericData, StopsOfTheGraph) {
     }
 }
 
+// A stop's detail says where the reading stopped and what stood there, on one thread and on
+// several alike; a byte order mark at the start is no value.
+TEST(NumericData, StopsSayWhereAndWhat) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int ZND;
+        NumericStop stop;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"a CSV header", "x,y,z\n1,2,3\n", 0, NumericStop::BadData,
+         "line 1, value 1 (XN): \"x\" is not a number (the file starts with the counts XN and YN; "
+         "a header line such as \"x,y,z\" is not read)"},
+        {"a NaN", "3 2\n1 2\nNaN 4 5 6\n", 0, NumericStop::BadData,
+         "line 3, value 5 (height 3 of 6): \"NaN\" is not a number"},
+        {"CR line ends", "2 2\r1 2\r3 x\r", 0, NumericStop::BadData,
+         "line 3, value 6 (height 4 of 4): \"x\" is not a number"},
+        {"too few heights", "3 2\r\n1 2 3\r\n4 5\r\n", 0, NumericStop::BadData,
+         "the file ends after 5 of 6 heights (XN = 3, YN = 2)"},
+        {"a count beyond 16 bits", "40000 2 1 2", 0, NumericStop::BadData,
+         "line 1, value 1 (XN): 40000 is beyond the 16-bit range -32768..32767"},
+        {"no YN", "3\n", 0, NumericStop::BadData,
+         "the file ends after XN: YN and the heights are missing"},
+        {"no values", "\r\n \r\n", 0, NumericStop::BadData,
+         "the file holds no values: it must start with XN and YN"},
+        {"UTF-16",
+         std::string("\xFF\xFE"
+                     "2\0 \0"
+                     "2\0",
+                     8),
+         0, NumericStop::BadData,
+         "line 1, value 1 (XN): \"\\xFF\\xFE2\\x00\" is not a number: the file is UTF-16 (it "
+         "starts with a UTF-16 byte order mark); save it as UTF-8"},
+        {"a height beyond ZND's digits", "2 2\n1 2\n3 1e9\n", 0, NumericStop::DigitLimit,
+         "line 3, value 6 (height 4 of 4) is 1e9; with ZND = 0 it must lie strictly between "
+         "-10000000 and 10000000 (at most 7 digits before the decimal point)"},
+        {"too small a grid", "1 5 1 2 3 4 5", 0, NumericStop::BadCount,
+         "XN = 1 and YN = 5 (the first two values): a grid needs at least 2 by 2 points"},
+        {"a byte order mark",
+         "\xEF\xBB\xBF"
+         "2 2 1 2 3 4",
+         0, NumericStop::None, ""},
+        {"a byte order mark on a line of its own", "\xEF\xBB\xBF\r\n2 2\r\n1 2 3 x", 0,
+         NumericStop::BadData, "line 3, value 6 (height 4 of 4): \"x\" is not a number"},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            NumericChecks checks;
+            checks.ZND = c.ZND;
+            const NumericThreads spread{threads, 1, 4};
+            const auto r = readNumeric(Source::file(dir.write("grid.dat", c.text)), checks, spread);
+            EXPECT_EQ(r.stop, c.stop);
+            EXPECT_EQ(r.detail, c.detail);
+            const auto inMemory = readNumeric(Source::bytes(c.text), checks, spread);
+            EXPECT_EQ(inMemory.detail, c.detail);
+        }
+    }
+    const auto bom = readNumeric(Source::bytes("\xEF\xBB\xBF"
+                                               "2 2 1 2 3 4"),
+                                 {});
+    EXPECT_EQ(bom.data.ZGrid, (std::vector<float>{1, 2, 3, 4}));
+    const auto missing = readNumeric(Source::file((dir.path() / "none.dat").string()), {});
+    EXPECT_EQ(missing.detail, "cannot be read: No such file or directory");
+}
+
 TEST(NumericData, CountsReachTheArraysBeforeAnyHeight) {
     test::TempDir dir;
     int calls = 0;

@@ -24,8 +24,8 @@ struct Sink : render::MessageSink {
     std::vector<std::string> shown;
     std::vector<std::pair<int, std::string>> skipped;
     void show(const model::Message& m) override { shown.push_back("[" + m.title + "] " + m.text); }
-    void graphSkipped(int slot, std::string_view reason) override {
-        skipped.emplace_back(slot, reason);
+    void graphSkipped(int slot, const model::Message& m) override {
+        skipped.emplace_back(slot, m.text);
     }
 };
 

@@ -31,8 +31,8 @@ class TextLog : public render::MessageSink {
     void show(const model::Message& message) override {
         texts.push_back(message.title + ": " + message.text);
     }
-    void graphSkipped(int slot, std::string_view reason) override {
-        texts.push_back(std::to_string(slot) + " skipped: " + std::string(reason));
+    void graphSkipped(int slot, const model::Message& m) override {
+        texts.push_back(std::to_string(slot) + " skipped: " + m.text);
     }
     std::vector<std::string> texts;
 };

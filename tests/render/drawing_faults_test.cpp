@@ -41,7 +41,7 @@ struct Notes : MessageSink {
     std::vector<model::Message> shown;
     std::vector<std::string> skipped;
     void show(const model::Message& m) override { shown.push_back(m); }
-    void graphSkipped(int, std::string_view reason) override { skipped.emplace_back(reason); }
+    void graphSkipped(int, const model::Message& m) override { skipped.emplace_back(m.text); }
 };
 
 bool fontsRestored(const RecordingSurface& s) {
@@ -137,9 +137,16 @@ TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
             const PageResult result = drawPage(slots, t);
 
             std::vector<model::Message> expected;
-            for (const std::string& title : c.titles)
+            for (const std::string& title : c.titles) {
+                // A graph that ends early is the format file's sizes; a comment block, its file's.
+                const bool graph = title == " 1st Graph Data Error";
                 expected.push_back(
-                    {title, "データが不正です。ファイルを見直して下さい。描画を中断します。"});
+                    {title, "データが不正です。ファイルを見直して下さい。描画を中断します。",
+                     graph ? "slot A, format file: the graph cannot be drawn on this target: a "
+                             "size or an offset is beyond what it can hold, or the memory ran out"
+                           : "slot A, comment file: the comment block ends early: a row or the "
+                             "character size CmtSize does not fit what this target can draw"});
+            }
             if (rules.reports) {
                 EXPECT_EQ(notes.shown, expected);
             } else {

@@ -20,8 +20,8 @@ struct Messages : MessageSink {
     std::vector<model::Message> shown;
     std::vector<std::pair<int, std::string>> skipped;
     void show(const model::Message& m) override { shown.push_back(m); }
-    void graphSkipped(int slot, std::string_view reason) override {
-        skipped.emplace_back(slot, std::string(reason));
+    void graphSkipped(int slot, const model::Message& m) override {
+        skipped.emplace_back(slot, m.text);
     }
 };
 
@@ -131,7 +131,10 @@ TEST(PageRun, PageCheckAfterTheLastSlot) {
             ASSERT_EQ(page.messages.shown.size(), 1u);
             EXPECT_EQ(
                 page.messages.shown[0],
-                (model::Message{"Format Data Error", "ページを越えます。印刷はできません。"}));
+                (model::Message{"Format Data Error", "ページを越えます。印刷はできません。",
+                                "the page's graphs and comments reach 280.0 mm from the top of "
+                                "the page; a printed page holds 279 mm (make the boxes or offsets "
+                                "smaller, or move a slot to another page)"}));
         } else {
             EXPECT_TRUE(page.messages.shown.empty());
         }
@@ -152,35 +155,43 @@ TEST(PageRun, StopsShowTheirMessagesUnderTheSlotTitles) {
          "1 2 0 0",
          "4, 0, 0, 10",
          {" 3rd Graph Data Error",
-          "データ数が不正です。ファイルを見直して下さい。描画を中断します。"},
+          "データ数が不正です。ファイルを見直して下さい。描画を中断します。",
+          "slot C, numeric file: XN = 1 and YN = 2 (the first two values): a grid needs at least "
+          "2 by 2 points"},
          3},
         {"too long height",
          "2 2 0 1 2 100",
          "4, 6, 0, 1",
          {" 3rd Graph Data Error",
-          "Graph Data の値は整数部が (7-ZND) 桁以下にして下さい。描画を中断します。"},
+          "Graph Data の値は整数部が (7-ZND) 桁以下にして下さい。描画を中断します。",
+          "slot C, numeric file: line 1, value 6 (height 4 of 4) is 100; with ZND = 6 it must lie "
+          "strictly between -10 and 10 (at most 1 digit before the decimal point)"},
          3},
         {"one value short",
          "2 2 0 1 2",
          "4, 0, 0, 10",
-         {" 3rd Graph Data Error",
-          "データが不正です。ファイルを見直して下さい。描画を中断します。"},
+         {" 3rd Graph Data Error", "データが不正です。ファイルを見直して下さい。描画を中断します。",
+          "slot C, numeric file: the file ends after 3 of 4 heights (XN = 2, YN = 2)"},
          3},
         {"flat automatic range",
          "2 2 5 5 5 5",
          "4, 0, 0, 0",
-         {" 3rd Format Data Error", "ZMN は ZMX より小さく設定して下さい。描画を中断します。"},
+         {" 3rd Format Data Error", "ZMN は ZMX より小さく設定して下さい。描画を中断します。",
+          "slot C, format file, numeric file: every one of the 4 heights is 5, and ZMN = ZMX in "
+          "the format file asks for the range of the heights"},
          3},
         {"slot E has no title",
          "2 2 0 1 2",
          "4, 0, 0, 10",
-         {"", "データが不正です。ファイルを見直して下さい。描画を中断します。"},
+         {"", "データが不正です。ファイルを見直して下さい。描画を中断します。",
+          "slot E, numeric file: the file ends after 3 of 4 heights (XN = 2, YN = 2)"},
          5},
         {"allocation beyond 16 bits",
          "40 40 " + std::string(40 * 40 * 2, ' '),
          "4, 0, 0, 10",
-         {" 3rd Graph Data Error",
-          "データが不正です。ファイルを見直して下さい。描画を中断します。"},
+         {" 3rd Graph Data Error", "データが不正です。ファイルを見直して下さい。描画を中断します。",
+          "slot C, numeric file: a grid of XN = 40 by YN = 40 cannot be drawn: with the format "
+          "file's IPL its working arrays go beyond their 16-bit bounds or the memory left"},
          3,
          "0, 0, 1, 1000, 1"},
     };
@@ -232,14 +243,22 @@ TEST(PageRun, MessagesComeInFileOrderSlotBySlot) {
     page.slots[5].format = model::Source::bytes(f.text());
     page.slots[1].format = model::Source::file((page.dir.path() / "missing.dat").string());
     page.run();
+    const std::string missing = (page.dir.path() / "missing.dat").string();
     const std::vector<model::Message> expected{
-        {" 1st Format Data Error", "FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。"},
+        {" 1st Format Data Error", "FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。",
+         "slot A, format file: line 4, value 7 (FNT) is 2; it must be 0 (Mincho) or 1 (Gothic); "
+         "0 is used"},
         {" 1st Format Data Error",
-         "FYD は 0 以上，90 未満に設定して下さい。FYD=30 として描画を継続します。"},
-        {" 1st Format Data Error", "LWD は 1 以上に設定して下さい。LWD=1 として描画を継続します。"},
+         "FYD は 0 以上，90 未満に設定して下さい。FYD=30 として描画を継続します。",
+         "slot A, format file: line 6, value 2 (FYD) is 95; it must be at least 0 and below 90 "
+         "degrees; 30 is used"},
+        {" 1st Format Data Error", "LWD は 1 以上に設定して下さい。LWD=1 として描画を継続します。",
+         "slot A, format file: line 6, value 3 (LWD) is 0; it must be 1 or more; 1 is used"},
         {" 2nd Format Data Error",
-         "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。"},
-        {"", "IPL は 0 以上の整数から選んで下さい。IPL=0 として描画を継続します。"},
+         "書式データファイルを開けません。ファイルを見直して下さい。描画を中断します。",
+         "slot B, format file " + missing + ": cannot be read: No such file or directory"},
+        {"", "IPL は 0 以上の整数から選んで下さい。IPL=0 として描画を継続します。",
+         "slot F, format file: line 6, value 4 (IPL) is -1; it must be 0 or more; 0 is used"},
     };
     EXPECT_EQ(page.messages.shown, expected);
 }

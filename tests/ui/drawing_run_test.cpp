@@ -187,10 +187,22 @@ TEST_F(DrawingRunTest, MessagesAreBoxesInTheOrderOfTheRunThePageCheckLast) {
     EXPECT_EQ(m_dialogs.boxes[2].parent, form.canvasWindow());
     EXPECT_TRUE(m_dialogs.boxes[2].parentVisible);
     EXPECT_TRUE(form.canvasWindow()->page().result.overflow);
-    // A box about a file names it in its details; the page check concerns no file.
-    EXPECT_EQ(m_dialogs.boxes[0].details, "ファイル: " + q(m_start / "bad_a.dat"));
-    EXPECT_EQ(m_dialogs.boxes[1].details, "ファイル: " + q(m_start / "font_e.dat"));
-    EXPECT_EQ(m_dialogs.boxes[2].details, QString());
+    // A box about a file names it in its details, and what to fix in it; the page check
+    // concerns no file and tells how far the page reaches.
+    const QString a = q(m_start / "bad_a.dat");
+    const QString e = q(m_start / "font_e.dat");
+    EXPECT_EQ(m_dialogs.boxes[0].details,
+              "ファイル: " + a + "\nslot A, format file " + a +
+                  ": line 6, value 5 (LDR) is 5; it must be -2, -1, 1 or 2; 1 is used");
+    EXPECT_EQ(m_dialogs.boxes[1].details,
+              "ファイル: " + e + "\nslot E, format file " + e +
+                  ": line 4, value 7 (FNT) is 2; it must be 0 (Mincho) or 1 (Gothic); 0 is used");
+    EXPECT_TRUE(m_dialogs.boxes[2].details.startsWith(
+        QStringLiteral("the page's graphs and comments reach ")))
+        << m_dialogs.boxes[2].details.toStdString();
+    EXPECT_TRUE(m_dialogs.boxes[2].details.endsWith(
+        QStringLiteral(" mm from the top of the page; a printed page holds 279 mm (make the boxes "
+                       "or offsets smaller, or move a slot to another page)")));
 }
 
 TEST_F(DrawingRunTest, AStockFileThatCannotBeWrittenIsToldOnceAfterThePage) {
@@ -218,17 +230,24 @@ TEST(BoxMessages, AMessageAboutAFileNamesItInTheDetails) {
     BoxMessages messages(dialogs, nullptr);
     struct Case {
         std::string file;
+        std::string detail;
         QString details;
     };
     const Case cases[] = {
-        {"/data/slot e/5_temperature_z.dat", "ファイル: /data/slot e/5_temperature_z.dat"},
-        {"", ""},  // contents in memory: no file to name
+        {"/data/slot e/5_temperature_z.dat", "", "ファイル: /data/slot e/5_temperature_z.dat"},
+        {"", "", ""},  // contents in memory: no file to name
+        {"/d/e_z.dat", "slot E, numeric file /d/e_z.dat: the file ends after 3 of 4 heights",
+         "ファイル: /d/e_z.dat\nslot E, numeric file /d/e_z.dat: the file ends after 3 of 4 "
+         "heights"},
+        {"", "slot E, numeric file: the file ends after 3 of 4 heights",
+         "slot E, numeric file: the file ends after 3 of 4 heights"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         dialogs.boxes.clear();
-        messages.showAbout({"", "データが不正です。ファイルを見直して下さい。描画を中断します。"},
-                           c.file);
+        messages.showAbout(
+            {"", "データが不正です。ファイルを見直して下さい。描画を中断します。", c.detail},
+            c.file);
         ASSERT_EQ(dialogs.boxes.size(), 1u);
         EXPECT_EQ(dialogs.boxes[0].title, QString());
         EXPECT_EQ(dialogs.boxes[0].text,
