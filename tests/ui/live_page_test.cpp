@@ -245,7 +245,11 @@ TEST_F(LivePageTest, TheNewFilesMessagesAreShownAsTheDrawingRunShowsThem) {
     ASSERT_TRUE(waitForRedraw(redraws));
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
     EXPECT_EQ(m_dialogs.boxes[0].title, " 1st Format Data Error");
-    EXPECT_EQ(m_dialogs.boxes[0].details, "ファイル: " + test::q(path("1_hill.dat")));
+    const QString file = test::q(path("1_hill.dat"));
+    EXPECT_EQ(m_dialogs.boxes[0].details,
+              "ファイル: " + file + "\nslot A, format file " + file +
+                  ": line 6, value 1 (FXD) is 95; it must be at least 0 and below 90 degrees; 30 "
+                  "is used");
     EXPECT_EQ(m_dialogs.boxes[0].parent, m_window.get());
     EXPECT_EQ(picture(), pageOf(m_slots));
 }
