@@ -15,7 +15,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QtGlobal>
-#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -37,45 +37,9 @@ namespace {
 // The longest element: two numbers of up to 11 characters with their spaces, and "l\n".
 constexpr std::size_t kMaxElementBytes = 2 * 12 + 2;
 
-// "00" to "99": two digits at a time.
-constexpr auto kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-char* putPair(char* at, std::uint32_t pair) {
-    std::memcpy(at, kDigitPairs.data() + std::size_t{2} * pair, 2);
-    return at + 2;
-}
-
+// The number in decimal and a space after it, as the engine writes an integral coordinate.
 char* putNumber(char* at, std::int32_t value) {
-    std::uint32_t rest =
-        value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    if (value < 0) *at++ = '-';
-    // A page's coordinates have three or four digits.
-    if (rest < 10) {
-        *at++ = static_cast<char>('0' + rest);
-    } else if (rest < 100) {
-        at = putPair(at, rest);
-    } else if (rest < 1000) {
-        *at++ = static_cast<char>('0' + rest / 100);
-        at = putPair(at, rest % 100);
-    } else if (rest < 10000) {
-        at = putPair(at, rest / 100);
-        at = putPair(at, rest % 100);
-    } else {
-        char digits[10];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        while (count > 0) *at++ = digits[--count];
-    }
+    at = std::to_chars(at, at + 11, value).ptr;
     *at++ = ' ';
     return at;
 }
