@@ -28,7 +28,6 @@ void SplineScratch::size(std::int16_t xn, std::int16_t yn, std::int16_t ipl) {
     zeroed(m_step, m_k1);
     zeroed(m_diff, m_k1);
     zeroed(m_coef, 4 * m_k1);
-    zeroed(m_poly, m_k1 + 1);
 
     // What every line of the graph shares is worked out here, once: the knot table, the
     // spacings and the diagonal left by the elimination, which depend on the index alone.

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "surface/draw_surface.h"
-
 namespace karvo::render {
 
 /// Working storage of the spline and the mesh, sized once per graph for the larger grid
@@ -34,8 +32,6 @@ class SplineScratch {
     [[nodiscard]] float& coef(int row, int q) {
         return m_coef[static_cast<std::size_t>(row) * m_k1 + static_cast<std::size_t>(q)];
     }
-    /// PolyPts(0..K): the device points of one line with its two closing points.
-    [[nodiscard]] surface::DevPoint* polyPts() { return m_poly.data(); }
 
   private:
     [[nodiscard]] std::size_t index2(int i, int k) const {
@@ -46,7 +42,6 @@ class SplineScratch {
     std::size_t m_cols = 0;  // IPL + 2
     std::size_t m_k1 = 0;    // K + 1
     std::vector<float> m_knot, m_val, m_out, m_diag, m_step, m_diff, m_coef;
-    std::vector<surface::DevPoint> m_poly;
 };
 
 /// Number of resampled values of a line of n grid values: (n - 1)·(IPL + 1) + 1.
