@@ -1,5 +1,6 @@
-// The QGuiApplication that pictures, printers and the clipboard need, made once for the output
-// tests on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// The QGuiApplication that fonts, painters, pictures, printers and the clipboard need, made once
+// for the surface and output tests on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ class QtGuiEnvironment : public ::testing::Environment {
 
   private:
     int m_argc = 1;
-    char m_name[19] = "karvo_output_tests";
+    char m_name[12] = "karvo_tests";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QGuiApplication> m_app;
 };
