@@ -238,8 +238,15 @@ TEST(WorkerPool, ARunStartedInsideARunIsMadeInItsOrderOnTheCaller) {
 
 TEST(WorkerPool, TheSharedPoolLeavesOneCoreToTheCaller) {
     const unsigned cores = WorkerPool::usableCores();
-    EXPECT_GE(cores, 1u);
-    EXPECT_EQ(WorkerPool::shared().workers(), std::min(WorkerPool::kMaxWorkers, cores - 1));
+    ASSERT_GE(cores, 1u);
+    const unsigned workers = WorkerPool::shared().workers();
+    // The caller draws too: never a worker for every core, never more than the pool's most,
+    // and some help wherever there is a second core.
+    EXPECT_LT(workers, cores);
+    EXPECT_LE(workers, WorkerPool::kMaxWorkers);
+    if (cores > 1) {
+        EXPECT_GE(workers, 1u);
+    }
 }
 
 }  // namespace

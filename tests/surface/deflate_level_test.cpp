@@ -44,10 +44,17 @@ std::string noise(std::size_t bytes) {
 Bytef* bytes(std::string& s) { return reinterpret_cast<Bytef*>(s.data()); }
 const Bytef* bytes(const std::string& s) { return reinterpret_cast<const Bytef*>(s.data()); }
 
-// `input` deflated in one call with deflateInit2_, which the program leaves as zlib has it.
-std::string deflatedAt(const std::string& input, int level) {
+// How a stream is set up: through deflateInit2_, which the program leaves as zlib has it, or
+// through deflateInit, the call whose default the program sets.
+enum class SetUp { Init2, Init };
+
+// `input` deflated in one call on a stream set up as `setUp` says.
+std::string deflatedWith(SetUp setUp, const std::string& input, int level) {
     z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(setUp == SetUp::Init2
+                  ? deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY)
+                  : deflateInit(&z, level),
+              Z_OK);
     std::string out(deflateBound(&z, input.size()), '\0');
     z.next_in = const_cast<Bytef*>(bytes(input));
     z.avail_in = static_cast<uInt>(input.size());
@@ -59,19 +66,12 @@ std::string deflatedAt(const std::string& input, int level) {
     return out;
 }
 
-// `input` deflated through deflateInit, the call whose default the program sets.
+std::string deflatedAt(const std::string& input, int level) {
+    return deflatedWith(SetUp::Init2, input, level);
+}
+
 std::string deflatedByDefault(const std::string& input, int level) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit(&z, level), Z_OK);
-    std::string out(deflateBound(&z, input.size()), '\0');
-    z.next_in = const_cast<Bytef*>(bytes(input));
-    z.avail_in = static_cast<uInt>(input.size());
-    z.next_out = bytes(out);
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return deflatedWith(SetUp::Init, input, level);
 }
 
 // compress(), whose deflateInit inside zlib takes the program's default; empty when it fails.
