@@ -130,36 +130,63 @@ surface::Rgb hidingColor(const Target& t, surface::DrawSurface& surface) {
     return t.rules.hideInBackground ? surface.backgroundColor() : surface::kWhite;
 }
 
-// The samples of X line j (grid row YN + 1 - j, from ix = XN down) into SplVal of `s`, and
-// the line's points into pts[0..E+1]; returns E.
-int xLinePoints(const MeshContext& ctx, SplineScratch& s, const LineStyle& st, int j,
-                std::int16_t dir, surface::DevPoint* pts) {
+// A mesh line of one family, from its place in the other direction: its first point lies at
+// `base` + r · `span` (r from 0 at the first line to 1 at the last, of `lines` lines), and each
+// of its samples, (IPL + 1) steps per grid interval of `samples` values, moves it by `across`
+// over the steps. The X lines start on the far side and run towards the origin's; the Y lines
+// start on the origin's side and run away from it. Both are worked out in the same
+// single-precision operations.
+struct LineFamily {
+    int samples = 0, lines = 0;
+    float baseX = 0, baseY = 0, spanX = 0, spanY = 0, acrossX = 0, acrossY = 0;
+};
+
+LineFamily xFamily(const MeshContext& ctx) {
     const auto& g = ctx.geometry;
-    const auto& grid = ctx.grid;
-    const int xn = grid.XN, yn = grid.YN;
-    const float bax = g.FarX - g.XEndX, bay = g.FarY - g.XEndY;
-    const auto steps = static_cast<float>(mul16(xn - 1, s.ipl() + 1));
-    const float dx = -(g.XEndX - g.OrgX) / steps;
-    const float dy = -(g.XEndY - g.OrgY) / steps;
-    const int iy = yn + 1 - j;
-    for (int i = 1; i <= xn; ++i) s.val(i, 0) = grid.z(xn + 1 - i, iy);
-    const float r = static_cast<float>(j - 1) / static_cast<float>(yn - 1);
-    return linePoints(s, st, dir, g.FarX - r * bax, g.FarY - r * bay, dx, dy, pts);
+    // -(a - b) is exact: the same numbers as base − r · (a − b) and −(a − b) / steps.
+    return {ctx.grid.XN,
+            ctx.grid.YN,
+            g.FarX,
+            g.FarY,
+            -(g.FarX - g.XEndX),
+            -(g.FarY - g.XEndY),
+            -(g.XEndX - g.OrgX),
+            -(g.XEndY - g.OrgY)};
 }
 
-// The same for Y line ix.
+LineFamily yFamily(const MeshContext& ctx) {
+    const auto& g = ctx.geometry;
+    return {ctx.grid.YN,      ctx.grid.XN,      g.OrgX,           g.OrgY,
+            g.XEndX - g.OrgX, g.XEndY - g.OrgY, g.FarX - g.XEndX, g.FarY - g.XEndY};
+}
+
+// Line `index` (1-based) of `family`, whose samples are already in SplVal of `s`: its points
+// into pts[0..E+1]; returns E.
+int familyLinePoints(const LineFamily& family, SplineScratch& s, const LineStyle& st, int index,
+                     std::int16_t dir, surface::DevPoint* pts) {
+    const auto steps = static_cast<float>(mul16(family.samples - 1, s.ipl() + 1));
+    const float dx = family.acrossX / steps;
+    const float dy = family.acrossY / steps;
+    const float r = static_cast<float>(index - 1) / static_cast<float>(family.lines - 1);
+    return linePoints(s, st, dir, family.baseX + r * family.spanX, family.baseY + r * family.spanY,
+                      dx, dy, pts);
+}
+
+// X line j: the samples of grid row YN + 1 - j, from ix = XN down.
+int xLinePoints(const MeshContext& ctx, SplineScratch& s, const LineStyle& st, int j,
+                std::int16_t dir, surface::DevPoint* pts) {
+    const auto& grid = ctx.grid;
+    const int iy = grid.YN + 1 - j;
+    for (int i = 1; i <= grid.XN; ++i) s.val(i, 0) = grid.z(grid.XN + 1 - i, iy);
+    return familyLinePoints(xFamily(ctx), s, st, j, dir, pts);
+}
+
+// Y line ix: the samples of grid column ix, from iy = 1 up.
 int yLinePoints(const MeshContext& ctx, SplineScratch& s, const LineStyle& st, int ix,
                 std::int16_t dir, surface::DevPoint* pts) {
-    const auto& g = ctx.geometry;
     const auto& grid = ctx.grid;
-    const int xn = grid.XN, yn = grid.YN;
-    const float aox = g.XEndX - g.OrgX, aoy = g.XEndY - g.OrgY;
-    const auto steps = static_cast<float>(mul16(yn - 1, s.ipl() + 1));
-    const float dx = (g.FarX - g.XEndX) / steps;
-    const float dy = (g.FarY - g.XEndY) / steps;
-    for (int i = 1; i <= yn; ++i) s.val(i, 0) = grid.z(ix, i);
-    const float r = static_cast<float>(ix - 1) / static_cast<float>(xn - 1);
-    return linePoints(s, st, dir, g.OrgX + r * aox, g.OrgY + r * aoy, dx, dy, pts);
+    for (int i = 1; i <= grid.YN; ++i) s.val(i, 0) = grid.z(ix, i);
+    return familyLinePoints(yFamily(ctx), s, st, ix, dir, pts);
 }
 
 // The spline's working space of pool thread `thread`: the graph's own on the drawing thread
