@@ -50,6 +50,14 @@ void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::Tw
     page.result = render::drawPage(slots, t, beforeSlot);
 }
 
+void redrawScreenPicture(ScreenPage& page, const render::PageSlots& slots,
+                         render::TwipsPerPixel screen, render::MessageSink* messages) {
+    page.picture->image().fill(Qt::white);
+    const render::Target t =
+        render::screenTarget(screen, *page.picture, nullptr, messages, page.pixelRatio);
+    page.result = render::drawPage(slots, t);
+}
+
 render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
                              render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
                              surface::DrawSurface& screenPicture, render::MessageSink* messages,

@@ -48,6 +48,12 @@ void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::Tw
                     render::LineMode lines = render::LineMode::Painted,
                     render::NumericReadAhead* readAhead = nullptr);
 
+/// The page drawn again as the canvas window draws a page that follows its files or is
+/// turned: the page picture cleared to white and the slots drawn on it alone (the virtual
+/// canvas keeps what it holds), every check shown through `messages`.
+void redrawScreenPicture(ScreenPage& page, const render::PageSlots& slots,
+                         render::TwipsPerPixel screen, render::MessageSink* messages);
+
 /// The print run on `printer` (any surface in printer pixels), whose resolution gives
 /// `printerTpp` twips per pixel. Printer fonts are fitted to their width on
 /// `screenPicture`, the page picture. Shows no message; skipped graphs are noted to

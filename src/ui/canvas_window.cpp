@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QWheelEvent>
@@ -364,11 +365,8 @@ void CanvasWindow::redraw(render::MessageSink* messages) {
     // The page picture is drawn anew where it stands: the bars, and so the part of the page
     // shown, do not move.
     m_redrawing = true;
-    m_page.picture->image().fill(Qt::white);
     // The virtual canvas is not shown again: the mesh goes to the page picture alone.
-    const render::Target t =
-        render::screenTarget(m_screen, *m_page.picture, nullptr, messages, m_page.pixelRatio);
-    m_page.result = render::drawPage(m_slots, t);
+    output::redrawScreenPicture(m_page, m_slots, m_screen, messages);
     if (m_band.hasBand()) {
         const PixelRect p = bandPixels(
             {m_band.SelX1(), m_band.SelY1(), m_band.DragX(), m_band.DragY()}, m_devicePerMm);
@@ -380,7 +378,9 @@ void CanvasWindow::redraw(render::MessageSink* messages) {
 }
 
 void CanvasWindow::redrawFromFiles() {
-    if (m_redrawing) {
+    // A print looks at its events while it runs, and a drawing shows its message boxes: the
+    // page they use is drawn again once they are over.
+    if (m_redrawing || m_printing) {
         m_filesPending = true;
         return;
     }
@@ -390,6 +390,7 @@ void CanvasWindow::redrawFromFiles() {
         redraw(&messages);
         messages.showPageCheck(this);
     } while (m_filesPending);
+    if (m_turnPending) drawPendingTurn();
 }
 
 void CanvasWindow::setFollowSetting(store::FollowSetting* setting) {
@@ -475,15 +476,17 @@ void CanvasWindow::drawPendingTurn() {
     m_turnTimer.stop();
     std::array<std::optional<render::ViewAngles>, 6> drawn;
     for (std::size_t i = 0; i < m_slots.size(); ++i) drawn[i] = m_slots[i].angles;
-    if (m_redrawing) {
-        // Drawn when the drawing under way is over (a message box of it may be open).
-        m_turnTimer.start();
+    if (m_redrawing || m_printing) {
+        // Drawn when the work under way is over (a message box of it may be open).
+        m_turnPending = true;
         return;
     }
+    m_turnPending = false;
     if (drawn == m_drawnAngles) return;
     m_drawnAngles = drawn;
     // The files' messages were shown when the page was drawn from them.
     redraw(nullptr);
+    if (m_filesPending) redrawFromFiles();
 }
 
 void CanvasWindow::undoTurning() {
@@ -609,6 +612,12 @@ void CanvasWindow::print(QPrinter& printerRef) {
     m_Command1->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     output::PrintOutcome outcome;
+    m_printing = true;
+    const auto printed = qScopeGuard([this] {
+        m_printing = false;
+        if (m_filesPending) redrawFromFiles();
+        if (m_turnPending) drawPendingTurn();
+    });
     try {
         // Esc or closing the window stops the print; nothing else reaches the window meanwhile.
         CancelWatch watch({this, m_virtualWindow.get()});

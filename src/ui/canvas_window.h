@@ -283,7 +283,9 @@ class CanvasWindow : public QWidget {
     store::FollowSetting* m_followSetting = nullptr;
     bool m_follows = false;
     bool m_redrawing = false;
-    bool m_filesPending = false;  // the files changed while the page was being drawn
+    bool m_printing = false;
+    bool m_filesPending = false;  // the files changed while the page was drawn or printed
+    bool m_turnPending = false;   // new angles came while the page was drawn or printed
 
     QWidget* m_Picture1 = nullptr;
     QPushButton* m_Command1 = nullptr;
