@@ -199,8 +199,8 @@ void Horizon::visible(std::size_t k, const Frac& from, const Frac& to) {
     if (m_endAtVertex && !(pts.back() == b)) pts.push_back(b);
 }
 
-bool Horizon::add(std::span<const DevPoint> curve, RunList& runs, std::int32_t band) {
-    if (curve.empty()) return true;
+bool Horizon::takeCurve(std::span<const DevPoint> curve, std::int32_t band, bool& reversed,
+                        bool& banded) {
     m_curve.clear();
     for (const DevPoint& p : curve)
         if (m_curve.empty() || !(m_curve.back() == p)) m_curve.push_back(p);
@@ -211,10 +211,10 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs, std::int32_t b
         if (direction != 0 && step != direction) return false;
         direction = step;
     }
-    const bool reversed = direction < 0;
+    reversed = direction < 0;
     if (reversed) std::reverse(m_curve.begin(), m_curve.end());
     // The bands beside the ends are segments of their own that are never seen.
-    const bool banded = band > 0 && m_curve.size() > 1;
+    banded = band > 0 && m_curve.size() > 1;
     if (banded) {
         const DevPoint first = m_curve.front(), last = m_curve.back();
         constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
@@ -226,6 +226,134 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs, std::int32_t b
             {static_cast<std::int32_t>(std::min<std::int64_t>(last.x + std::int64_t{band}, kMost)),
              last.y});
     }
+    return true;
+}
+
+void Horizon::addPoint(RunList& runs) {
+    const DevPoint p = m_curve[0];
+    Frac h;
+    if (!heightAt(p.x, h) || compare(whole(-std::int64_t{p.y} + m_reach), h) > 0) {
+        runs.starts.push_back(runs.points.size());
+        runs.points.push_back(p);
+        runs.points.push_back(p);
+    }
+    m_newPosts.push_back({p.x, -std::int64_t{p.y}});
+}
+
+void Horizon::addWall(std::size_t k) {
+    const DevPoint a = m_curve[k], b = m_curve[k + 1];
+    const std::int64_t ua = -std::int64_t{a.y}, ub = -std::int64_t{b.y};
+    // A wall is seen where it rises above the outline at its column.
+    Frac h;
+    if (!heightAt(a.x, h)) {
+        visible(k, whole(ua), whole(ub));
+    } else {
+        h.n -= I128(m_reach) * h.d;
+        const int sa = compare(whole(ua), h), sb = compare(whole(ub), h);
+        if (sa > 0 && sb > 0)
+            visible(k, whole(ua), whole(ub));
+        else if (sa > 0)
+            visible(k, whole(ua), h);
+        else if (sb > 0)
+            visible(k, h, whole(ub));
+    }
+    m_newPosts.push_back({a.x, std::max(ua, ub)});
+}
+
+void Horizon::addSlope(std::size_t k, bool seeable, std::size_t& i) {
+    const DevPoint a = m_curve[k], b = m_curve[k + 1];
+    const std::int64_t ua = -std::int64_t{a.y}, ub = -std::int64_t{b.y};
+    const std::size_t count = m_pieces.size();
+    const Line s{a.x, ua, b.x, ub};
+    const Line raised{a.x, ua + m_reach, b.x, ub + m_reach};
+    const Frac xb = whole(b.x);
+    Frac x = whole(a.x);
+    while (compare(x, xb) < 0) {
+        while (i < count && compare(m_pieces[i].r, x) <= 0) ++i;
+        if (i < count && compare(m_pieces[i].l, x) <= 0) {
+            const Piece& h = m_pieces[i];
+            const Frac e = compare(h.r, xb) < 0 ? h.r : xb;
+            const Difference d = difference(s, h.line);
+            const int sx = signAt(d, x), se = signAt(d, e);
+            // Seen where above the outline lowered by the reach; touching it is not seen.
+            const Difference dv = m_reach == 0 ? d : difference(raised, h.line);
+            const int vx = m_reach == 0 ? sx : signAt(dv, x);
+            const int ve = m_reach == 0 ? se : signAt(dv, e);
+            if (!seeable) {
+                // A band beside an end covers without being seen.
+            } else if (vx >= 0 && ve >= 0 && (vx > 0 || ve > 0)) {
+                visible(k, x, e);
+            } else if (vx > 0) {
+                visible(k, x, crossing(dv));
+            } else if (ve > 0) {
+                visible(k, crossing(dv), e);
+            }
+            if (sx <= 0 && se <= 0) {
+                pushPiece(x, e, h.line);
+            } else if (sx >= 0 && se >= 0) {
+                pushPiece(x, e, s);
+            } else if (sx > 0) {
+                const Frac c = crossing(d);
+                pushPiece(x, c, s);
+                pushPiece(c, e, h.line);
+            } else {
+                const Frac c = crossing(d);
+                pushPiece(x, c, h.line);
+                pushPiece(c, e, s);
+            }
+            x = e;
+        } else {
+            // Nothing reaches here yet: the curve is seen.
+            const Frac e = i < count && compare(m_pieces[i].l, xb) < 0 ? m_pieces[i].l : xb;
+            if (seeable) visible(k, x, e);
+            pushPiece(x, e, s);
+            x = e;
+        }
+    }
+}
+
+void Horizon::mergePosts() {
+    if (m_newPosts.empty()) return;
+    std::sort(m_newPosts.begin(), m_newPosts.end(),
+              [](const Post& p, const Post& q) { return p.x < q.x; });
+    std::vector<Post> merged;
+    merged.reserve(m_posts.size() + m_newPosts.size());
+    std::size_t p = 0, q = 0;
+    while (p < m_posts.size() || q < m_newPosts.size()) {
+        Post next;
+        if (q == m_newPosts.size() || (p < m_posts.size() && m_posts[p].x <= m_newPosts[q].x))
+            next = m_posts[p++];
+        else
+            next = m_newPosts[q++];
+        if (!merged.empty() && merged.back().x == next.x)
+            merged.back().u = std::max(merged.back().u, next.u);
+        else
+            merged.push_back(next);
+    }
+    m_posts.swap(merged);
+}
+
+void Horizon::turnRunsRound(RunList& runs) const {
+    // Back to the curve's own order: the runs last to first, each turned round.
+    auto& starts = runs.starts;
+    auto& pts = runs.points;
+    const std::size_t first = m_firstRun == starts.size() ? pts.size() : starts[m_firstRun];
+    std::reverse(pts.begin() + static_cast<std::ptrdiff_t>(first), pts.end());
+    const std::size_t total = pts.size();
+    std::vector<std::size_t> lengths;
+    for (std::size_t r = m_firstRun; r < starts.size(); ++r)
+        lengths.push_back((r + 1 < starts.size() ? starts[r + 1] : total) - starts[r]);
+    std::size_t at = first;
+    for (std::size_t r = 0; r < lengths.size(); ++r) {
+        starts[m_firstRun + r] = at;
+        at += lengths[lengths.size() - 1 - r];
+    }
+}
+
+bool Horizon::add(std::span<const DevPoint> curve, RunList& runs, std::int32_t band) {
+    if (curve.empty()) return true;
+    bool reversed = false, banded = false;
+    if (!takeCurve(curve, band, reversed, banded)) return false;
 
     m_runs = &runs;
     m_firstRun = runs.size();
@@ -234,20 +362,9 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs, std::int32_t b
     m_next.clear();
     m_newPosts.clear();
     const std::size_t n = m_curve.size();
+    if (n == 1) addPoint(runs);
 
-    if (n == 1) {
-        const DevPoint p = m_curve[0];
-        Frac h;
-        if (!heightAt(p.x, h) || compare(whole(-std::int64_t{p.y} + m_reach), h) > 0) {
-            runs.starts.push_back(runs.points.size());
-            runs.points.push_back(p);
-            runs.points.push_back(p);
-        }
-        m_newPosts.push_back({p.x, -std::int64_t{p.y}});
-    }
-
-    const std::int64_t xmin = m_curve.front().x, xmax = m_curve.back().x;
-    const Frac fmin = whole(xmin), fmax = whole(xmax);
+    const Frac fmin = whole(m_curve.front().x), fmax = whole(m_curve.back().x);
     const std::size_t count = m_pieces.size();
     std::size_t i = 0;
     // Pieces left of the curve stay as they are.
@@ -256,76 +373,14 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs, std::int32_t b
         pushPiece(m_pieces[i].l, fmin, m_pieces[i].line);
 
     for (std::size_t k = 0; k + 1 < n; ++k) {
-        const DevPoint a = m_curve[k], b = m_curve[k + 1];
-        const bool seeable = !banded || (k > 0 && k + 2 < n);
-        const std::int64_t ua = -std::int64_t{a.y}, ub = -std::int64_t{b.y};
-        if (a.x == b.x) {
-            // A wall is seen where it rises above the outline at its column.
-            Frac h;
-            if (!heightAt(a.x, h)) {
-                visible(k, whole(ua), whole(ub));
-            } else {
-                h.n -= I128(m_reach) * h.d;
-                const int sa = compare(whole(ua), h), sb = compare(whole(ub), h);
-                if (sa > 0 && sb > 0)
-                    visible(k, whole(ua), whole(ub));
-                else if (sa > 0)
-                    visible(k, whole(ua), h);
-                else if (sb > 0)
-                    visible(k, h, whole(ub));
-            }
-            m_newPosts.push_back({a.x, std::max(ua, ub)});
-            continue;
-        }
-        const Line s{a.x, ua, b.x, ub};
-        const Line raised{a.x, ua + m_reach, b.x, ub + m_reach};
-        const Frac xb = whole(b.x);
-        Frac x = whole(a.x);
-        while (compare(x, xb) < 0) {
-            while (i < count && compare(m_pieces[i].r, x) <= 0) ++i;
-            if (i < count && compare(m_pieces[i].l, x) <= 0) {
-                const Piece& h = m_pieces[i];
-                const Frac e = compare(h.r, xb) < 0 ? h.r : xb;
-                const Difference d = difference(s, h.line);
-                const int sx = signAt(d, x), se = signAt(d, e);
-                // Seen where above the outline lowered by the reach; touching it is not seen.
-                const Difference dv = m_reach == 0 ? d : difference(raised, h.line);
-                const int vx = m_reach == 0 ? sx : signAt(dv, x);
-                const int ve = m_reach == 0 ? se : signAt(dv, e);
-                if (!seeable) {
-                    // A band beside an end covers without being seen.
-                } else if (vx >= 0 && ve >= 0 && (vx > 0 || ve > 0)) {
-                    visible(k, x, e);
-                } else if (vx > 0) {
-                    visible(k, x, crossing(dv));
-                } else if (ve > 0) {
-                    visible(k, crossing(dv), e);
-                }
-                if (sx <= 0 && se <= 0) {
-                    pushPiece(x, e, h.line);
-                } else if (sx >= 0 && se >= 0) {
-                    pushPiece(x, e, s);
-                } else if (sx > 0) {
-                    const Frac c = crossing(d);
-                    pushPiece(x, c, s);
-                    pushPiece(c, e, h.line);
-                } else {
-                    const Frac c = crossing(d);
-                    pushPiece(x, c, h.line);
-                    pushPiece(c, e, s);
-                }
-                x = e;
-            } else {
-                // Nothing reaches here yet: the curve is seen.
-                const Frac e = i < count && compare(m_pieces[i].l, xb) < 0 ? m_pieces[i].l : xb;
-                if (seeable) visible(k, x, e);
-                pushPiece(x, e, s);
-                x = e;
-            }
-        }
+        if (m_curve[k].x == m_curve[k + 1].x)
+            addWall(k);
+        else
+            addSlope(k, !banded || (k > 0 && k + 2 < n), i);
     }
     closeRun();
 
+    // Pieces right of the curve stay as they are.
     while (i < count && compare(m_pieces[i].r, fmax) <= 0) ++i;
     if (i < count && compare(m_pieces[i].l, fmax) < 0) {
         pushPiece(fmax, m_pieces[i].r, m_pieces[i].line);
@@ -333,43 +388,8 @@ bool Horizon::add(std::span<const DevPoint> curve, RunList& runs, std::int32_t b
     }
     m_next.insert(m_next.end(), m_pieces.begin() + static_cast<std::ptrdiff_t>(i), m_pieces.end());
     m_pieces.swap(m_next);
-
-    if (!m_newPosts.empty()) {
-        std::sort(m_newPosts.begin(), m_newPosts.end(),
-                  [](const Post& p, const Post& q) { return p.x < q.x; });
-        std::vector<Post> merged;
-        merged.reserve(m_posts.size() + m_newPosts.size());
-        std::size_t p = 0, q = 0;
-        while (p < m_posts.size() || q < m_newPosts.size()) {
-            Post next;
-            if (q == m_newPosts.size() || (p < m_posts.size() && m_posts[p].x <= m_newPosts[q].x))
-                next = m_posts[p++];
-            else
-                next = m_newPosts[q++];
-            if (!merged.empty() && merged.back().x == next.x)
-                merged.back().u = std::max(merged.back().u, next.u);
-            else
-                merged.push_back(next);
-        }
-        m_posts.swap(merged);
-    }
-
-    if (reversed) {
-        // Back to the curve's own order: the runs last to first, each turned round.
-        auto& starts = runs.starts;
-        auto& pts = runs.points;
-        const std::size_t first = m_firstRun == starts.size() ? pts.size() : starts[m_firstRun];
-        std::reverse(pts.begin() + static_cast<std::ptrdiff_t>(first), pts.end());
-        const std::size_t total = pts.size();
-        std::vector<std::size_t> lengths;
-        for (std::size_t r = m_firstRun; r < starts.size(); ++r)
-            lengths.push_back((r + 1 < starts.size() ? starts[r + 1] : total) - starts[r]);
-        std::size_t at = first;
-        for (std::size_t r = 0; r < lengths.size(); ++r) {
-            starts[m_firstRun + r] = at;
-            at += lengths[lengths.size() - 1 - r];
-        }
-    }
+    mergePosts();
+    if (reversed) turnRunsRound(runs);
     return true;
 }
 

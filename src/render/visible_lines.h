@@ -101,6 +101,21 @@ class Horizon {
         Frac at;
     };
 
+    // The steps of add. takeCurve keeps the curve left to right without repeated points, with
+    // the bands beside its ends; false when its x goes back and forth.
+    bool takeCurve(std::span<const surface::DevPoint> curve, std::int32_t band, bool& reversed,
+                   bool& banded);
+    // A curve of one point: seen as a dot where it lies above the outline.
+    void addPoint(RunList& runs);
+    // Segment k of the curve against the outline: a wall (one column), or a sloping segment
+    // walked across the pieces from piece `i` on (left where the segment ends).
+    void addWall(std::size_t k);
+    void addSlope(std::size_t k, bool seeable, std::size_t& i);
+    // The walls of the curve added into the outline's posts.
+    void mergePosts();
+    // The runs of a curve that was taken right to left, in its own order again.
+    void turnRunsRound(RunList& runs) const;
+
     void visible(std::size_t segment, const Frac& from, const Frac& to);
     void pushPiece(const Frac& l, const Frac& r, const Line& line);
     // The outline's height at column x: the largest of the limits from both sides and the
