@@ -60,20 +60,25 @@ class CanvasPicture : public PagePicture {
     // moves and the release arrive here even over the buttons and the scroll bars. A drag
     // with Ctrl that begins over a graph turns it; every other one is the band's.
     void mousePressEvent(QMouseEvent* event) override {
-        if (m_window.turning().dragging()) return;
+        // Other buttons pressed during a turning drag do nothing.
+        if (m_turnDrag) return;
         if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) &&
-            m_window.turnPress(mmX(event), mmY(event)))
+            m_window.turnPress(mmX(event), mmY(event))) {
+            m_turnDrag = true;
             return;
+        }
         m_window.Picture1_MouseDown(buttonFlags(event->button()), mmX(event), mmY(event));
     }
+    // The drag stays a turning one to its release, even when Esc has ended the turning.
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (m_window.turning().dragging()) return m_window.turnMove(mmX(event), mmY(event));
+        if (m_turnDrag) return m_window.turnMove(mmX(event), mmY(event));
         m_window.Picture1_MouseMove(buttonFlags(event->buttons()), mmX(event), mmY(event));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (m_window.turning().dragging()) {
-            if (event->button() == Qt::LeftButton) m_window.turnRelease(mmX(event), mmY(event));
-            return;
+        if (m_turnDrag) {
+            if (event->button() != Qt::LeftButton) return;
+            m_turnDrag = false;
+            return m_window.turnRelease(mmX(event), mmY(event));
         }
         m_window.Picture1_MouseUp(buttonFlags(event->button()), mmX(event), mmY(event));
     }
@@ -89,6 +94,7 @@ class CanvasPicture : public PagePicture {
 
     CanvasWindow& m_window;
     render::Factors m_pixelsPerMm;
+    bool m_turnDrag = false;
 };
 
 // The scroll bars' thumbs.
@@ -365,6 +371,7 @@ void CanvasWindow::redraw(render::MessageSink* messages) {
     // The page picture is drawn anew where it stands: the bars, and so the part of the page
     // shown, do not move.
     m_redrawing = true;
+    ++m_redraws;
     // The virtual canvas is not shown again: the mesh goes to the page picture alone.
     output::redrawScreenPicture(m_page, m_slots, m_screen, messages);
     if (m_band.hasBand()) {

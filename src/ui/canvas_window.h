@@ -160,6 +160,9 @@ class CanvasWindow : public QWidget {
     /// The watch over the page's files.
     [[nodiscard]] FileFollower& fileFollower() { return *m_follower; }
 
+    /// How many times the page has been drawn again (redrawFromFiles, and for new angles).
+    [[nodiscard]] int redraws() const { return m_redraws; }
+
     /// The angles the graphs are shown at.
     [[nodiscard]] const PageTurning& turning() const { return m_turning; }
     /// Ctrl + left button pressed at (`x`, `y`) page millimetres: over a graph whose format
@@ -283,6 +286,7 @@ class CanvasWindow : public QWidget {
     store::FollowSetting* m_followSetting = nullptr;
     bool m_follows = false;
     bool m_redrawing = false;
+    int m_redraws = 0;
     bool m_printing = false;
     bool m_filesPending = false;  // the files changed while the page was drawn or printed
     bool m_turnPending = false;   // new angles came while the page was drawn or printed

@@ -288,6 +288,18 @@ TEST_F(LivePageTest, CtrlDragTurnsTheGraphUndoAndEscBringTheFilesPageBack) {
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     EXPECT_EQ(back.count(), 1);
 
+    // Esc in the middle of a drag ends the turning; the rest of the drag draws nothing.
+    mouse(QEvent::MouseButtonPress, {150, 200}, Qt::LeftButton, Qt::LeftButton,
+          Qt::ControlModifier);
+    mouse(QEvent::MouseMove, {190, 230}, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    mouse(QEvent::MouseMove, {220, 260}, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    mouse(QEvent::MouseButtonRelease, {220, 260}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_FALSE(m_window->turning().turned());
+    EXPECT_FALSE(m_window->band().hasBand());
+    EXPECT_EQ(picture(), first);
+    EXPECT_EQ(back.count(), 1);
+
     // Without Ctrl, or off the graphs, a drag is the band's as before.
     ctrlDrag({{150, 1100}, {300, 1110}});
     EXPECT_FALSE(m_window->turning().turned());
@@ -295,21 +307,22 @@ TEST_F(LivePageTest, CtrlDragTurnsTheGraphUndoAndEscBringTheFilesPageBack) {
 }
 
 TEST_F(LivePageTest, MovesDrawOnlyTheNewestAnglesWhenTheWindowIsFree) {
-    QWidget* p = m_window->picture();
     mouse(QEvent::MouseButtonPress, {150, 200}, Qt::LeftButton, Qt::LeftButton,
           Qt::ControlModifier);
     // Many moves before the window is free: none of them is drawn on its own.
     for (int x = 151; x < 250; ++x)
         mouse(QEvent::MouseMove, {x, 200}, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
-    const QImage before = picture().copy();
-    EXPECT_EQ(m_window->page().picture->image(), before) << "nothing drawn yet";
+    EXPECT_EQ(m_window->redraws(), 0) << "nothing drawn before the window is free";
     QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->redraws(), 1);
     render::PageSlots turned = m_slots;
     turned[0].angles = m_window->turning().shown()[0];
     EXPECT_EQ(picture(), pageOf(turned));
-    (void)p;
+    // The release at the angles drawn draws nothing more.
     mouse(QEvent::MouseButtonRelease, {249, 200}, Qt::LeftButton, Qt::NoButton,
           Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->redraws(), 1);
 }
 
 TEST_F(LivePageTest, ExportsTakeTheShownAngles) {
