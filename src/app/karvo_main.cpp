@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/file_replacement.h"
+#include "model/memory_shortage.h"
 #include "store/follow_setting.h"
 #include "store/size_setting.h"
 #include "store/stock_files.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     // Ended by a signal while a file of its own is being written, the program takes that
     // file's unfinished copy with it.
     karvo::model::removeUnfinishedFilesOnSignals();
+    // Running out of memory is a message box after which the windows go on.
+    karvo::model::prepareForMemoryShortage();
     QApplication app(argc, argv);
     // Names the user's folder of the stock files: ~/.local/share/karvo.
     QApplication::setApplicationName(QStringLiteral("karvo"));

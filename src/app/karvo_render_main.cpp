@@ -9,13 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "model/file_replacement.h"
+#include "model/memory_shortage.h"
 #include "output/page_files.h"
 #include "render/page_run.h"
 #include "render/page_scale.h"
@@ -94,6 +97,14 @@ karvo.txt (share/karvo under the install prefix); the manual page: man karvo-ren
 )";
 
 using output::PageFileKind;
+
+// The end of a run that memory, or the threads it could not start, cut short.
+constexpr std::string_view kNoMemory = "there is not enough memory for the page";
+
+// The address space that the font database's start needs, with room to spare: fontconfig
+// reading its caches took under 1 MiB at its peak with Debian's fonts (it dies, not fails,
+// when an allocation of its own fails, so it only starts with this room left).
+constexpr std::size_t kFontDatabaseRoom = std::size_t{16} << 20;
 
 // A build with the address sanitizer checks for leaks when the process ends normally.
 #if defined(__SANITIZE_ADDRESS__)
@@ -311,9 +322,15 @@ int run(int argc, char** argv) {
     const bool vector = page.kind == PageFileKind::Pdf || page.kind == PageFileKind::Svg;
     page.lines =
         options.lines.value_or(vector ? render::LineMode::Visible : render::LineMode::Painted);
-    // The first slots' heights are read while the toolkit and its fonts start.
-    render::NumericReadAhead readAhead(options.slots);
-    page.readAhead = &readAhead;
+    // Under a limit of address space, fontconfig, which does not survive running out of
+    // memory, is started alone and only with room for it; otherwise the first slots'
+    // heights are read while the toolkit and its fonts start.
+    const bool limited = model::addressSpaceLeft().has_value();
+    std::optional<render::NumericReadAhead> readAhead;
+    if (!limited) {
+        readAhead.emplace(options.slots);
+        page.readAhead = &*readAhead;
+    }
 
     // The renderer never opens a window, whatever platform the environment names (a desktop
     // session sets one; xcb without a display or an unknown name would end the run), and
@@ -339,9 +356,23 @@ int run(int argc, char** argv) {
             return !s.format.empty() || !s.numeric.empty() || !s.comment.empty();
         });
     std::jthread fontDatabase;
-    if (drawsText)
-        fontDatabase = std::jthread(
-            [] { static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho"))); });
+    if (drawsText && limited) {
+        const std::optional<std::size_t> left = model::addressSpaceLeft();
+        if (left && *left < kFontDatabaseRoom) throw std::bad_alloc();
+        static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho")));
+    } else if (drawsText) {
+        try {
+            fontDatabase = std::jthread(
+                [] { static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho"))); });
+        } catch (const std::system_error&) {
+            // No thread: the first text makes the database.
+        }
+    }
+
+    if (limited) {
+        readAhead.emplace(options.slots);
+        page.readAhead = &*readAhead;
+    }
 
     StderrMessages messages;
     const auto error = output::writePageFile(options.output, options.slots, page, &messages);
@@ -368,10 +399,17 @@ int main(int argc, char** argv) {
     // A run ended by a signal takes the page file it was writing with it; a reader of
     // standard output that goes away makes a failed write, told as such.
     karvo::model::removeUnfinishedFilesOnSignals();
+    karvo::model::prepareForMemoryShortage();
     std::signal(SIGPIPE, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const RunEnd& end) {
         return end.status;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "karvo-render: " << kNoMemory << '\n';
+        return 2;
+    } catch (const std::system_error&) {
+        std::cerr << "karvo-render: " << kNoMemory << '\n';
+        return 2;
     }
 }

@@ -110,6 +110,12 @@ inline constexpr std::string_view kStockErrorText =
     "ファイルの選択を保存できませんでした（stock1.txt〜stock3.txt）。\n"
     "描画はそのまま行いました。次に起動したときには、この選択は復元されません。";
 
+/// A drawing run, a print or a copy that ran out of memory: what it was making is given up.
+inline constexpr std::string_view kNoMemoryTitle = "Memory Error";
+inline constexpr std::string_view kNoMemoryText =
+    "メモリが足りないため、中断しました。ほかのプログラムを閉じるか、小さなデータでやり直して下さ"
+    "い。";
+
 /// The title of both boxes about the setting file.
 inline constexpr std::string_view kSettingErrorTitle = "Setting Error";
 /// A canvas size that could not be stored, before the reason.

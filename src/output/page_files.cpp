@@ -44,6 +44,11 @@ struct PageNotWritten {
 
 [[noreturn]] void notWritten(std::string reason) { throw PageNotWritten{std::move(reason)}; }
 
+// zlib fails only for want of memory: the encoder's writes never fail (a failed write ends
+// the page by itself).
+constexpr auto kNoMemoryForPng =
+    "there is not enough memory for the page: the PNG could not be encoded";
+
 // The placeable header and the header before a metafile's records.
 constexpr std::size_t kWmfHeadBytes = 40;
 
@@ -175,7 +180,7 @@ void encodeOrEnd(model::FileReplacement& file, const PngRows& rows) {
         writeOrEnd(file, piece.data(), piece.size());
         return true;
     });
-    if (!written) notWritten("the PNG could not be encoded");
+    if (!written) notWritten(kNoMemoryForPng);
 }
 
 // Plays the recorded calls of `calls` on `target`.
@@ -269,7 +274,7 @@ void writePng(model::FileReplacement& file, const render::PageSlots& slots,
             writeOrEnd(file, piece.data(), piece.size());
             return true;
         });
-        if (!written) notWritten("the PNG could not be encoded");
+        if (!written) notWritten(kNoMemoryForPng);
     };
     drawPngImage(slots, o, messages, [&](const QImage& drawn) {
         if (!o.pictureOfSelection) {

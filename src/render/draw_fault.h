@@ -1,7 +1,6 @@
 // What ends a graph or a comment block while it is drawn, and the one place that catches it.
 #pragma once
 
-#include <new>
 #include <stdexcept>
 
 #include "surface/draw_surface.h"
@@ -16,9 +15,10 @@ class DrawFault : public std::runtime_error {
 };
 
 /// Runs `draw` and tells whether it ran to its end. It ends early on what the drawing cannot
-/// go on with: a DrawFault of the drawers, a surface::SurfaceError of the surface, or memory
-/// running out; what was drawn before stays. The drawing run guards its graphs and comment
-/// blocks here and nowhere else.
+/// go on with: a DrawFault of the drawers or a surface::SurfaceError of the surface; what was
+/// drawn before stays. The drawing run guards its graphs and comment blocks here and nowhere
+/// else. Memory running out is no fault of the data: std::bad_alloc goes on up and ends the
+/// whole run, which says so.
 template <class Draw>
 [[nodiscard]] bool drawnToTheEnd(Draw&& draw) {
     try {
@@ -26,7 +26,6 @@ template <class Draw>
         return true;
     } catch (const DrawFault&) {
     } catch (const surface::SurfaceError&) {
-    } catch (const std::bad_alloc&) {
     }
     return false;
 }

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <new>
+#include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -127,8 +129,13 @@ struct WorkerPool::Run {
 };
 
 WorkerPool::WorkerPool(unsigned workers) {
-    m_threads.reserve(workers);
-    for (unsigned t = 1; t <= workers; ++t) m_threads.emplace_back([this, t] { work(t); });
+    // The workers are a speed-up: a thread that cannot be started leaves the run to fewer.
+    try {
+        m_threads.reserve(workers);
+        for (unsigned t = 1; t <= workers; ++t) m_threads.emplace_back([this, t] { work(t); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 WorkerPool::~WorkerPool() {

@@ -8,7 +8,9 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,19 @@ void QtPrinterSurface::paintLine(std::span<const DevPoint> points, std::string_v
 detail::PrinterTarget::PrinterTarget(std::unique_ptr<QPrinter> owned, QPrinter& printer)
     : m_ownedPrinter(std::move(owned)), m_printer(printer) {
     m_devicePainter.begin(&m_printer);
+}
+
+detail::PrinterTarget::~PrinterTarget() {
+    if (!m_devicePainter.isActive()) return;
+    // The page given up (its drawing ran out of memory, say) still ends its document, and
+    // Qt's ending writes and compresses the whole page. A destructor must not throw: when
+    // that ending cannot have its memory, the engine is made inactive, so that the painter's
+    // own destructor does not end it again.
+    try {
+        m_devicePainter.end();
+    } catch (const std::bad_alloc&) {
+        if (QPaintEngine* engine = m_devicePainter.paintEngine()) engine->setActive(false);
+    }
 }
 
 QtPrinterSurface::QtPrinterSurface(std::unique_ptr<QPrinter> owned, QPrinter& printer)

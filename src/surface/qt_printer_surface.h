@@ -19,6 +19,11 @@ namespace detail {
 /// The printer and its painter, built before the QtPainterSurface that draws with them.
 struct PrinterTarget {
     PrinterTarget(std::unique_ptr<QPrinter> owned, QPrinter& printer);
+    /// Ends a document that was not finished; when memory runs out while the page is written
+    /// then, the painter is let go without its ending.
+    ~PrinterTarget();
+    PrinterTarget(const PrinterTarget&) = delete;
+    PrinterTarget& operator=(const PrinterTarget&) = delete;
     std::unique_ptr<QPrinter> m_ownedPrinter;
     QPrinter& m_printer;
     QPainter m_devicePainter;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "japanese/cp932.h"
@@ -497,7 +498,14 @@ void SvgStream::end() {
 }
 
 SvgStreamThread::SvgStreamThread(DevPoint origin, DevPoint extent, SvgWriter write, SvgLines lines)
-    : m_stream(origin, extent, std::move(write), lines), m_thread([this] { run(); }) {}
+    : m_stream(origin, extent, std::move(write), lines) {
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread left: the pieces are played as they come, on the caller's thread.
+        m_alone = true;
+    }
+}
 
 SvgStreamThread::~SvgStreamThread() {
     {
@@ -510,6 +518,11 @@ SvgStreamThread::~SvgStreamThread() {
 }
 
 void SvgStreamThread::play(std::span<const std::uint8_t> records) {
+    if (m_alone) {
+        if (m_ended) throw std::logic_error("the SVG was ended");
+        m_stream.play(records);
+        return;
+    }
     std::vector<std::uint8_t> piece;
     {
         std::unique_lock lock(m_mutex);
@@ -530,6 +543,12 @@ void SvgStreamThread::play(std::span<const std::uint8_t> records) {
 }
 
 void SvgStreamThread::end() {
+    if (m_alone) {
+        if (m_ended) throw std::logic_error("the SVG was ended");
+        m_ended = true;
+        m_stream.end();
+        return;
+    }
     {
         const std::lock_guard lock(m_mutex);
         if (m_ended) throw std::logic_error("the SVG was ended");

@@ -102,7 +102,8 @@ class SvgStream {
 /// returns, so that the recording goes on while its document is made and written; `write`
 /// runs on that thread only. The document is SvgStream's, byte for byte. At most
 /// kPiecesAhead pieces wait to be played. A fault of the playing or of `write` is thrown again
-/// by the next play() and by end(); nothing is played or written after it.
+/// by the next play() and by end(); nothing is played or written after it. When no thread
+/// can be started, play() plays the records itself.
 class SvgStreamThread {
   public:
     /// Pieces handed over and not played yet, at most.
@@ -136,6 +137,7 @@ class SvgStreamThread {
     std::vector<std::vector<std::uint8_t>> m_spare;  // played pieces' room, used again
     bool m_noMore = false;                           // end() or the destructor was called
     bool m_ended = false;
+    bool m_alone = false;  // no thread could be started: played by the caller
     std::exception_ptr m_fault;
     std::thread m_thread;
 };

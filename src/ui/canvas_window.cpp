@@ -22,10 +22,12 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "japanese/faces.h"
 #include "model/format_angles.h"
 #include "model/format_data.h"
+#include "model/memory_shortage.h"
 #include "model/messages.h"
 #include "output/page_files.h"
 #include "output/window_picture.h"
@@ -635,6 +637,11 @@ void CanvasWindow::print(QPrinter& printerRef) {
         m_Command1->setText(caption);
         m_printCancelled = true;
         return;
+    } catch (const std::bad_alloc&) {
+        QGuiApplication::restoreOverrideCursor();
+        m_Command1->setText(caption);
+        showNoMemory();
+        return;
     }
     m_printCancelled = false;
     QGuiApplication::restoreOverrideCursor();
@@ -651,13 +658,28 @@ void CanvasWindow::Command5_Click() {
     m_Command5->setText(QString::fromUtf8(kWorkingCaption));
     m_Command5->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    const output::Metafile metafile = output::recordMetafile(
-        m_slots, m_band.selection(), m_scale.twipsPerPixel(), *m_page.virtualCanvas);
-    m_MetaPict = output::metaPictOf(metafile.window);
-    output::SetMetaFileData(*QGuiApplication::clipboard(), metafile,
-                            output::windowPicture(pictureWithoutBand(), metafile.window, m_device));
+    try {
+        const output::Metafile metafile = output::recordMetafile(
+            m_slots, m_band.selection(), m_scale.twipsPerPixel(), *m_page.virtualCanvas);
+        m_MetaPict = output::metaPictOf(metafile.window);
+        output::SetMetaFileData(
+            *QGuiApplication::clipboard(), metafile,
+            output::windowPicture(pictureWithoutBand(), metafile.window, m_device));
+    } catch (const std::bad_alloc&) {
+        // The clipboard keeps what it held.
+        m_Command5->setText(QStringLiteral("MetaFile"));
+        QGuiApplication::restoreOverrideCursor();
+        showNoMemory();
+        return;
+    }
     m_Command5->setText(QStringLiteral("MetaFile"));
     QGuiApplication::restoreOverrideCursor();
+}
+
+void CanvasWindow::showNoMemory() {
+    model::renewMemoryReserve();
+    m_dialogs.warning(this, QString::fromUtf8(model::text::kNoMemoryTitle),
+                      QString::fromUtf8(model::text::kNoMemoryText));
 }
 
 void CanvasWindow::Command4_Click() {

@@ -246,6 +246,8 @@ class CanvasWindow : public QWidget {
   private:
     void addKeys();
     void print(QPrinter& printer);
+    // Tells that a print or a copy ran out of memory and was given up.
+    void showNoMemory();
     void invert(const std::vector<BandRect>& rects);
     void eraseBand();
     // A copy of the page picture without the band.

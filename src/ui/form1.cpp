@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,9 +15,11 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QUrl>
+#include <new>
 #include <string>
 
 #include "japanese/faces.h"
+#include "model/memory_shortage.h"
 #include "model/messages.h"
 #include "surface/qt_fonts.h"
 #include "ui/canvas_sizes.h"
@@ -387,7 +390,19 @@ void Form1::drawClicked() {
     request.canvasTop = m_CanvasTop;
     request.follow = m_options.follow;
     if (m_canvas) m_canvas.release()->deleteLater();
-    m_canvas = runDrawing(*this, request, m_view, m_stocks, dialogs(), m_scale);
+    try {
+        m_canvas = runDrawing(*this, request, m_view, m_stocks, dialogs(), m_scale);
+    } catch (const std::bad_alloc&) {
+        // The run's windows went with it and the stock files stay as they were: the main
+        // window goes on, with the selection it had.
+        while (QGuiApplication::overrideCursor() != nullptr)
+            QGuiApplication::restoreOverrideCursor();
+        model::renewMemoryReserve();
+        show();
+        dialogs().warning(this, QString::fromUtf8(model::text::kNoMemoryTitle),
+                          QString::fromUtf8(model::text::kNoMemoryText));
+        return;
+    }
     connect(m_canvas.get(), &CanvasWindow::backRequested, this, &Form1::canvasBack);
     connect(m_canvas.get(), &CanvasWindow::exitRequested, this, &Form1::exitRequested);
 }

@@ -39,15 +39,20 @@ struct RenderProcess {
     int status = -1;            ///< its exit status once finished; -1 when killed by a signal
 };
 
+/// The address space a page must keep within.
+inline constexpr unsigned long long kPageAddressSpace = 2147483648ULL;
+
 /// Starts karvo-render with `args` under the limits (prlimit and timeout), standard output to
-/// /dev/null and standard error to `err`. The status of a run that hits the time limit is
-/// 124, of one killed by a signal 128 + the signal.
+/// /dev/null and standard error to `err`; `addressSpace` bytes instead of kPageAddressSpace
+/// when given. The status of a run that hits the time limit is 124, of one killed by a signal
+/// 128 + the signal.
 inline RenderProcess startRender(const std::vector<std::string>& args,
-                                 const std::filesystem::path& err) {
+                                 const std::filesystem::path& err,
+                                 unsigned long long addressSpace = kPageAddressSpace) {
     RenderProcess run;
     run.err = err;
     std::vector<std::string> all;
-    if (!kSanitizedBuild) all = {"prlimit", "--as=2147483648"};
+    if (!kSanitizedBuild) all = {"prlimit", "--as=" + std::to_string(addressSpace)};
     all.insert(all.end(), {"timeout", kSanitizedBuild ? "60" : "10", KARVO_RENDER_EXE});
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
