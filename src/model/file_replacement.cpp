@@ -94,11 +94,55 @@ constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 // A new file's pages go to the disk in steps of this size while it is written.
 constexpr std::uint64_t kWritebackBytes = std::uint64_t{4} << 20;
 
+// A name for the new file beside `name` that no file has yet: hidden, with six random letters.
+std::string newName(const std::string& name, std::random_device& random) {
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string out = "." + name + ".";
+    for (int i = 0; i < 6; ++i) out += kLetters[random() % (sizeof kLetters - 1)];
+    return out + ".new";
+}
+
 }  // namespace
 
-FileReplacement::FileReplacement(std::string path, LinkRule rule, FileAccess access)
+OpenFolder::OpenFolder(std::string path) : m_path(std::move(path)) {
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_fd >= 0) return;
+    const int e = errno;
+    struct stat st {};
+    if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        m_error = "it is a link";
+    else if (e == ENOTDIR)
+        m_error = "it is not a folder";
+    else
+        m_error = reasonOf(e);
+}
+
+OpenFolder::~OpenFolder() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+FileReplacement::FileReplacement(std::string path, LinkRule rule, FileAccess access, NewFile kind)
     : m_path(std::move(path)) {
-    open(rule, access);
+    open(rule, access, kind);
+}
+
+FileReplacement::FileReplacement(const OpenFolder& folder, const std::string& name)
+    : m_path(folder.path() + "/" + name), m_target(m_path), m_name(name) {
+    if (!folder.ok()) {
+        m_error = folder.error();
+        return;
+    }
+    m_folderFd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
+    if (m_folderFd < 0) {
+        fail("", errno);
+        return;
+    }
+    struct stat st {};
+    if (::fstatat(m_folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+        m_error = "it is a folder";
+        return;
+    }
+    create(FileAccess::Private, NewFile::Unnamed, nullptr);
 }
 
 FileReplacement FileReplacement::toStandardOutput() {
@@ -116,16 +160,20 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : m_path(std::move(other.m_path)),
       m_target(std::move(other.m_target)),
       m_temp(std::move(other.m_temp)),
+      m_name(std::move(other.m_name)),
       m_error(std::move(other.m_error)),
       m_buffer(std::move(other.m_buffer)),
       m_written(other.m_written),
       m_writtenBack(other.m_writtenBack),
       m_fd(other.m_fd),
+      m_folderFd(other.m_folderFd),
+      m_unnamed(other.m_unnamed),
       m_slot(other.m_slot),
       m_direct(other.m_direct),
       m_ownsFd(other.m_ownsFd),
       m_done(other.m_done) {
     other.m_fd = -1;
+    other.m_folderFd = -1;
     other.m_slot = -1;
     other.m_temp.clear();
     other.m_done = true;
@@ -140,10 +188,31 @@ void FileReplacement::fail(std::string_view step, int error) {
     m_error = step.empty() ? reasonOf(error) : std::string(step) + ": " + reasonOf(error);
 }
 
-void FileReplacement::open(LinkRule rule, FileAccess access) {
+void FileReplacement::openDirect() {
+    // A FIFO or device the user named is written into as it is. It is opened now, before any
+    // drawing, and without waiting: a FIFO nobody reads is an error, not a hang.
+    m_direct = true;
+    m_fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        if (errno == ENXIO) {
+            m_error = "no program reads from it";
+            return;
+        }
+        return fail("", errno);
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+void FileReplacement::open(LinkRule rule, FileAccess access, NewFile kind) {
     // The file that gets the new content: for a named file, the end of its chain of links.
     m_target = m_path;
     struct stat st {};
+    if (rule == LinkRule::FollowNamed && ::stat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISDIR(st.st_mode)) {
+        // A pipe, FIFO or device, also when named by a link the kernel resolves itself
+        // (/dev/stdout is /proc/self/fd/1, which names "pipe:[...]" in a pipeline).
+        return openDirect();
+    }
     bool exists = false;
     for (int hops = 0;; ++hops) {
         if (::lstat(m_target.c_str(), &st) != 0) {
@@ -164,55 +233,84 @@ void FileReplacement::open(LinkRule rule, FileAccess access) {
         m_error = "it is a folder";
         return;
     }
-    if (exists && !S_ISREG(st.st_mode) && rule == LinkRule::FollowNamed) {
-        // A FIFO or device the user named is written into as it is. It is opened now, before
-        // any drawing, and without waiting: a FIFO nobody reads is an error, not a hang.
-        m_direct = true;
-        m_fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (m_fd < 0) {
-            if (errno == ENXIO) {
-                m_error = "no program reads from it";
-                return;
-            }
-            return fail("", errno);
-        }
-        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-        return;
-    }
+    if (exists && !S_ISREG(st.st_mode) && rule == LinkRule::FollowNamed) return openDirect();
 
     const std::string folder = folderOf(m_target);
-    struct stat folderStat {};
-    if (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
+    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be written into and not read is opened for its names only.
+    if (m_folderFd < 0 && errno == EACCES)
+        m_folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0) {
         m_error = "its folder does not exist";
         return;
     }
+    m_name = nameOf(m_target);
+    create(access, kind, exists ? &st : nullptr);
+}
+
+void FileReplacement::create(FileAccess access, NewFile kind, const struct stat* replaced) {
     const mode_t mode = access == FileAccess::Private ? 0600 : 0666;
-    std::random_device random;
-    const std::string stem = folder + "/." + nameOf(m_target) + ".";
-    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // The new file is made and named for the signal handler in one step that no ending
-    // signal can come between.
-    const EndingSignalsHeld held;
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        std::string name = stem;
-        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-        name += ".new";
-        // Never through a link planted at the new name, never over another file.
-        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (kind == NewFile::Unnamed) {
+        // Nothing to remove if the process is killed: the file has no name until it is whole.
+        m_fd = ::openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd >= 0) {
-            m_temp = name;
-        } else if (errno != EEXIST) {
+            m_unnamed = true;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
             return fail("cannot create a file beside it", errno);
         }
     }
-    if (m_fd < 0) return fail("cannot create a file beside it", EEXIST);
-    m_slot = takePlace(m_temp);
+    if (m_fd < 0) {
+        // A file system without unnamed files: a named one, removed on failure and by the
+        // ending signals. It is made and named for the signal handler in one step that no
+        // ending signal can come between.
+        std::random_device random;
+        const std::string folder = folderOf(m_target);
+        const EndingSignalsHeld held;
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            const std::string name = newName(m_name, random);
+            // Never through a link planted at the new name, never over another file.
+            m_fd = ::openat(m_folderFd, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (m_fd >= 0) {
+                m_temp = folder + "/" + name;
+            } else if (errno != EEXIST) {
+                return fail("cannot create a file beside it", errno);
+            }
+        }
+        if (m_fd < 0) return fail("cannot create a file beside it", EEXIST);
+        m_slot = takePlace(m_temp);
+    }
     // The umask may take more than the group's and others' bits; the program's own files are
     // always readable and writable by their user. A replaced page keeps its permissions.
     if (access == FileAccess::Private)
         ::fchmod(m_fd, 0600);
-    else if (exists && S_ISREG(st.st_mode))
-        ::fchmod(m_fd, st.st_mode & 07777);
+    else if (replaced != nullptr && S_ISREG(replaced->st_mode))
+        ::fchmod(m_fd, replaced->st_mode & 07777);
+}
+
+// Gives the unnamed new file a hidden name beside the target, from which it is renamed over
+// the target (a link cannot replace a file).
+bool FileReplacement::linkUnnamed() {
+    std::random_device random;
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = newName(m_name, random);
+        int linked = ::linkat(AT_FDCWD, self.c_str(), m_folderFd, name.c_str(), AT_SYMLINK_FOLLOW);
+        // Without /proc: by the descriptor itself, which needs a privilege.
+        if (linked != 0 && errno == ENOENT)
+            linked = ::linkat(m_fd, "", m_folderFd, name.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            m_temp = folderOf(m_target) + "/" + name;
+            m_slot = takePlace(m_temp);
+            return true;
+        }
+        if (errno != EEXIST) {
+            fail("cannot name the new file beside it", errno);
+            return false;
+        }
+    }
+    fail("cannot name the new file beside it", EEXIST);
+    return false;
 }
 
 bool FileReplacement::flushBuffer() {
@@ -301,16 +399,20 @@ bool FileReplacement::commit() {
         m_fd = -1;
         return ok();
     }
-    if (::close(m_fd) != 0) fail("", errno);
-    if (!ok()) {
-        cancel();
-        return false;
-    }
-    m_fd = -1;
     {
-        // Renamed and forgotten by the signal handler in one step.
+        // Named (an unnamed file), renamed and forgotten by the signal handler in one step.
         const EndingSignalsHeld held;
-        if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        if (m_unnamed && !linkUnnamed()) {
+            cancel();
+            return false;
+        }
+        if (::close(m_fd) != 0) fail("", errno);
+        m_fd = -1;
+        if (!ok()) {
+            cancel();
+            return false;
+        }
+        if (::renameat(m_folderFd, nameOf(m_temp).c_str(), m_folderFd, m_name.c_str()) != 0) {
             fail("", errno);
             cancel();
             return false;
@@ -321,11 +423,9 @@ bool FileReplacement::commit() {
         m_done = true;
     }
     // The rename itself on the disk; a file system that cannot say so is no failure.
-    const int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    ::fsync(m_folderFd);
+    ::close(m_folderFd);
+    m_folderFd = -1;
     return true;
 }
 
@@ -338,10 +438,17 @@ void FileReplacement::cancel() {
 void FileReplacement::closeAndRemove() {
     if (m_fd >= 0 && m_ownsFd) ::close(m_fd);
     m_fd = -1;
-    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    if (!m_temp.empty()) {
+        if (m_folderFd >= 0)
+            ::unlinkat(m_folderFd, nameOf(m_temp).c_str(), 0);
+        else
+            ::unlink(m_temp.c_str());
+    }
     m_temp.clear();
     givePlaceBack(m_slot);
     m_slot = -1;
+    if (m_folderFd >= 0) ::close(m_folderFd);
+    m_folderFd = -1;
 }
 
 std::string makePrivateFolder(const std::string& folder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,41 @@ enum class LinkRule {
     ReplaceOwn,
 };
 
+/// How the new file beside the target is made.
+enum class NewFile {
+    /// Without a name (O_TMPFILE), linked in under the target's name only when complete: a
+    /// process killed meanwhile leaves nothing. A named file where the file system cannot.
+    Unnamed,
+    /// A hidden file with a name of its own (for a writer that opens files by their names;
+    /// see newFilePath), removed when the write fails or an ending signal comes.
+    Named,
+};
+
+/// A folder held open, in which files are opened and replaced by their names: what stands
+/// at the folder's path afterwards (a link put there) changes nothing.
+class OpenFolder {
+  public:
+    /// Opens the folder at `path`; the path itself must not be a link (the folders above it
+    /// may). See error().
+    explicit OpenFolder(std::string path);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    /// Empty when open; else why not, in English ("it is a link", "it is not a folder", ...).
+    [[nodiscard]] const std::string& error() const { return m_error; }
+    [[nodiscard]] bool ok() const { return m_fd >= 0; }
+    /// The folder's descriptor, -1 when it is not open.
+    [[nodiscard]] int fd() const { return m_fd; }
+    /// The path given.
+    [[nodiscard]] const std::string& path() const { return m_path; }
+
+  private:
+    std::string m_path;
+    std::string m_error;
+    int m_fd = -1;
+};
+
 /// The permissions of the file written.
 enum class FileAccess {
     /// 0666 less the umask for a new file; a replaced file keeps its own.
@@ -35,7 +71,11 @@ enum class FileAccess {
 class FileReplacement {
   public:
     /// Opens the new file for `path`; "-" is not special here (see toStandardOutput).
-    FileReplacement(std::string path, LinkRule rule, FileAccess access);
+    FileReplacement(std::string path, LinkRule rule, FileAccess access,
+                    NewFile kind = NewFile::Unnamed);
+    /// Opens the new file for the program's own file `name` in `folder` (LinkRule::ReplaceOwn,
+    /// FileAccess::Private, an unnamed new file); path() is the folder's path and the name.
+    FileReplacement(const OpenFolder& folder, const std::string& name);
     /// A replacement that writes straight to standard output.
     [[nodiscard]] static FileReplacement toStandardOutput();
     ~FileReplacement();
@@ -52,8 +92,9 @@ class FileReplacement {
     /// The path given.
     [[nodiscard]] const std::string& path() const { return m_path; }
 
-    /// The new file beside the target, for a writer that opens files by their names only;
-    /// empty when the output is written straight into.
+    /// The new file beside the target, for a writer that opens files by their names only
+    /// (NewFile::Named); empty when the output is written straight into or the new file has
+    /// no name.
     [[nodiscard]] const std::string& newFilePath() const { return m_temp; }
 
     /// True when the output is written straight into (standard output, a FIFO, a device):
@@ -85,7 +126,12 @@ class FileReplacement {
 
   private:
     FileReplacement() = default;
-    void open(LinkRule rule, FileAccess access);
+    void open(LinkRule rule, FileAccess access, NewFile kind);
+    void openDirect();
+    // Makes the new file in m_folderFd beside m_name, with the permissions of `access`;
+    // `replaced` is the target's state when it exists.
+    void create(FileAccess access, NewFile kind, const struct stat* replaced);
+    bool linkUnnamed();
     bool flushBuffer();
     void startWriteback();
     void fail(std::string_view step, int error);
@@ -93,13 +139,16 @@ class FileReplacement {
 
     std::string m_path;
     std::string m_target;  // the file replaced: the path, or the final target of its links
-    std::string m_temp;    // the new file beside the target; empty when written straight into
+    std::string m_temp;    // the new file's path when it has one; empty when written straight into
+    std::string m_name;    // the target's name in m_folderFd
     std::string m_error;
     std::string m_buffer;
     std::uint64_t m_written = 0;      // bytes appended so far, the buffered ones included
     std::uint64_t m_writtenBack = 0;  // bytes handed to the disk's writeback so far
     int m_fd = -1;
-    int m_slot = -1;  // its place among the files removed on a signal
+    int m_folderFd = -1;     // the target's folder
+    bool m_unnamed = false;  // the new file has no name until commit() links it in
+    int m_slot = -1;         // its place among the files removed on a signal
     bool m_direct = false;
     bool m_ownsFd = true;
     bool m_done = false;

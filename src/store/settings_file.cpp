@@ -47,8 +47,9 @@ std::optional<QString> writeSettings(QSettings& settings,
     const std::string folderError =
         model::makePrivateFolder(QFileInfo(path).absolutePath().toStdString());
     if (!folderError.empty()) return failed(folderError);
+    // QSettings writes by name: the new file has one.
     model::FileReplacement file(path.toStdString(), model::LinkRule::ReplaceOwn,
-                                model::FileAccess::Private);
+                                model::FileAccess::Private, model::NewFile::Named);
     if (!file.ok()) return failed(file.error());
     QSettings::Status written = QSettings::NoError;
     {

@@ -142,6 +142,23 @@ TEST_F(OutputFiles, StandardOutputTakesThePageOfTheFormatGiven) {
     }
 }
 
+// /dev/stdout in a pipeline names the pipe through /proc (its link reads "pipe:[...]"): the
+// page is written into the pipe, as into a FIFO.
+TEST_F(OutputFiles, DevStdoutInAPipelineGetsThePage) {
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        const fs::path got = m_dir.path() / (std::string("got.") + kind);
+        const fs::path status = m_dir.path() / "status", err = m_dir.path() / "err";
+        const std::string cmd = "cd '" KARVO_SOURCE_DIR "/examples' && { '" KARVO_RENDER_EXE
+                                "' -o /dev/stdout --format " +
+                                std::string(kind) + " " + exampleSlots() + " 2>" + quoted(err) +
+                                "; echo $? >" + quoted(status) + "; } | cat >" + quoted(got);
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(readAll(status), "0\n") << readAll(err);
+        expectPage(kind, readAll(got));
+    }
+}
+
 // A metafile on standard output is kept on the disk until its head is known: in the temporary
 // folder the environment names, and an error when that cannot be had.
 TEST_F(OutputFiles, AMetafileOnStandardOutputWaitsInTheTemporaryFolder) {
@@ -323,17 +340,41 @@ std::string heavySlots(const TempDir& dir) {
     return slots;
 }
 
-// SIGTERM or SIGINT while the page is drawn: the run ends as the signal says, the old page is
-// whole and no new file is left beside it.
+// The process that `timeout` (started by prlimit as `pid`) runs: karvo-render; -1 until it
+// runs.
+pid_t renderChild(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    pid_t child = -1;
+    children >> child;
+    return children ? child : -1;
+}
+
+// True when process `pid` holds open a new file without a name in `folder` (its link reads
+// "FOLDER/#INODE (deleted)"), or a hidden new file there.
+bool holdsNewFileIn(pid_t pid, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : fs::directory_iterator(fds, ec)) {
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (target.starts_with(folder.string() + "/#") ||
+            target.starts_with(folder.string() + "/."))
+            return true;
+    }
+    return false;
+}
+
+// SIGTERM, SIGINT or SIGKILL while the page is drawn: the run ends as the signal says, the old
+// page is whole and no new file is left beside it, not even by a kill that nothing can catch.
 TEST(OutputSignals, AnEndedRunLeavesTheOldPageAndNothingBeside) {
     TempDir data;
     const std::string slots = heavySlots(data);
     std::vector<std::string> args;
     std::istringstream words(slots);
     for (std::string w; words >> w;) args.push_back(w);
-    for (const int sig : {SIGTERM, SIGINT}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGKILL}) {
         for (const char* kind : kKinds) {
-            SCOPED_TRACE(std::string(kind) + (sig == SIGTERM ? " SIGTERM" : " SIGINT"));
+            SCOPED_TRACE(std::string(kind) + " " + strsignal(sig));
             // A folder of its own inside the test's (a second TempDir of the same test would
             // have the same name and take the data away).
             const fs::path out = data.path() / (std::string(kind) + "-" + std::to_string(sig));
@@ -346,14 +387,17 @@ TEST(OutputSignals, AnEndedRunLeavesTheOldPageAndNothingBeside) {
             auto run = karvo::test::startRender(all, data.path() / "err");
             ASSERT_GT(run.pid, 0);
             // The new file is made before the page is drawn: the signal comes while it is.
+            pid_t render = -1;
             bool seen = false;
             for (int i = 0; i < 20000 && !seen; ++i) {
-                seen = namesIn(out).size() > 1;
+                if (render < 0) render = renderChild(run.pid);
+                seen = render > 0 && holdsNewFileIn(render, out);
                 if (!seen) ::usleep(500);
             }
             EXPECT_TRUE(seen) << "no new file beside the page";
-            // The run is under `timeout`, which passes the signal on to karvo-render.
-            ::kill(run.pid, sig);
+            // The run is under `timeout`, which passes SIGTERM and SIGINT on to karvo-render;
+            // SIGKILL goes to karvo-render itself.
+            ::kill(sig == SIGKILL && render > 0 ? render : run.pid, sig);
             int raw = 0;
             ASSERT_EQ(::waitpid(run.pid, &raw, 0), run.pid);
             // timeout ends with 128 + the signal of its child, or by the same signal.

@@ -49,26 +49,71 @@ bool writeWhole(const std::string& path, LinkRule rule, FileAccess access, const
     return done;
 }
 
+// The new file has no name while it is written (nothing for a killed process to leave), or a
+// hidden one beside the target when a writer needs a name.
 TEST(FileReplacement, ANewFileTakesThePlaceOfTheOldOneWhole) {
-    test::TempDir dir;
-    const std::string path = dir.write("page.svg", "old");
-    FileReplacement f(path, LinkRule::FollowNamed, FileAccess::UserFile);
-    ASSERT_TRUE(f.ok()) << f.error();
-    // More than one buffer's worth, in pieces of every size.
-    std::string expected;
-    for (int i = 0; i < 5000; ++i) {
-        const std::string piece(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
-        expected += piece;
-        ASSERT_TRUE(f.write(piece));
+    struct Case {
+        const char* name;
+        NewFile kind;
+        std::size_t namesWhileWritten;
+    };
+    const Case cases[] = {
+        {"unnamed", NewFile::Unnamed, 1},
+        {"named", NewFile::Named, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.write("page.svg", "old");
+        FileReplacement f(path, LinkRule::FollowNamed, FileAccess::UserFile, c.kind);
+        ASSERT_TRUE(f.ok()) << f.error();
+        EXPECT_EQ(f.newFilePath().empty(), c.kind == NewFile::Unnamed);
+        // More than one buffer's worth, in pieces of every size.
+        std::string expected;
+        for (int i = 0; i < 5000; ++i) {
+            const std::string piece(static_cast<std::size_t>(i % 97),
+                                    static_cast<char>('a' + i % 26));
+            expected += piece;
+            ASSERT_TRUE(f.write(piece));
+        }
+        const std::string large(200000, 'z');
+        expected += large;
+        ASSERT_TRUE(f.write(large));
+        EXPECT_EQ(bytesOf(path), "old") << "the old file stays until the commit";
+        EXPECT_EQ(namesIn(dir.path()).size(), c.namesWhileWritten);
+        ASSERT_TRUE(f.commit()) << f.error();
+        EXPECT_EQ(bytesOf(path), expected);
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"page.svg"});
     }
-    const std::string large(200000, 'z');
-    expected += large;
-    ASSERT_TRUE(f.write(large));
-    EXPECT_EQ(bytesOf(path), "old") << "the old file stays until the commit";
-    EXPECT_EQ(namesIn(dir.path()).size(), 2U) << "the new file is beside it";
-    ASSERT_TRUE(f.commit()) << f.error();
-    EXPECT_EQ(bytesOf(path), expected);
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"page.svg"});
+}
+
+// The program's own file in a folder held open: written in that folder even when a link
+// takes the folder's name meanwhile, and never in a folder whose own name is a link.
+TEST(FileReplacement, AnOpenFolderIsWrittenInWhateverTakesItsName) {
+    test::TempDir dir;
+    const fs::path own = dir.path() / "own";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directory(own);
+    fs::create_directory(elsewhere);
+    {
+        const OpenFolder folder(own.string());
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        fs::rename(own, dir.path() / "moved");
+        fs::create_directory_symlink(elsewhere, own);
+        FileReplacement f(folder, "stock1.txt");
+        ASSERT_TRUE(f.ok()) << f.error();
+        EXPECT_EQ(f.path(), own.string() + "/stock1.txt");
+        ASSERT_TRUE(f.write("line\r\n"));
+        ASSERT_TRUE(f.commit()) << f.error();
+    }
+    EXPECT_EQ(bytesOf(dir.path() / "moved" / "stock1.txt"), "line\r\n");
+    EXPECT_TRUE(namesIn(elsewhere).empty());
+    const OpenFolder link(own.string());
+    EXPECT_FALSE(link.ok());
+    EXPECT_EQ(link.error(), "it is a link");
+    FileReplacement f(link, "stock1.txt");
+    EXPECT_EQ(f.error(), "it is a link");
+    EXPECT_TRUE(namesIn(elsewhere).empty());
 }
 
 // A head known only at the end is written over its room: after the buffer has gone to the file
