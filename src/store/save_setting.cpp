@@ -1,7 +1,5 @@
-// The last save folder and type in QSettings.
+// The last save folder and type in the settings file.
 #include "store/save_setting.h"
-
-#include "store/settings_file.h"
 
 namespace karvo::store {
 
@@ -10,12 +8,10 @@ constexpr auto kFolderKey = "save/folder";
 constexpr auto kTypeKey = "save/type";
 }  // namespace
 
-SaveSetting::SaveSetting()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("tqrkvo"))) {}
+SaveSetting::SaveSetting() : m_settings(std::make_unique<SettingsFile>()) {}
 
 SaveSetting::SaveSetting(const QString& iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<SettingsFile>(iniFile)) {}
 
 SaveSetting::~SaveSetting() = default;
 
@@ -26,8 +22,8 @@ QString SaveSetting::folder() const {
 QString SaveSetting::type() const { return m_settings->value(QLatin1String(kTypeKey)).toString(); }
 
 std::optional<QString> SaveSetting::store(const QString& folder, const QString& type) {
-    return writeSettings(*m_settings,
-                         {{QLatin1String(kFolderKey), folder}, {QLatin1String(kTypeKey), type}});
+    return m_settings->write(
+        {{QLatin1String(kFolderKey), folder}, {QLatin1String(kTypeKey), type}});
 }
 
 }  // namespace karvo::store

@@ -2,10 +2,11 @@
 // program's other settings (organisation "tqrkvo", group "save", keys "folder" and "type").
 #pragma once
 
-#include <QSettings>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "store/settings_file.h"
 
 namespace karvo::store {
 
@@ -30,7 +31,7 @@ class SaveSetting {
     [[nodiscard]] std::optional<QString> store(const QString& folder, const QString& type);
 
   private:
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
 };
 
 }  // namespace karvo::store

@@ -1,7 +1,5 @@
-// The canvas size letter in QSettings, written beside the settings file and renamed over it.
+// The canvas size letter in the settings file.
 #include "store/size_setting.h"
-
-#include "store/settings_file.h"
 
 namespace karvo::store {
 
@@ -9,12 +7,10 @@ namespace {
 constexpr auto kKey = "cnvs/frmsize";
 }
 
-SizeSetting::SizeSetting()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("tqrkvo"))) {}
+SizeSetting::SizeSetting() : m_settings(std::make_unique<SettingsFile>()) {}
 
 SizeSetting::SizeSetting(const QString& iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<SettingsFile>(iniFile)) {}
 
 SizeSetting::~SizeSetting() = default;
 
@@ -23,7 +19,7 @@ QString SizeSetting::read() const {
 }
 
 std::optional<QString> SizeSetting::store(const QString& letter) {
-    return writeSettings(*m_settings, {{QLatin1String(kKey), letter}});
+    return m_settings->write({{QLatin1String(kKey), letter}});
 }
 
 }  // namespace karvo::store

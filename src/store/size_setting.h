@@ -2,17 +2,19 @@
 // (organisation "tqrkvo", group "cnvs", key "frmsize").
 #pragma once
 
-#include <QSettings>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "store/settings_file.h"
 
 namespace karvo::store {
 
 /// The stored canvas size letter.
 class SizeSetting {
   public:
-    /// The user's own settings store (~/.config/tqrkvo.conf on Linux).
+    /// The user's own settings store (~/.config/tqrkvo.conf on Linux), read as SettingsFile
+    /// reads it: a name that is not a small regular file is taken for nothing stored.
     SizeSetting();
     /// A settings file of its own, in INI format (for tests and tools).
     explicit SizeSetting(const QString& iniFile);
@@ -30,7 +32,7 @@ class SizeSetting {
     [[nodiscard]] std::optional<QString> store(const QString& letter);
 
   private:
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
 };
 
 }  // namespace karvo::store

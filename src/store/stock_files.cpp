@@ -1,11 +1,16 @@
 // Reading and writing the three stock files: nine lines each, UTF-8, CR LF after every line.
 #include "store/stock_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArrayView>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "model/file_replacement.h"
@@ -17,19 +22,29 @@ namespace {
 
 QString fileName(int number) { return QStringLiteral("stock%1.txt").arg(number); }
 
-// The bytes of the file at `path` up to the end of its ninth line, and never more than
-// `maxBytes`; none when it cannot be opened or read.
-std::optional<std::string> readHead(const QString& path, std::size_t maxBytes) {
-    const auto reader = model::openInputFile(path.toStdString(), nullptr);
-    if (!reader) return std::nullopt;
-    std::string bytes;
-    char buffer[1 << 16];
-    while (bytes.size() < maxBytes && model::leadingLines(bytes, 9).size() == bytes.size()) {
-        const auto n = reader->read(buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
-        if (!n) return std::nullopt;
-        if (*n == 0) break;
-        bytes.append(buffer, *n);
+// The bytes of file `name` in `folder` up to the end of its ninth line, and never more than
+// `maxBytes`; none when it cannot be opened or read, or is not a regular file: a link, a FIFO
+// or a device at its name is opened without following it and without waiting, and refused.
+std::optional<std::string> readHead(const model::OpenFolder& folder, const QString& name,
+                                    std::size_t maxBytes) {
+    if (!folder.ok()) return std::nullopt;
+    const int fd = ::openat(folder.fd(), name.toStdString().c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes.emplace();
+        char buffer[1 << 16];
+        while (bytes->size() < maxBytes && model::leadingLines(*bytes, 9).size() == bytes->size()) {
+            const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes->size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) bytes.reset();
+            if (n <= 0) break;
+            bytes->append(buffer, static_cast<std::size_t>(n));
+        }
     }
+    ::close(fd);
     return bytes;
 }
 
@@ -39,15 +54,23 @@ StockWriter::StockWriter(const QString& folder,
                          const std::array<BrowserHead, kStockFileCount>& heads) {
     // The folder and the files are the user's alone; a link or anything else planted at a
     // file's name is replaced, never followed.
-    const std::string why = model::makePrivateFolder(QDir::cleanPath(folder).toStdString());
+    const std::string clean = QDir::cleanPath(folder).toStdString();
+    const std::string why = model::makePrivateFolder(clean);
     if (!why.empty()) {
         fail(QStringLiteral("フォルダを作れません: %1").arg(QString::fromStdString(why)));
         return;
     }
+    // The folder itself is never followed when it is a link: the files are written in the
+    // folder opened here, whatever takes its name meanwhile.
+    const model::OpenFolder open(clean);
+    if (!open.ok()) {
+        fail(QStringLiteral("%1: %2").arg(QString::fromStdString(clean),
+                                          QString::fromStdString(open.error())));
+        return;
+    }
     for (int i = 0; i < kStockFileCount; ++i) {
         const QString path = QDir(folder).filePath(fileName(i + 1));
-        auto file = std::make_unique<model::FileReplacement>(
-            path.toStdString(), model::LinkRule::ReplaceOwn, model::FileAccess::Private);
+        auto file = std::make_unique<model::FileReplacement>(open, fileName(i + 1).toStdString());
         if (!file->ok()) {
             fail(QStringLiteral("%1: %2").arg(path, QString::fromStdString(file->error())));
             continue;
@@ -124,7 +147,10 @@ std::optional<StockFile> StockFiles::read(int number) const {
     // is no value the program wrote, and it ends the reading there, so a file of any size
     // costs at most nine such lines.
     constexpr std::size_t kLines = 9;
-    const std::optional<std::string> bytes = readHead(path(number), kLines * (kStockLineBytes + 2));
+    // A folder that is a link is not the program's: its files are not read.
+    const model::OpenFolder folder(QDir::cleanPath(m_folder).toStdString());
+    const std::optional<std::string> bytes =
+        readHead(folder, fileName(number), kLines * (kStockLineBytes + 2));
     if (!bytes || bytes->empty()) return std::nullopt;
     // The lines kept decide the encoding, so that a line cut short cannot change it.
     std::size_t kept = 0;

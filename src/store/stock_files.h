@@ -38,7 +38,9 @@ inline constexpr int kStockFileCount = 3;
 /// Writes the three stock files of one drawing run. Each file is written beside its final
 /// name and renamed over it by finish(), so a failed run leaves the last good files in place.
 /// The folder is made private to the user (0700), the files are the user's alone (0600), and
-/// a link or any other file planted at their names is replaced, never followed.
+/// a link or any other file planted at their names is replaced, never followed; a folder whose
+/// own name is a link is refused ("FOLDER: it is a link"), and the files are written in the
+/// folder opened at the start, whatever takes its name meanwhile.
 /// Failures are remembered, never thrown: the drawing goes on whatever happens here.
 class StockWriter {
   public:
@@ -85,7 +87,9 @@ class StockFiles {
     /// Full path of stock file `number` (1 to 3).
     [[nodiscard]] QString path(int number) const;
 
-    /// Stock file `number` (1 to 3). None when it is missing, unreadable or empty. UTF-8 or,
+    /// Stock file `number` (1 to 3). None when it is missing, unreadable or empty, when it is
+    /// not a regular file (a link, a FIFO or a device at its name is never followed or waited
+    /// on) or when the folder's own name is a link. UTF-8 or,
     /// for a file written on Windows, CP932 (decided by the lines read); CR LF, LF and CR
     /// line ends. Only the first nine lines are read, and only up to a line longer than
     /// kStockLineBytes, so a file of any size reads at once.

@@ -2,17 +2,24 @@
 // names: a link to a file of the test, to a device, to nothing, or a FIFO is replaced by the
 // new file and its target left byte for byte as it was. The folder the program makes is the
 // user's alone (0700) and so are its files (0600), whatever the umask.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QString>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "store/settings_file.h"
 #include "store/size_setting.h"
 #include "store/stock_files.h"
 #include "support/temp_files.h"
@@ -96,8 +103,6 @@ TEST(PlantedLinks, TheStockFilesReplaceWhatIsPlantedAndTouchNothingElse) {
 TEST(PlantedLinks, TheSettingReplacesWhatIsPlantedAndTouchesNothingElse) {
     const std::string own = "[cnvs]\nfrmsize=g\n";
     for (const Planted& p : kPlanted) {
-        // A FIFO is read by QSettings when the store is opened, before any writing.
-        if (std::string(p.name) == "a FIFO") continue;
         SCOPED_TRACE(p.name);
         test::TempDir dir;
         const fs::path ownFile = dir.path() / "other.conf";
@@ -121,6 +126,94 @@ TEST(PlantedLinks, TheSettingReplacesWhatIsPlantedAndTouchesNothingElse) {
         names.erase("tqrkvo.conf.hop");
         EXPECT_EQ(names, std::set<std::string>{"tqrkvo.conf"});
     }
+}
+
+// Stands ready to write `text` into the FIFO at `path` for whoever opens it to read and waits
+// for it: a reader that waits gets the text at once, instead of hanging the test, and reads
+// it, which the test then sees. A reader that does not wait gets nothing.
+class FifoWriter {
+  public:
+    FifoWriter(fs::path path, std::string text)
+        : m_thread([this, path = std::move(path), text = std::move(text)] {
+              while (!m_stop.load()) {
+                  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      static_cast<void>(::write(fd, text.data(), text.size()));
+                      ::close(fd);
+                  }
+                  ::usleep(1000);
+              }
+          }) {
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~FifoWriter() {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// What stands at the setting's name or at a stock file's is read only when it is a small
+// regular file of its own: a link to a good file, a FIFO, a device or a file of gigabytes
+// reads as nothing stored, at once. A stock folder that is a link is not the program's: its
+// files are neither read nor written.
+TEST(PlantedLinks, OnlySmallRegularFilesAreRead) {
+    const std::string setting = "[cnvs]\nfrmsize=g\n";
+    const std::string stock = "/\r\n/tmp\r\n*.dat\r\n/a.dat\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& at, const std::string& text)> plant;
+    };
+    const Case cases[] = {
+        {"a link to a good file",
+         [](const fs::path& at, const std::string& text) {
+             std::ofstream(at.string() + ".good") << text;
+             fs::create_symlink(at.string() + ".good", at);
+         }},
+        {"a FIFO", [](const fs::path& at, const std::string&) { ::mkfifo(at.c_str(), 0600); }},
+        {"a link to /dev/zero",
+         [](const fs::path& at, const std::string&) { fs::create_symlink("/dev/zero", at); }},
+        {"a folder", [](const fs::path& at, const std::string&) { fs::create_directory(at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path conf = dir.path() / "tqrkvo.conf";
+        c.plant(conf, setting);
+        const fs::path folder = dir.path() / "karvo";
+        fs::create_directory(folder);
+        c.plant(folder / "stock1.txt", stock);
+        const FifoWriter settingWriter(conf, setting), stockWriter(folder / "stock1.txt", stock);
+        EXPECT_EQ(SizeSetting(q(conf)).read(), QStringLiteral("0"));
+        EXPECT_EQ(StockFiles(q(folder)).read(1), std::nullopt);
+    }
+    // A file of gigabytes (with nothing on the disk past its first line) is no setting.
+    test::TempDir dir;
+    const fs::path conf = dir.path() / "tqrkvo.conf";
+    std::ofstream(conf) << setting;
+    fs::resize_file(conf, std::uintmax_t{2} << 30);
+    EXPECT_EQ(SizeSetting(q(conf)).read(), QStringLiteral("0"));
+    fs::resize_file(conf, kSettingsFileBytes);
+    EXPECT_EQ(SizeSetting(q(conf)).read(), QStringLiteral("g")) << "the largest file read";
+
+    // The stock folder as a link to a folder of good stock files.
+    const fs::path real = dir.path() / "real";
+    fs::create_directory(real);
+    std::ofstream(real / "stock1.txt") << stock;
+    const fs::path link = dir.path() / "karvo";
+    fs::create_directory_symlink(real, link);
+    EXPECT_EQ(StockFiles(q(link)).read(1), std::nullopt);
+    EXPECT_EQ(writeOneRun(link), q(link) + QStringLiteral(": it is a link"));
+    EXPECT_EQ(bytesOf(real / "stock1.txt"), stock);
+    EXPECT_FALSE(fs::exists(real / "stock2.txt"));
+    ASSERT_TRUE(StockFiles(q(real)).read(1).has_value());
+    EXPECT_EQ(StockFiles(q(real)).read(1)->slotPaths,
+              std::vector<QString>{QStringLiteral("/a.dat")});
 }
 
 TEST(PlantedLinks, OtherSettingsInTheFileAreKept) {
