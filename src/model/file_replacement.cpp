@@ -127,7 +127,10 @@ FileReplacement::FileReplacement(std::string path, LinkRule rule, FileAccess acc
 }
 
 FileReplacement::FileReplacement(const OpenFolder& folder, const std::string& name)
-    : m_path(folder.path() + "/" + name), m_target(m_path), m_name(name) {
+    : m_path(folder.path()), m_name(name) {
+    m_path += '/';
+    m_path += name;
+    m_target = m_path;
     if (!folder.ok()) {
         m_error = folder.error();
         return;
@@ -272,7 +275,9 @@ void FileReplacement::create(FileAccess access, NewFile kind, const struct stat*
             m_fd = ::openat(m_folderFd, name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (m_fd >= 0) {
-                m_temp = folder + "/" + name;
+                m_temp = folder;
+                m_temp += '/';
+                m_temp += name;
             } else if (errno != EEXIST) {
                 return fail("cannot create a file beside it", errno);
             }
@@ -300,7 +305,9 @@ bool FileReplacement::linkUnnamed() {
         if (linked != 0 && errno == ENOENT)
             linked = ::linkat(m_fd, "", m_folderFd, name.c_str(), AT_EMPTY_PATH);
         if (linked == 0) {
-            m_temp = folderOf(m_target) + "/" + name;
+            m_temp = folderOf(m_target);
+            m_temp += '/';
+            m_temp += name;
             m_slot = takePlace(m_temp);
             return true;
         }

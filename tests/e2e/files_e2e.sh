@@ -129,9 +129,10 @@ links)
     done
     grep -qF "$examples" "$stock/stock1.txt" || fail "stock1.txt does not hold the page's formats"
     expectKindMode "$work/config/tqrkvo.conf" "regular file 600"
-    # What the settings held through the link is kept beside the new size.
-    grep -qxF "keep=this" "$work/config/tqrkvo.conf" ||
-        fail "tqrkvo.conf lost the other settings: $(tr '\n' ' ' < "$work/config/tqrkvo.conf")"
+    # A link at the setting's name is no setting of the program's: what it leads to is not
+    # read, so none of it comes into the new file.
+    ! grep -qxF "keep=this" "$work/config/tqrkvo.conf" ||
+        fail "tqrkvo.conf was read through the link: $(tr '\n' ' ' < "$work/config/tqrkvo.conf")"
     for v in bashrc profile other.conf; do
         cmp -s "$work/$v" "$victims/$v" || fail "the link target $v changed: $(od -c "$victims/$v" | head -3)"
     done
