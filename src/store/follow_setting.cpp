@@ -1,7 +1,5 @@
-// The canvas window's following of its files in QSettings.
+// The canvas window's following of its files in the settings file.
 #include "store/follow_setting.h"
-
-#include "store/settings_file.h"
 
 namespace karvo::store {
 
@@ -9,12 +7,10 @@ namespace {
 constexpr auto kFollowKey = "canvas/follow";
 }  // namespace
 
-FollowSetting::FollowSetting()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("tqrkvo"))) {}
+FollowSetting::FollowSetting() : m_settings(std::make_unique<SettingsFile>()) {}
 
 FollowSetting::FollowSetting(const QString& iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<SettingsFile>(iniFile)) {}
 
 FollowSetting::~FollowSetting() = default;
 
@@ -25,7 +21,7 @@ bool FollowSetting::follows() const {
 }
 
 std::optional<QString> FollowSetting::store(bool follows) {
-    return writeSettings(*m_settings, {{QLatin1String(kFollowKey), follows}});
+    return m_settings->write({{QLatin1String(kFollowKey), follows}});
 }
 
 }  // namespace karvo::store

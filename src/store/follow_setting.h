@@ -2,10 +2,11 @@
 // beside the program's other settings (organisation "tqrkvo", group "canvas", key "follow").
 #pragma once
 
-#include <QSettings>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "store/settings_file.h"
 
 namespace karvo::store {
 
@@ -24,11 +25,11 @@ class FollowSetting {
     [[nodiscard]] bool follows() const;
 
     /// Stores `follows` and writes it out at once, as the canvas size is written (see
-    /// writeSettings). None when written; else why not, and the file stays as it was.
+    /// SettingsFile::write). None when written; else why not, and the file stays as it was.
     [[nodiscard]] std::optional<QString> store(bool follows);
 
   private:
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
 };
 
 }  // namespace karvo::store

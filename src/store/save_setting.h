@@ -27,7 +27,7 @@ class SaveSetting {
     [[nodiscard]] QString type() const;
 
     /// Stores `folder` and `type` and writes them out at once, as the canvas size is written
-    /// (see writeSettings). None when written; else why not, and the file stays as it was.
+    /// (see SettingsFile::write). None when written; else why not, and the file stays as it was.
     [[nodiscard]] std::optional<QString> store(const QString& folder, const QString& type);
 
   private:
