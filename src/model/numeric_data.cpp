@@ -1,7 +1,6 @@
 // Reading the numeric data file as a stream of numbers, a block at a time.
 #include "model/numeric_data.h"
 
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +16,7 @@
 
 #include "model/format_data.h"
 #include "model/list_reader.h"
+#include "threads/cores.h"
 
 namespace karvo::model {
 
@@ -256,13 +256,6 @@ void convertPiece(const char* p, const char* const end, float limit, Piece& piec
         if (*v > piece.max) piece.max = *v;
         p = tokenEnd;
     }
-}
-
-unsigned usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Pieces a thread converts, one after another, at a time: a thread that the system lets wait
@@ -571,9 +564,10 @@ NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
     // Every height takes at least two bytes of the file (a digit and a separator).
     g.ZGrid.reserve(std::min(count, fileSize / 2 + 1));
     const float limit = digitLimit(checks.ZND);
-    const unsigned threadCount = fileSize < threads.fromBytes ? 1
-                                 : threads.threads > 0        ? threads.threads
-                                                              : usableCores();
+    const unsigned threadCount =
+        fileSize < threads.fromBytes ? 1
+        : threads.threads > 0        ? threads.threads
+                              : 1 + karvo::threads::threadsBeside(karvo::threads::kNumericReaders);
     if (threadCount > 1 &&
         readHeightsSpread(tokens, *reader, count, limit, checks.abandoned, threadCount,
                           threads.bytesPerThread, result) == Spread::Done) {

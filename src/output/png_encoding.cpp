@@ -19,6 +19,7 @@
 
 #include "render/worker_pool.h"
 #include "surface/fast_paths.h"
+#include "threads/cores.h"
 
 namespace karvo::output {
 namespace {
@@ -288,9 +289,9 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
     const std::size_t pieceCount = (height + rowsPerPiece - 1) / rowsPerPiece;
     // The calling thread makes the rows and writes; up to 3 others deflate. More took as long
     // on the 1200-dpi page and each added its zlib stream and its own memory arena.
-    const unsigned cores = render::WorkerPool::usableCores();
-    const unsigned threads = std::min<unsigned>(cores > 1 ? std::min(cores, 4u) - 1 : 0,
-                                                static_cast<unsigned>(pieceCount - 1));
+    const unsigned threads =
+        std::min<unsigned>(karvo::threads::threadsBeside(karvo::threads::kPngDeflaters),
+                           static_cast<unsigned>(pieceCount - 1));
     // Pieces handed over and not written yet. Declared before the threads, which are stopped
     // and joined first however this ends (a failed write leaves pieces being deflated).
     std::deque<std::unique_ptr<RowPiece>> pieces;

@@ -7,6 +7,7 @@
 
 #include "model/format_data.h"
 #include "render/worker_pool.h"
+#include "threads/cores.h"
 
 namespace karvo::render {
 
@@ -23,7 +24,7 @@ std::optional<NumericReadAhead::FileStamp> NumericReadAhead::stampOf(const std::
 }
 
 NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots)
-    : NumericReadAhead(slots, WorkerPool::usableCores() > 1) {}
+    : NumericReadAhead(slots, threads::usableCores() > 1) {}
 
 NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots, bool readsAhead)
     : m_slots(slots) {

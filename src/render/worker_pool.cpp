@@ -145,15 +145,8 @@ WorkerPool::~WorkerPool() {
     for (std::thread& thread : m_threads) thread.join();
 }
 
-unsigned WorkerPool::usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 WorkerPool& WorkerPool::shared() {
-    static WorkerPool pool(std::min(kMaxWorkers, usableCores() - 1));
+    static WorkerPool pool(threads::threadsBeside(kMaxWorkers));
     return pool;
 }
 

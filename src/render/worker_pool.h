@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "threads/cores.h"
+
 namespace karvo::render {
 
 /// Worker threads that make the items of an ordered run ahead of the caller, which uses them in
@@ -38,9 +40,7 @@ class WorkerPool {
     /// for, and more threads only cost their start and their wake-ups (measured: the PNG page
     /// at N = 200 took 0.117 s with 3 workers and 0.174 s with 7 on a loaded machine, N = 800
     /// the same with both).
-    static constexpr unsigned kMaxWorkers = 3;
-    /// The cores this process may run on (its CPU affinity), at least 1.
-    static unsigned usableCores();
+    static constexpr unsigned kMaxWorkers = threads::kMeshWorkers;
 
     [[nodiscard]] unsigned workers() const { return static_cast<unsigned>(m_threads.size()); }
 

@@ -11,7 +11,7 @@
 //
 // Even at level 4 the page's deflation is a third of the run, on one thread after the drawing.
 // So a stream started at the default level is deflated in pieces of kDeflatePieceBytes, as
-// many at once as the process has cores (at most kMostThreads): each piece is a raw deflation
+// many at once as the process has cores (threads/cores.h: at most 8): each piece is a raw deflation
 // at level 4 primed with the 32 KiB before it, ending on a byte boundary, and the pieces joined
 // under one zlib header and the Adler-32 of the whole are one zlib stream. The piece size is
 // fixed, so the file is the same whatever the machine; a stream of at most one piece is zlib's
@@ -32,7 +32,6 @@
 #include "surface/deflate_level.h"
 
 #include <dlfcn.h>
-#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -48,6 +47,7 @@
 #include <vector>
 
 #include "surface/fast_paths.h"
+#include "threads/cores.h"
 
 namespace karvo::surface {
 namespace {
@@ -56,8 +56,6 @@ namespace {
 constexpr int kWindowBits = MAX_WBITS;
 constexpr int kMemLevel = 8;
 constexpr std::size_t kWindowBytes = std::size_t{1} << MAX_WBITS;
-// More threads only wait for the memory; the pieces are few hundred at most per call.
-constexpr unsigned kMostThreads = 8;
 constexpr std::size_t kStoredBlockMost = 65535;
 static_assert(kDeflatePieceBytes >= kWindowBytes, "a piece holds the window of the next");
 
@@ -98,13 +96,8 @@ const ZlibCalls& zlib() {
     return calls;
 }
 
-// The cores this process may run on now, at most kMostThreads.
-unsigned threadCount() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return std::clamp(static_cast<unsigned>(usable), 1u, kMostThreads);
-}
+// The threads that deflate a call's pieces, the caller's among them.
+unsigned threadCount() { return 1 + threads::threadsBeside(threads::kPdfDeflaters); }
 
 // One piece of a stream: its input, the window before it, and what it deflates to.
 struct Piece {

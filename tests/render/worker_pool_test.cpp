@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "threads/cores.h"
+
 namespace karvo::render {
 namespace {
 
@@ -237,7 +239,7 @@ TEST(WorkerPool, ARunStartedInsideARunIsMadeInItsOrderOnTheCaller) {
 }
 
 TEST(WorkerPool, TheSharedPoolLeavesOneCoreToTheCaller) {
-    const unsigned cores = WorkerPool::usableCores();
+    const unsigned cores = threads::usableCores();
     ASSERT_GE(cores, 1u);
     const unsigned workers = WorkerPool::shared().workers();
     // The caller draws too: never a worker for every core, never more than the pool's most,
