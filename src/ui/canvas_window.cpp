@@ -463,6 +463,7 @@ bool CanvasWindow::turnPress(float x, float y) {
     const model::FormatReadResult read = model::readFormat(files.format, {});
     if (!read.placed) return false;
     m_turning.begin(slot, {read.data.FXD, read.data.FYD}, x, y);
+    m_overflowBeforeTurn = m_page.result.overflow;
     updateTitle();
     return true;
 }
@@ -479,6 +480,10 @@ void CanvasWindow::turnRelease(float x, float y) {
     m_turning.end();
     drawPendingTurn();
     updateTitle();
+    // The drawing run's page check, once the graph rests: the print button is gone.
+    if (m_page.result.overflow && !m_overflowBeforeTurn && !m_redrawing)
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kPageOverflowTitle),
+                          QString::fromUtf8(model::text::kPageOverflow));
 }
 
 void CanvasWindow::drawPendingTurn() {

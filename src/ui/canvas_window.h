@@ -171,7 +171,8 @@ class CanvasWindow : public QWidget {
     /// The pointer of a turning drag at (`x`, `y`): the graph's new angles are drawn as soon
     /// as the window is free, the newest angles only, never one drawing per move.
     void turnMove(float x, float y);
-    /// The end of a turning drag: the page at its last angles.
+    /// The end of a turning drag: the page at its last angles; a page that now runs over its
+    /// end is told as the drawing run tells it.
     void turnRelease(float x, float y);
     /// Draws at once the angles a turning drag is waiting to show, if any.
     void drawPendingTurn();
@@ -289,6 +290,7 @@ class CanvasWindow : public QWidget {
     bool m_follows = false;
     bool m_redrawing = false;
     int m_redraws = 0;
+    bool m_overflowBeforeTurn = false;
     bool m_printing = false;
     bool m_filesPending = false;  // the files changed while the page was drawn or printed
     bool m_turnPending = false;   // new angles came while the page was drawn or printed

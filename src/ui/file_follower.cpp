@@ -35,7 +35,12 @@ void FileFollower::follow(const QStringList& files) {
         if (!f.isEmpty() && !m_files.contains(f)) m_files.append(f);
     if (m_files.isEmpty()) return;
     QSet<QString> folders;
-    for (const QString& f : m_files) folders.insert(QFileInfo(f).absolutePath());
+    // A file named through a link is saved where the link leads: that folder is watched too.
+    for (const QString& f : m_files) {
+        folders.insert(QFileInfo(f).absolutePath());
+        const QString target = QFileInfo(f).canonicalFilePath();
+        if (!target.isEmpty()) folders.insert(QFileInfo(target).absolutePath());
+    }
     for (const QString& folder : folders)
         if (QFileInfo(folder).isDir()) m_watcher.addPath(folder);
     watchAgain();

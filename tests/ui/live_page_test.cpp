@@ -213,6 +213,27 @@ TEST_F(LivePageTest, AFileWrittenInPlaceOrRenamedOverIsDrawnKeepingScrollAndBand
     EXPECT_TRUE(m_dialogs.boxes.empty());
 }
 
+TEST_F(LivePageTest, AFileNamedThroughALinkIsFollowedWhereTheLinkLeads) {
+    // The slot names the numeric file through a link in another folder; a script removes the
+    // file the link leads to (the page is drawn without it, and says so) and writes it anew
+    // later, there.
+    fs::create_directory(m_dir.path() / "links");
+    fs::create_directory(m_dir.path() / "data");
+    const fs::path target = m_dir.path() / "data/z.dat";
+    fs::copy_file(path("1_hill_z.dat"), target);
+    fs::create_symlink(target, m_dir.path() / "links/z.dat");
+    m_slots[0].numeric = model::Source::file((m_dir.path() / "links/z.dat").string());
+    m_window->drawPage(m_slots, m_scale.twipsPerPixel(), nullptr);
+    m_window->setFollowSetting(m_setting.get());
+    QSignalSpy redraws(&m_window->fileFollower(), &FileFollower::changed);
+    fs::remove(target);
+    ASSERT_TRUE(waitForRedraw(redraws));
+    EXPECT_EQ(m_dialogs.boxes.size(), 1u);
+    m_dir.write("data/z.dat", test::bytesOf(path("2_saddle_z.dat")));
+    ASSERT_TRUE(waitForRedraw(redraws, 2));
+    EXPECT_EQ(picture(), pageOf(m_slots));
+}
+
 TEST_F(LivePageTest, OtherFilesOfTheFolderDrawNothingAndFollowingCanBeTurnedOff) {
     QSignalSpy redraws(&m_window->fileFollower(), &FileFollower::changed);
     m_dir.write("other.txt", "not on the page");
@@ -323,6 +344,30 @@ TEST_F(LivePageTest, MovesDrawOnlyTheNewestAnglesWhenTheWindowIsFree) {
           Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_window->redraws(), 1);
+}
+
+TEST_F(LivePageTest, APageTurnedPastItsEndIsToldOnceTheGraphRests) {
+    // FXD 0: the frame reaches 15 + 100·sin FYD + 200 mm, past 279 mm above 39.8 degrees.
+    test::FormatLines lines;
+    lines.line1 = "30, 100, 200, 0, 5, 0, 0";
+    lines.line2 = "0, 0, 1, 0, 1";
+    render::PageSlots tall;
+    tall[0] = render::slotFiles(m_dir.write("tall.dat", lines.text()), "", "");
+    m_window->drawPage(tall, m_scale.twipsPerPixel(), nullptr);
+    auto* print = m_window->findChild<QPushButton*>(QStringLiteral("Command1"));
+    ASSERT_FALSE(print->isHidden());
+    ctrlDrag({{150, 200}, {150, 230}});  // 8 mm down: 16 degrees
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    ctrlDrag({{150, 200}, {150, 300}});  // and 26.5 mm more
+    EXPECT_TRUE(print->isHidden());
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs.boxes[0].title, "Format Data Error");
+    EXPECT_EQ(m_dialogs.boxes[0].text, "ページを越えます。印刷はできません。");
+    // Turned further, the page that ran over already is not told again; back, it prints.
+    ctrlDrag({{150, 200}, {150, 210}});
+    EXPECT_EQ(m_dialogs.boxes.size(), 1u);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(print->isHidden());
 }
 
 TEST_F(LivePageTest, ExportsTakeTheShownAngles) {
