@@ -104,6 +104,16 @@ inline constexpr std::string_view kDrawingCancelledTitle = "Drawing Cancelled";
 inline constexpr std::string_view kDrawingCancelledText =
     "描画を中止しました。中止するまでに描いたところを表示しています。";
 
+/// A print the user cancelled: nothing went to the printer.
+inline constexpr std::string_view kPrintCancelledTitle = "印刷の中止";
+inline constexpr std::string_view kPrintCancelledText =
+    "印刷を中止しました。プリンタには何も送っていません。";
+
+/// A metafile copy the user cancelled: the clipboard keeps what it held.
+inline constexpr std::string_view kCopyCancelledTitle = "コピーの中止";
+inline constexpr std::string_view kCopyCancelledText =
+    "メタファイルのコピーを中止しました。クリップボードは元のままです。";
+
 /// Stock files that could not be written after a drawing run, before the reason.
 inline constexpr std::string_view kStockErrorTitle = "Stock File Error";
 inline constexpr std::string_view kStockErrorText =

@@ -22,31 +22,44 @@ QByteArray pngBytes(const QImage& picture) {
     return png;
 }
 
-std::unique_ptr<QMimeData> metafileMimeData(const Metafile& metafile, const QImage& picture) {
-    auto data = std::make_unique<QMimeData>();
-    const QByteArray wmf(reinterpret_cast<const char*>(metafile.wmf.data()),
-                         static_cast<qsizetype>(metafile.wmf.size()));
-    // QMimeData offers its types in the order they are set.
-    data->setData(kOpenOfficeWmfMimeType, wmf);
-    data->setData(kWmfMimeType, wmf);
-    data->setData(kWmfAltMimeType, wmf);
+MetafileFlavours metafileFlavours(const Metafile& metafile, const QImage& picture) {
+    MetafileFlavours flavours;
+    flavours.wmf = QByteArray(reinterpret_cast<const char*>(metafile.wmf.data()),
+                              static_cast<qsizetype>(metafile.wmf.size()));
     try {
         const std::string svg = surface::wmfToSvg(metafile.wmf);
-        data->setData(kSvgMimeType, QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+        flavours.svg = QByteArray(svg.data(), static_cast<qsizetype>(svg.size()));
     } catch (const surface::WmfError&) {
         // The WMF alone still serves the programs that read it.
     }
-    if (!picture.isNull()) {
-        const QByteArray png = pngBytes(picture);
-        if (!png.isEmpty()) data->setData(kPngMimeType, png);
-    }
+    if (!picture.isNull()) flavours.png = pngBytes(picture);
+    return flavours;
+}
+
+std::unique_ptr<QMimeData> metafileMimeData(const MetafileFlavours& flavours) {
+    auto data = std::make_unique<QMimeData>();
+    // QMimeData offers its types in the order they are set; the three WMF types share one
+    // copy of the bytes.
+    data->setData(kOpenOfficeWmfMimeType, flavours.wmf);
+    data->setData(kWmfMimeType, flavours.wmf);
+    data->setData(kWmfAltMimeType, flavours.wmf);
+    if (!flavours.svg.isEmpty()) data->setData(kSvgMimeType, flavours.svg);
+    if (!flavours.png.isEmpty()) data->setData(kPngMimeType, flavours.png);
     return data;
 }
 
+std::unique_ptr<QMimeData> metafileMimeData(const Metafile& metafile, const QImage& picture) {
+    return metafileMimeData(metafileFlavours(metafile, picture));
+}
+
 void SetMetaFileData(QClipboard& clipboard, const Metafile& metafile, const QImage& picture) {
+    SetMetaFileData(clipboard, metafileFlavours(metafile, picture));
+}
+
+void SetMetaFileData(QClipboard& clipboard, const MetafileFlavours& flavours) {
     clipboard.clear();
     // The clipboard owns the data from here on.
-    clipboard.setMimeData(metafileMimeData(metafile, picture).release());
+    clipboard.setMimeData(metafileMimeData(flavours).release());
 }
 
 void copyBitmap(QClipboard& clipboard, const QImage& picture) {

@@ -52,6 +52,21 @@ struct MetaPict {
 /// `picture` encoded as PNG with its resolution; empty when it cannot be encoded.
 [[nodiscard]] QByteArray pngBytes(const QImage& picture);
 
+/// The bytes of a metafile export's clipboard types; made on any thread.
+struct MetafileFlavours {
+    QByteArray wmf;  ///< with its placeable header
+    QByteArray svg;  ///< empty when the recording cannot be played
+    QByteArray png;  ///< empty without a picture
+};
+
+/// The flavours of `metafile` with `picture` as its bitmap (see metafileMimeData).
+[[nodiscard]] MetafileFlavours metafileFlavours(const Metafile& metafile,
+                                                const QImage& picture = {});
+
+/// The clipboard data of `flavours`, in the order of kMetafileMimeTypes, the empty ones left
+/// out.
+[[nodiscard]] std::unique_ptr<QMimeData> metafileMimeData(const MetafileFlavours& flavours);
+
 /// The clipboard data of a metafile export, in the order of kMetafileMimeTypes: the WMF bytes
 /// with their placeable header under LibreOffice's name, as image/x-wmf and as image/wmf; the
 /// SVG of the same recording (left out when the recording cannot be played, which a finished
@@ -63,6 +78,8 @@ struct MetaPict {
 /// SetMetaFileData: empties `clipboard` and hands it the metafile picture of `metafile`, with
 /// `picture` as its bitmap (see metafileMimeData).
 void SetMetaFileData(QClipboard& clipboard, const Metafile& metafile, const QImage& picture = {});
+/// SetMetaFileData with flavours made beforehand.
+void SetMetaFileData(QClipboard& clipboard, const MetafileFlavours& flavours);
 
 /// Bitmap export: empties `clipboard` and puts `picture`, the whole page picture, on it.
 void copyBitmap(QClipboard& clipboard, const QImage& picture);

@@ -1,10 +1,13 @@
 // The screen, printer and metafile runs of a page.
 #include "output/page_jobs.h"
 
+#include <QDateTime>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "output/progress_surface.h"
 #include "surface/page_units.h"
 #include "surface/wmf_recorder.h"
 
@@ -97,10 +100,16 @@ surface::WmfClip clipOf(const render::Selection& selection, render::TwipsPerPixe
 render::PageResult recordPage(surface::WmfRecorder& recorder, const render::PageSlots& slots,
                               render::TwipsPerPixel screen, surface::DrawSurface& measure,
                               render::MessageSink* messages, render::LineMode lines,
-                              render::NumericReadAhead* readAhead = nullptr) {
+                              render::NumericReadAhead* readAhead = nullptr,
+                              const std::function<void()>& progress = {}) {
     // Text is written transparently, as on the screen's page picture.
     recorder.setBkMode(surface::WmfRecorder::kTransparent);
-    render::Target t = render::metafileTarget(screen, recorder, measure, messages);
+    std::optional<ProgressSurface> watched;
+    if (progress)
+        watched.emplace(recorder, progress, [] { return QDateTime::currentMSecsSinceEpoch(); });
+    surface::DrawSurface& target =
+        watched ? static_cast<surface::DrawSurface&>(*watched) : recorder;
+    render::Target t = render::metafileTarget(screen, target, measure, messages);
     t.lines = lines;
     t.readAhead = readAhead;
     return render::drawPage(slots, t);
@@ -110,12 +119,13 @@ render::PageResult recordPage(surface::WmfRecorder& recorder, const render::Page
 
 Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
                         render::TwipsPerPixel screen, surface::DrawSurface& measure,
-                        render::MessageSink* messages, render::LineMode lines) {
+                        render::MessageSink* messages, render::LineMode lines,
+                        const std::function<void()>& progress) {
     Metafile out;
     out.window = render::MetaScl(selection);
     surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY},
                                   clipOf(selection, screen, measure));
-    out.result = recordPage(recorder, slots, screen, measure, messages, lines);
+    out.result = recordPage(recorder, slots, screen, measure, messages, lines, nullptr, progress);
     out.wmf = recorder.takeBytes(true);
     return out;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,12 +83,14 @@ struct Metafile {
 /// The metafile run for `selection` (the whole page when it has no area). Text is measured
 /// on `measure`, the virtual canvas, in screen-size fonts. With a selection the recording is
 /// clipped to its window, a text kept when it reaches into it (WmfClip); the window is
-/// marked in either case (WmfRecorder).
+/// marked in either case (WmfRecorder). `progress`, when given, is called at short intervals
+/// while the page is recorded; what it throws goes on to the caller.
 [[nodiscard]] Metafile recordMetafile(const render::PageSlots& slots,
                                       const render::Selection& selection,
                                       render::TwipsPerPixel screen, surface::DrawSurface& measure,
                                       render::MessageSink* messages = nullptr,
-                                      render::LineMode lines = render::LineMode::Painted);
+                                      render::LineMode lines = render::LineMode::Painted,
+                                      const std::function<void()>& progress = {});
 
 /// A metafile recording handed over while it was made.
 struct StreamedMetafile {

@@ -34,7 +34,7 @@ QString printJobName(const render::PageSlots& slots) {
 
 PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
                      render::TwipsPerPixel screen, surface::DrawSurface& screenPicture,
-                     const std::function<void()>& progress) {
+                     const std::function<void()>& progress, const std::function<void()>& handOver) {
     PrintOutcome outcome;
     const int dpi = printer.resolution();
     const QString jobName = printJobName(slots);
@@ -75,6 +75,16 @@ PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
     } else {
         outcome.page = printPage(*page, slots, screen, printerTpp, screenPicture);
     }
+    // A printer without a spool file sends what it has when its document ends: the last
+    // moment to stop it is before.
+    if (handOver && !spooled) {
+        try {
+            handOver();
+        } catch (...) {
+            page.reset();
+            throw;
+        }
+    }
     const bool finished = page->finish();
     if (spooled) printer.setOutputFileName(QString());
     if (!finished) {
@@ -83,6 +93,7 @@ PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
         return outcome;
     }
     if (spooled) {
+        if (handOver) handOver();
         QProcess send;
         send.start(lp, {QStringLiteral("-d"), queue, QStringLiteral("-t"), jobName,
                         QStringLiteral("-n"), QString::number(std::max(1, copies)),

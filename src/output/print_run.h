@@ -33,11 +33,15 @@ inline const QString kJobName = QStringLiteral("KARVO");
 /// given, is called at short intervals while the page is drawn; when it throws, nothing
 /// reaches the printer and the exception goes on to the caller. With `progress`, a printer of
 /// the system (a CUPS queue) gets the page as a PDF file drawn first and then handed over by
-/// `lp` with the job's name and copies, so that a stopped print leaves no job.
+/// `lp` with the job's name and copies, so that a stopped print leaves no job. `handOver`, when
+/// given, is called once the page is drawn, just before it goes to the printer (before the
+/// spool file goes to the queue, or before a printer without one ends its document); when it
+/// throws, nothing reaches the printer and the exception goes on to the caller.
 [[nodiscard]] PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
                                    render::TwipsPerPixel screen,
                                    surface::DrawSurface& screenPicture,
-                                   const std::function<void()>& progress = {});
+                                   const std::function<void()>& progress = {},
+                                   const std::function<void()>& handOver = {});
 
 /// The platform's default printer, made with QPrinter::HighResolution; none when no printer
 /// is set up.

@@ -21,6 +21,12 @@ void CancelWatch::poll() {
     if (m_cancelled) throw WorkCancelled{};
 }
 
+void CancelWatch::drain() {
+    // Events the window system has not handed over yet are read as well.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 bool CancelWatch::isWatched(QObject* object) const {
     if (!object->isWidgetType()) return false;
     const QWidget* window = static_cast<QWidget*>(object)->window();

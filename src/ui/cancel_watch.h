@@ -35,6 +35,11 @@ class CancelWatch : public QObject {
     /// WorkCancelled when the user asked to stop.
     void poll();
 
+    /// Lets the event loop take what came in while the work ran, without throwing: input to the
+    /// working windows that is still waiting is dropped, never handled after the work. Called
+    /// once the work is over, while the watch still lives.
+    void drain();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

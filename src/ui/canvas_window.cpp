@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "japanese/faces.h"
@@ -34,6 +35,7 @@
 #include "store/follow_setting.h"
 #include "store/save_setting.h"
 #include "surface/qt_fonts.h"
+#include "ui/background_work.h"
 #include "ui/drawing_run.h"
 #include "ui/file_follower.h"
 #include "ui/live_canvas.h"
@@ -618,41 +620,55 @@ void CanvasWindow::printWithDialog() {
     if (chosen) print(*printer);
 }
 
-void CanvasWindow::print(QPrinter& printerRef) {
-    QPrinter* printer = &printerRef;
+void CanvasWindow::print(QPrinter& printer) {
     eraseBand();
     const QString caption = m_Command1->text();
     m_Command1->setText(QString::fromUtf8(kWorkingCaption));
     m_Command1->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    output::PrintOutcome outcome;
+    // A change of the page's files that comes meanwhile is drawn once the work is over and its
+    // watch is gone.
     m_printing = true;
-    const auto printed = qScopeGuard([this] {
+    const auto worked = qScopeGuard([this] {
         m_printing = false;
         if (m_filesPending) redrawFromFiles();
         if (m_turnPending) drawPendingTurn();
     });
-    try {
-        // Esc or closing the window stops the print; nothing else reaches the window meanwhile.
-        CancelWatch watch({this, m_virtualWindow.get()});
-        outcome = output::printOn(*printer, m_slots, m_scale.twipsPerPixel(), *m_page.picture,
-                                  [&watch] { watch.poll(); });
-    } catch (const WorkCancelled&) {
-        QGuiApplication::restoreOverrideCursor();
+    // Esc or closing the window stops the print; nothing else reaches the window meanwhile.
+    // The page is drawn on a thread of its own, so that the windows repaint and a cancel is
+    // seen at once, at any moment of the print.
+    CancelWatch watch({this, m_virtualWindow.get()});
+    const render::TwipsPerPixel screen = m_scale.twipsPerPixel();
+    // Printer fonts are fitted on a picture of the work's own, equal to the page picture.
+    const std::shared_ptr<surface::QtRasterSurface> measure =
+        output::makeScreenPicture(screen, m_page.pixelRatio);
+    output::PrintOutcome outcome;
+    BackgroundWork work([&outcome, &printer, measure, screen, slots = m_slots](WorkControl& c) {
+        outcome = output::printOn(
+            printer, slots, screen, *measure, [&c] { c.check(); }, [&c] { c.commit(); });
+    });
+    const BackgroundWork::End end = work.run(watch);
+    QGuiApplication::restoreOverrideCursor();
+    if (end == BackgroundWork::End::Cancelled || work.stopped()) {
         m_Command1->setText(caption);
         m_printCancelled = true;
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kPrintCancelledTitle),
+                          QString::fromUtf8(model::text::kPrintCancelledText));
+        work.finish();
+        watch.drain();
         return;
+    }
+    watch.drain();
+    m_printCancelled = false;
+    m_Command1->setText(caption);
+    try {
+        work.rethrow();
     } catch (const std::bad_alloc&) {
-        QGuiApplication::restoreOverrideCursor();
-        m_Command1->setText(caption);
         showNoMemory();
         return;
     }
-    m_printCancelled = false;
-    QGuiApplication::restoreOverrideCursor();
     if (!outcome.printed) {
         // Nothing was printed: the button says what it said before.
-        m_Command1->setText(caption);
         m_dialogs.warning(this, QString::fromUtf8(model::text::kPrintErrorTitle), outcome.message);
         return;
     }
@@ -663,22 +679,52 @@ void CanvasWindow::Command5_Click() {
     m_Command5->setText(QString::fromUtf8(kWorkingCaption));
     m_Command5->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    try {
-        const output::Metafile metafile = output::recordMetafile(
-            m_slots, m_band.selection(), m_scale.twipsPerPixel(), *m_page.virtualCanvas);
-        m_MetaPict = output::metaPictOf(metafile.window);
-        output::SetMetaFileData(
-            *QGuiApplication::clipboard(), metafile,
-            output::windowPicture(pictureWithoutBand(), metafile.window, m_device));
-    } catch (const std::bad_alloc&) {
-        // The clipboard keeps what it held.
-        m_Command5->setText(QStringLiteral("MetaFile"));
-        QGuiApplication::restoreOverrideCursor();
-        showNoMemory();
+    // A change of the page's files that comes meanwhile is drawn once the work is over and its
+    // watch is gone.
+    m_printing = true;
+    const auto worked = qScopeGuard([this] {
+        m_printing = false;
+        if (m_filesPending) redrawFromFiles();
+        if (m_turnPending) drawPendingTurn();
+    });
+    // As a print: recorded on a thread of its own, Esc stops it, the clipboard changes only
+    // when the whole copy is made.
+    CancelWatch watch({this, m_virtualWindow.get()});
+    const render::TwipsPerPixel screen = m_scale.twipsPerPixel();
+    const std::shared_ptr<surface::QtRasterSurface> measure =
+        output::makeScreenPicture(screen, m_page.pixelRatio);
+    render::MetaWindow window;
+    output::MetafileFlavours flavours;
+    BackgroundWork work([&window, &flavours, measure, screen, device = m_device,
+                         picture = pictureWithoutBand(), selection = m_band.selection(),
+                         slots = m_slots](WorkControl& c) {
+        output::Metafile metafile =
+            output::recordMetafile(slots, selection, screen, *measure, nullptr,
+                                   render::LineMode::Painted, [&c] { c.check(); });
+        c.check();
+        window = metafile.window;
+        flavours =
+            output::metafileFlavours(metafile, output::windowPicture(picture, window, device));
+    });
+    const BackgroundWork::End end = work.run(watch);
+    QGuiApplication::restoreOverrideCursor();
+    m_Command5->setText(QStringLiteral("MetaFile"));
+    if (end == BackgroundWork::End::Cancelled || work.stopped()) {
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kCopyCancelledTitle),
+                          QString::fromUtf8(model::text::kCopyCancelledText));
+        work.finish();
+        watch.drain();
         return;
     }
-    m_Command5->setText(QStringLiteral("MetaFile"));
-    QGuiApplication::restoreOverrideCursor();
+    watch.drain();
+    try {
+        work.rethrow();
+        m_MetaPict = output::metaPictOf(window);
+        output::SetMetaFileData(*QGuiApplication::clipboard(), flavours);
+    } catch (const std::bad_alloc&) {
+        // The clipboard keeps what it held.
+        showNoMemory();
+    }
 }
 
 void CanvasWindow::showNoMemory() {

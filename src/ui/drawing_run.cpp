@@ -102,6 +102,9 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
                 watch.poll();
             },
             &watch);
+        // Keys and clicks that came during the last stretch of the run end here, not as the
+        // canvas window's buttons once it is shown.
+        watch.drain();
     }
     // A cancelled run still keeps the whole selection.
     while (stored < request.slots.size()) storeSlot(request.slots[stored]);

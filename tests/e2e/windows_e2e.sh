@@ -7,8 +7,11 @@
 #   drop    a file dropped from another program (XDND) onto a slot box fills it
 #   cancel  Esc stops a long drawing run within 0.5 s (the box says so within 1 s) and the
 #           canvas keeps the page drawn so far
-#   printcancel  Esc stops a long print to a PDF queue of its own: no job reaches the queue,
-#           and the same print not stopped comes out of it alone
+#   printcancel  Esc at several moments of a long print to a PDF queue of its own stops it: a
+#           box says so within 1 s, no job reaches the queue, the canvas stays; the same print
+#           not stopped comes out of it alone
+#   copycancel  Esc at several moments of a long MetaFile copy stops it: a box says so within
+#           1 s, the clipboard keeps what it held, the canvas stays
 #
 # usage: windows_e2e.sh MODE KARVO EXAMPLES [DRAG_SOURCE]
 #   DRAG_SOURCE  the small drag source program (drop)
@@ -19,13 +22,14 @@ set -u
 mode=${1:-} karvo=${2:-} examples=${3:-} dragSource=${4:-}
 . "$(dirname "$0")/common.sh"
 
-case "$mode" in exit | keys | drop | cancel | printcancel) ;; *) echo "usage: $0 exit|keys|drop|cancel|printcancel KARVO EXAMPLES" >&2; exit 2 ;; esac
+case "$mode" in exit | keys | drop | cancel | printcancel | copycancel) ;; *) echo "usage: $0 exit|keys|drop|cancel|printcancel|copycancel KARVO EXAMPLES" >&2; exit 2 ;; esac
 [ -x "$karvo" ] || fail "no program at $karvo"
 [ -f "$examples/page.args" ] || fail "no example page in $examples"
 karvo=$(realpath "$karvo") examples=$(realpath "$examples")
 needTools Xvfb openbox xdotool xwininfo xprop python3
 case "$mode" in keys) needTools import ;; esac
-case "$mode" in cancel | printcancel) needTools taskset ;; esac
+case "$mode" in cancel | printcancel | copycancel) needTools taskset ;; esac
+case "$mode" in copycancel) needTools xclip ;; esac
 if [ "$mode" = drop ]; then
     [ -x "$dragSource" ] || fail "no drag source program at '$dragSource'"
 fi
@@ -62,6 +66,22 @@ EOF2
     writeStock "${page[@]}"
 }
 
+# The box that says a print or copy was stopped ($1 its title), within KARVO_E2E_BOX_MS of
+# the key at $2; prints its window.
+stoppedBox() {
+    local title=$1 pressed=$2 box=""
+    while [ $(($(now) - pressed)) -lt 10000 ]; do
+        box=$(xdotool search --onlyvisible --name "^$title\$" 2> /dev/null | head -1)
+        [ -n "$box" ] && break
+        sleep 0.01
+    done
+    local took=$(($(now) - pressed))
+    [ -n "$box" ] || fail "no box '$title' within 10 s of Esc"
+    [ "$took" -le "${KARVO_E2E_BOX_MS:-1000}" ] ||
+        fail "the box '$title' came $took ms after Esc, not within ${KARVO_E2E_BOX_MS:-1000} ms"
+    step "the box '$title' came $took ms after Esc" >&2
+    echo "$box"
+}
 case "$mode" in
 exit)
     # --- A box with an empty title: slot E's format file with a bad FNT ----------------------
@@ -258,27 +278,35 @@ printcancel)
     draw
     xdotool windowactivate "$canvas" 2> /dev/null
     spoolFile() { find "$work/tmp" -name page.pdf 2> /dev/null | head -1; }
-    clickCanvas 240 0 975 375 # Command1 "印刷"
-    started=$(now)
-    while [ -z "$(spoolFile)" ] && [ $(($(now) - started)) -lt 20000 ]; do sleep 0.02; done
-    spool=$(spoolFile)
-    shot printing
-    [ -n "$spool" ] || fail "no spool file of the print came into the program's temporary folder within 20 s of 印刷"
-    xdotool key Escape
-    pressed=$(now)
-    while [ -e "$spool" ] && [ $(($(now) - pressed)) -lt 10000 ]; do sleep 0.02; done
-    took=$(($(now) - pressed))
-    [ -e "$spool" ] && fail "the print still runs 10 s after Esc"
-    step "Esc stopped the print: its spool file was gone $took ms after the key"
-    # Was it stopped, or had it ended? An ended print is handed to the queue.
-    sleep 3
-    shot printstopped
-    jobs=$(lpstat -W all -o "$queue" 2> /dev/null)
-    [ -z "$jobs" ] || fail "the stopped print sent a job: $jobs"
-    [ -z "$(find "$work/pdf" -name '*.pdf')" ] || fail "the stopped print came out of the queue: $(ls "$work/pdf")"
-    # The Esc that stopped the print does not also go back.
-    [ -n "$(waitWindow "^KVO Canvas$" 5)" ] || fail "the canvas window is gone after the stopped print"
-    step "no job reached queue $queue"
+    # Esc at several moments of the print: right after the spool file appears, and later,
+    # while the page is drawn or its PDF is written. No job reaches the queue.
+    for delay in 0 0.3 0.8; do
+        clickCanvas 240 0 975 375 # Command1 "印刷"
+        started=$(now)
+        while [ -z "$(spoolFile)" ] && [ $(($(now) - started)) -lt 20000 ]; do sleep 0.02; done
+        spool=$(spoolFile)
+        [ -n "$spool" ] || fail "no spool file of the print came into the program's temporary folder within 20 s of 印刷"
+        sleep "$delay"
+        [ -e "$spool" ] || fail "the print ended within $delay s: not long enough to stop it"
+        xdotool key Escape
+        pressed=$(now)
+        box=$(stoppedBox "印刷の中止" "$pressed" | tail -1)
+        shot "printstopped$delay"
+        while [ -e "$spool" ] && [ $(($(now) - pressed)) -lt 10000 ]; do sleep 0.02; done
+        [ -e "$spool" ] && fail "the print still runs 10 s after Esc"
+        step "Esc $delay s into the print stopped it: its spool file was gone $(($(now) - pressed)) ms after the key"
+        # Was it stopped, or had it ended? An ended print is handed to the queue.
+        sleep 2
+        jobs=$(lpstat -W all -o "$queue" 2> /dev/null)
+        [ -z "$jobs" ] || fail "the stopped print sent a job: $jobs"
+        [ -z "$(find "$work/pdf" -name '*.pdf')" ] || fail "the stopped print came out of the queue: $(ls "$work/pdf")"
+        # The Esc that stopped the print does not also go back.
+        xdotool windowactivate --sync "$box" 2> /dev/null
+        xdotool key Return
+        waitGone "^印刷の中止$" || fail "the box '印刷の中止' did not close on Return"
+        [ -n "$(waitWindow "^KVO Canvas$" 5)" ] || fail "the canvas window is gone after the stopped print"
+        step "no job reached queue $queue"
+    done
 
     # The same print, not stopped, comes out of the queue: the queue works, and only this job.
     clickCanvas 240 0 975 375 # Command1 "印刷"
@@ -296,6 +324,28 @@ printcancel)
     [ "$(find "$work/pdf" -name '*.pdf' | wc -l)" -eq 1 ] ||
         fail "the queue printed $(ls "$work/pdf" | tr '\n' ' '), not the one print that was not stopped"
     step "the print that was not stopped came out alone: $(basename "$pdf")"
+    ;;
+copycancel)
+    longPage 6 500
+    startKarvo taskset -c "$(oneCore)"
+    draw
+    xdotool windowactivate "$canvas" 2> /dev/null
+    for delay in 0.1 0.5 1.2; do
+        printf 'before' | xclip -selection clipboard
+        sleep 0.3
+        clickCanvas 1320 0 975 375 # Command5 "MetaFile"
+        sleep "$delay"
+        xdotool key Escape
+        pressed=$(now)
+        box=$(stoppedBox "コピーの中止" "$pressed" | tail -1)
+        xdotool windowactivate --sync "$box" 2> /dev/null
+        xdotool key Return
+        waitGone "^コピーの中止$" || fail "the box 'コピーの中止' did not close on Return"
+        held=$(timeout 5 xclip -selection clipboard -o 2> /dev/null)
+        [ "$held" = before ] || fail "after the stopped copy the clipboard holds '$held', not what it held before"
+        [ -n "$(waitWindow "^KVO Canvas$" 5)" ] || fail "the canvas window is gone after the stopped copy"
+        step "Esc $delay s into the copy stopped it; the clipboard and the canvas stayed"
+    done
     ;;
 cancel)
     # Some seconds of drawing on one core even on a fast machine that runs nothing else (the

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "output/page_files.h"
 #include "render/page_scale.h"
 #include "store/save_setting.h"
+#include "support/example_page.h"
 #include "support/temp_files.h"
 #include "surface/wmf_reader.h"
 #include "ui/drawing_run.h"
@@ -490,6 +492,80 @@ TEST_F(CanvasWindowTest, WhileWorkRunsEscStopsItAndTheWindowsKeysRunNothing) {
     QSignalSpy back(&window(), &CanvasWindow::backRequested);
     QTest::keyClick(&window(), Qt::Key_Escape);
     EXPECT_EQ(back.count(), 1);
+}
+
+TEST_F(CanvasWindowTest, EscDuringAPrintOrAMetafileCopyStopsItAndABoxSaysSo) {
+    // Six graphs of 300 x 300 heights: printed at 1200 dpi and recorded far longer than the
+    // moment the Esc waiting in the queue takes.
+    std::string grid = "300 300\r\n";
+    for (int i = 0; i < 300 * 300; ++i) grid += (i % 7 == 0 ? "1.5 " : "0.25 ");
+    render::PageSlots heavy = test::examplePage();
+    for (render::SlotFiles& slot : heavy) slot.numeric = model::Source::bytes(grid);
+    window().drawPage(heavy, m_scale.twipsPerPixel(), nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("stopped.pdf");
+    window().setPrinters([&pdf] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setResolution(1200);
+        return printer;
+    });
+    QClipboard* clipboard = QApplication::clipboard();
+    struct Case {
+        const char* what;
+        const char* button;
+        QString title;
+        QString text;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"print", "Command1", "印刷の中止", "印刷を中止しました。プリンタには何も送っていません。",
+         "印刷"},
+        {"metafile", "Command5", "コピーの中止",
+         "メタファイルのコピーを中止しました。クリップボードは元のままです。", "MetaFile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clipboard->setText(QStringLiteral("before"));
+        m_dialogs.boxes.clear();
+        QSignalSpy back(&window(), &CanvasWindow::backRequested);
+        // The Esc is in the queue when the work starts, and a key that would scroll after it.
+        QCoreApplication::postEvent(
+            &window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            &window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
+        const int scrolled = bar("VScroll1")->value();
+        button(c.button)->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+        EXPECT_EQ(m_dialogs.boxes[0].title, c.title);
+        EXPECT_EQ(m_dialogs.boxes[0].text, c.text);
+        EXPECT_EQ(m_dialogs.boxes[0].parent, &window());
+        EXPECT_EQ(back.count(), 0) << "the Esc that stopped the work also went back";
+        EXPECT_EQ(bar("VScroll1")->value(), scrolled)
+            << "a key of the work's time scrolled after it";
+        EXPECT_EQ(button(c.button)->text(), c.caption);
+        EXPECT_EQ(clipboard->text(), "before");
+    }
+    EXPECT_TRUE(window().printCancelled());
+    // Not stopped, both go through.
+    m_dialogs.boxes.clear();
+    button("Command5")->click();
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    EXPECT_TRUE(clipboard->mimeData()->hasFormat(output::kOpenOfficeWmfMimeType));
+    window().setPrinters([&pdf] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setResolution(150);
+        return printer;
+    });
+    button("Command1")->click();
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    EXPECT_FALSE(window().printCancelled());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(button("Command1")->text(), "再印刷");
 }
 
 TEST_F(CanvasWindowTest, ACancelledRunKeepsThePageDrawnSoFar) {
