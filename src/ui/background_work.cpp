@@ -1,6 +1,7 @@
 // Work on a thread of its own under a live event loop.
 #include "ui/background_work.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -26,7 +27,9 @@ bool WorkControl::cancel() {
 }
 
 BackgroundWork::BackgroundWork(Work work) {
-    m_thread = std::thread([this, work = std::move(work)] {
+    // The event loop of this thread, which waits for the end.
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    m_thread = std::thread([this, loop, work = std::move(work)] {
         try {
             work(m_control);
         } catch (const WorkCancelled&) {
@@ -36,8 +39,7 @@ BackgroundWork::BackgroundWork(Work work) {
         }
         m_done.store(true);
         // Wakes the event loop that waits for the end.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        if (loop != nullptr) loop->wakeUp();
     });
 }
 
