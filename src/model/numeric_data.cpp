@@ -511,6 +511,55 @@ std::string describeStop(const Source& source, const NumericReadResult& r, std::
            " of " + std::to_string(count) + " heights)";
 }
 
+// A grid already read, taken as its file would be read: the same checks of the counts and of
+// each height in file order, the extremes found the same way; the detail of a stop names the
+// height by its place in the grid.
+void readGrid(const GraphData& grid, const NumericChecks& checks, NumericReadResult& r) {
+    GraphData& g = r.data;
+    g.XN = grid.XN;
+    g.YN = grid.YN;
+    const std::size_t count = static_cast<std::size_t>(std::max<std::int16_t>(g.XN, 0)) *
+                              static_cast<std::size_t>(std::max<std::int16_t>(g.YN, 0));
+    const auto stop = [&](NumericStop s, std::string detail) {
+        r.stop = s;
+        r.detail = std::move(detail);
+    };
+    const auto place = [&](std::size_t k) {
+        const std::size_t xn = static_cast<std::size_t>(g.XN);
+        return "height " + std::to_string(k + 1) + " of " + std::to_string(count) + " (X index " +
+               std::to_string(k % xn + 1) + ", Y index " + std::to_string(k / xn + 1) + ")";
+    };
+    if (g.XN <= 1 || g.YN <= 1)
+        return stop(NumericStop::BadCount, "XN = " + std::to_string(g.XN) +
+                                               " and YN = " + std::to_string(g.YN) +
+                                               ": a grid needs at least 2 by 2 points");
+    if (checks.beforeHeights && !checks.beforeHeights(g.XN, g.YN))
+        return stop(NumericStop::BadData, tooLargeDetail(g.XN, g.YN));
+    if (grid.ZGrid.size() < count)
+        return stop(NumericStop::BadData, "the grid holds " + std::to_string(grid.ZGrid.size()) +
+                                              " of " + std::to_string(count) + " heights");
+    const float limit = digitLimit(checks.ZND);
+    g.ZGrid.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (checks.abandoned && (k & 0xffff) == 0 && checks.abandoned())
+            return stop(NumericStop::BadData, {});
+        const float v = grid.ZGrid[k];
+        if (!std::isfinite(v))
+            return stop(NumericStop::BadData, place(k) + " is not a finite number");
+        if (!(-limit < v && v < limit))
+            return stop(NumericStop::DigitLimit,
+                        place(k) + " is " + shownNumber(v) + "; " + digitRule("ZND", checks.ZND));
+        g.ZGrid.push_back(v);
+        if (v < g.ZDataMin) g.ZDataMin = v;
+        if (v > g.ZDataMax) g.ZDataMax = v;
+    }
+    if (checks.autoRange && g.ZDataMax == g.ZDataMin)
+        return stop(NumericStop::FlatRange,
+                    "every one of the " + std::to_string(count) + " heights is " +
+                        shownNumber(g.ZDataMin) +
+                        ", and ZMN = ZMX in the format file asks for the range of the heights");
+}
+
 }  // namespace
 
 NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
@@ -526,6 +575,10 @@ NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
         return std::move(result);
     };
 
+    if (source.grid() != nullptr) {
+        readGrid(*source.grid(), checks, result);
+        return result;
+    }
     FileError error = FileError::None;
     int systemError = 0;
     const std::unique_ptr<ByteReader> reader = source.open(&error, &systemError);

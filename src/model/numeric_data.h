@@ -74,6 +74,8 @@ struct NumericThreads {
 /// follows what the file holds: a file that claims a grid far larger than its heights never
 /// allocates the claimed grid. The heights of a large file are converted on threads and
 /// checked in file order, so the first fault in the file decides the stop as when read alone.
+/// A heights source (Source::heights) is read as the file of its counts and heights would be;
+/// a height that no file could hold (not finite) is BadData.
 [[nodiscard]] NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
                                             const NumericThreads& threads = {});
 

@@ -1,4 +1,4 @@
-// The file and in-memory sources of the readers.
+// The file, in-memory and heights sources of the readers.
 #include "model/source.h"
 
 #include <algorithm>
@@ -41,6 +41,14 @@ Source Source::bytes(std::string contents) {
     return s;
 }
 
+Source Source::heights(std::shared_ptr<const GraphData> grid) {
+    Source s;
+    if (!grid) return s;
+    s.m_kind = Kind::Heights;
+    s.m_grid = std::move(grid);
+    return s;
+}
+
 std::unique_ptr<ByteReader> Source::open(FileError* error, int* systemError) const {
     if (systemError) *systemError = 0;
     switch (m_kind) {
@@ -49,6 +57,9 @@ std::unique_ptr<ByteReader> Source::open(FileError* error, int* systemError) con
         case Kind::Bytes:
             if (error) *error = FileError::None;
             return std::make_unique<MemoryReader>(m_bytes);
+        case Kind::Heights:
+            if (error) *error = FileError::Unreadable;
+            return nullptr;
         case Kind::None:
             break;
     }

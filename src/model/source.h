@@ -1,5 +1,6 @@
-// Where the readers take a data file from: the file at a path, opened when it is read, or
-// its bytes already in memory (the tests and the fuzzers).
+// Where the readers take a data file from: the file at a path, opened when it is read, its
+// bytes already in memory (the tests, the fuzzers, the Python module), or a numeric data
+// file's grid of heights already read (the Python module's arrays).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 
 namespace karvo::model {
 
+struct GraphData;
+
 /// One data file of a slot as the readers take it. An empty source stands for an empty slot
 /// box. Copies share the bytes of a source in memory.
 class Source {
@@ -21,11 +24,17 @@ class Source {
     [[nodiscard]] static Source file(std::string path);
     /// A file whose bytes are `contents`.
     [[nodiscard]] static Source bytes(std::string contents);
+    /// A numeric data file already read: its counts and heights are `grid`'s (its extremes are
+    /// not used: the reading finds them as it finds a file's). Only the numeric reader takes
+    /// it; to the other readers it is a file that cannot be opened.
+    [[nodiscard]] static Source heights(std::shared_ptr<const GraphData> grid);
 
     /// True for no file.
     [[nodiscard]] bool empty() const { return m_kind == Kind::None; }
     /// The path of a file source; empty for the others.
     [[nodiscard]] const std::string& path() const { return m_path; }
+    /// The grid of a heights source; null for the others.
+    [[nodiscard]] const GraphData* grid() const { return m_grid.get(); }
 
     /// Opens the source for reading block by block; none, with `error` (and `systemError`,
     /// openInputFile's) set, when its file cannot be opened (openInputFile's rules) or there is
@@ -37,10 +46,11 @@ class Source {
                                                        int* systemError = nullptr) const;
 
   private:
-    enum class Kind { None, File, Bytes };
+    enum class Kind { None, File, Bytes, Heights };
     Kind m_kind = Kind::None;
     std::string m_path;
     std::shared_ptr<const std::string> m_bytes;
+    std::shared_ptr<const GraphData> m_grid;
 };
 
 }  // namespace karvo::model

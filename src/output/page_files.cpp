@@ -49,10 +49,59 @@ struct PageNotWritten {
 constexpr auto kNoMemoryForPng =
     "there is not enough memory for the page: the PNG could not be encoded";
 
+// Where a page's bytes go: a file being replaced, or bytes in memory.
+class PageOutput {
+  public:
+    PageOutput() = default;
+    virtual ~PageOutput() = default;
+    PageOutput(const PageOutput&) = delete;
+    PageOutput& operator=(const PageOutput&) = delete;
+    // Appends `size` bytes; false, with error() set, when they could not be written.
+    virtual bool write(const void* data, std::size_t size) = 0;
+    // Writes over bytes written before (FileReplacement::overwrite).
+    virtual bool overwrite(std::uint64_t offset, const void* data, std::size_t size) = 0;
+    // True when what was written cannot be written over (FileReplacement::direct).
+    [[nodiscard]] virtual bool direct() const = 0;
+    [[nodiscard]] virtual std::string error() const = 0;
+};
+
+class FileOutput final : public PageOutput {
+  public:
+    explicit FileOutput(model::FileReplacement& file) : m_file(file) {}
+    bool write(const void* data, std::size_t size) override { return m_file.write(data, size); }
+    bool overwrite(std::uint64_t offset, const void* data, std::size_t size) override {
+        return m_file.overwrite(offset, data, size);
+    }
+    [[nodiscard]] bool direct() const override { return m_file.direct(); }
+    [[nodiscard]] std::string error() const override { return m_file.error(); }
+
+  private:
+    model::FileReplacement& m_file;
+};
+
+class MemoryOutput final : public PageOutput {
+  public:
+    explicit MemoryOutput(std::string& bytes) : m_bytes(bytes) { m_bytes.clear(); }
+    bool write(const void* data, std::size_t size) override {
+        m_bytes.append(static_cast<const char*>(data), size);
+        return true;
+    }
+    bool overwrite(std::uint64_t offset, const void* data, std::size_t size) override {
+        if (offset > m_bytes.size() || size > m_bytes.size() - offset) return false;
+        std::memcpy(m_bytes.data() + offset, data, size);
+        return true;
+    }
+    [[nodiscard]] bool direct() const override { return false; }
+    [[nodiscard]] std::string error() const override { return "the page could not be kept"; }
+
+  private:
+    std::string& m_bytes;
+};
+
 // The placeable header and the header before a metafile's records.
 constexpr std::size_t kWmfHeadBytes = 40;
 
-void writeOrEnd(model::FileReplacement& file, const void* data, std::size_t size) {
+void writeOrEnd(PageOutput& file, const void* data, std::size_t size) {
     if (!file.write(data, size)) notWritten(file.error());
 }
 
@@ -117,7 +166,7 @@ class ScratchFile {
     }
 
     // Copies the whole file to `file` in pieces, through one buffer.
-    void copyTo(model::FileReplacement& file) const {
+    void copyTo(PageOutput& file) const {
         constexpr std::size_t kPiece = 1 << 20;
         const off_t size = this->size();
         if (size <= 0) return;
@@ -162,7 +211,7 @@ void drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
         ScreenPage page;
         page.picture = makeScreenPicture(o.screen, o.pixelRatio);
         page.pixelRatio = o.pixelRatio;
-        drawScreenPage(page, slots, o.screen, messages, {}, o.lines, o.readAhead);
+        drawScreenPage(page, slots, o.screen, messages, o.beforeSlot, o.lines, o.readAhead);
         use(page.picture->image());
         return;
     }
@@ -171,11 +220,12 @@ void drawPngImage(const render::PageSlots& slots, const PageFileOptions& o,
                                   o.printerDpi);
     // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
     const auto screenPicture = makeScreenPicture(o.screen);
-    printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines, o.readAhead);
+    printPage(page, slots, o.screen, printer, *screenPicture, messages, o.lines, o.readAhead,
+              o.beforeSlot);
     use(page.image());
 }
 
-void encodeOrEnd(model::FileReplacement& file, const PngRows& rows) {
+void encodeOrEnd(PageOutput& file, const PngRows& rows) {
     const bool written = encodePng(rows, [&](std::string_view piece) {
         writeOrEnd(file, piece.data(), piece.size());
         return true;
@@ -201,7 +251,7 @@ void playCallsOrEnd(const ScratchFile& calls, off_t& at, surface::DrawSurface& t
 // The printer's picture in bands of about `bandRows` rows: the print run is recorded first
 // (its calls go to a file on the disk, drawn on one row only), then each band plays the calls
 // again when the encoder comes to its first row. Only one band holds memory at a time.
-void writeBandedPrinterPng(model::FileReplacement& file, const render::PageSlots& slots,
+void writeBandedPrinterPng(PageOutput& file, const render::PageSlots& slots,
                            const PageFileOptions& o, render::MessageSink* messages, QSize size,
                            int bandRows) {
     const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
@@ -225,7 +275,7 @@ void writeBandedPrinterPng(model::FileReplacement& file, const render::PageSlots
         // Printer fonts are fitted to their width on a screen picture; nothing is drawn there.
         const auto screenPicture = makeScreenPicture(o.screen);
         printPage(recorder, slots, o.screen, printer, *screenPicture, messages, o.lines,
-                  o.readAhead);
+                  o.readAhead, o.beforeSlot);
         recorder.finish();
         whole = clipBound.spans();
         pageDots = {measure->dotsPerMeterX(), measure->dotsPerMeterY()};
@@ -256,8 +306,8 @@ void writeBandedPrinterPng(model::FileReplacement& file, const render::PageSlots
     encodeOrEnd(file, picture);
 }
 
-void writePng(model::FileReplacement& file, const render::PageSlots& slots,
-              const PageFileOptions& o, render::MessageSink* messages) {
+void writePng(PageOutput& file, const render::PageSlots& slots, const PageFileOptions& o,
+              render::MessageSink* messages) {
     if (o.printerPicture) {
         if (o.printerDpi < 1 || o.printerDpi > 1200)
             notWritten("a PNG of the printer target takes at most 1200 dpi");
@@ -314,8 +364,8 @@ bool pdfIsWhole(const ScratchFile& pdf) {
     return pdf.read(offset, 4) == "xref";
 }
 
-void writePdf(model::FileReplacement& file, const render::PageSlots& slots,
-              const PageFileOptions& o, render::MessageSink* messages) {
+void writePdf(PageOutput& file, const render::PageSlots& slots, const PageFileOptions& o,
+              render::MessageSink* messages) {
     const auto screen = o.screen;
     const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
     const ScratchFile pdf(ScratchFile::Place::Memory);
@@ -323,7 +373,8 @@ void writePdf(model::FileReplacement& file, const render::PageSlots& slots,
     auto page = surface::QtPrinterSurface::toPdf(pdf.name(), o.printerDpi, &error);
     if (!page) notWritten(error.toStdString());
     const auto screenPicture = makeScreenPicture(screen);
-    printPage(*page, slots, screen, printer, *screenPicture, messages, o.lines, o.readAhead);
+    printPage(*page, slots, screen, printer, *screenPicture, messages, o.lines, o.readAhead,
+              o.beforeSlot);
     if (!page->finish(&error)) notWritten(error.toStdString());
     page.reset();
     if (!pdfIsWhole(pdf)) notWritten("the PDF could not be written whole");
@@ -346,9 +397,8 @@ surface::WmfRecordSink pageSink(Write write) {
 // The metafile goes to its place as it is recorded, after room for its headers, which are
 // written over that room at the end. An output that cannot be written over gets the records
 // through a file on the disk, after the headers.
-void writeWmf(model::FileReplacement& file, const render::PageSlots& slots,
-              const PageFileOptions& o, surface::DrawSurface& measure,
-              render::MessageSink* messages) {
+void writeWmf(PageOutput& file, const render::PageSlots& slots, const PageFileOptions& o,
+              surface::DrawSurface& measure, render::MessageSink* messages) {
     std::optional<ScratchFile> spill;
     if (file.direct()) {
         spill.emplace(ScratchFile::Place::Disk);
@@ -362,8 +412,8 @@ void writeWmf(model::FileReplacement& file, const render::PageSlots& slots,
         else
             writeOrEnd(file, records.data(), records.size());
     });
-    const StreamedMetafile metafile =
-        streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines, o.readAhead);
+    const StreamedMetafile metafile = streamMetafile(slots, o.selection, o.screen, measure, sink,
+                                                     messages, o.lines, o.readAhead, o.beforeSlot);
     if (metafile.heads.size() != kWmfHeadBytes)
         notWritten("the metafile has no room for its heads");
     if (!spill) {
@@ -375,8 +425,8 @@ void writeWmf(model::FileReplacement& file, const render::PageSlots& slots,
     spill->copyTo(file);
 }
 
-void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
-                   const PageFileOptions& o, render::MessageSink* messages) {
+void writeMetafile(PageOutput& file, const render::PageSlots& slots, const PageFileOptions& o,
+                   render::MessageSink* messages) {
     // Metafile text is measured on a screen picture, the virtual canvas of the windows. What
     // a text measures there depends on the picture's resolution, not on its size: one pixel
     // of it serves, without a page of memory to clear.
@@ -393,7 +443,7 @@ void writeMetafile(model::FileReplacement& file, const render::PageSlots& slots,
                                              : surface::SvgLines::AsRecorded);
     const auto sink = pageSink([&](std::span<const std::uint8_t> records) { svg.play(records); });
     static_cast<void>(streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines,
-                                     o.readAhead));
+                                     o.readAhead, o.beforeSlot));
     svg.end();
 }
 
@@ -413,14 +463,12 @@ std::optional<PageFileKind> pageFileKindOf(std::string_view path) {
     return std::nullopt;
 }
 
-std::optional<std::string> writePageFile(const std::string& path, const render::PageSlots& slots,
-                                         const PageFileOptions& options,
-                                         render::MessageSink* messages) {
-    model::FileReplacement file = path == "-"
-                                      ? model::FileReplacement::toStandardOutput()
-                                      : model::FileReplacement(path, model::LinkRule::FollowNamed,
-                                                               model::FileAccess::UserFile);
-    if (!file.ok()) return file.error();
+namespace {
+
+// Draws the page into `out`; none when it was drawn whole, else why not.
+std::optional<std::string> writePage(PageOutput& out, const render::PageSlots& slots,
+                                     const PageFileOptions& options,
+                                     render::MessageSink* messages) {
     try {
         const bool selected = options.kind == PageFileKind::Wmf ||
                               options.kind == PageFileKind::Svg || options.pictureOfSelection;
@@ -428,14 +476,14 @@ std::optional<std::string> writePageFile(const std::string& path, const render::
             notWritten("the selection lies beyond what a metafile's window can hold");
         switch (options.kind) {
             case PageFileKind::Png:
-                writePng(file, slots, options, messages);
+                writePng(out, slots, options, messages);
                 break;
             case PageFileKind::Pdf:
-                writePdf(file, slots, options, messages);
+                writePdf(out, slots, options, messages);
                 break;
             case PageFileKind::Wmf:
             case PageFileKind::Svg:
-                writeMetafile(file, slots, options, messages);
+                writeMetafile(out, slots, options, messages);
                 break;
         }
     } catch (const PageNotWritten& e) {
@@ -447,8 +495,32 @@ std::optional<std::string> writePageFile(const std::string& path, const render::
     } catch (const surface::WmfError& e) {
         return std::string("the metafile cannot be played: ") + e.what();
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> writePageFile(const std::string& path, const render::PageSlots& slots,
+                                         const PageFileOptions& options,
+                                         render::MessageSink* messages) {
+    model::FileReplacement file = path == "-"
+                                      ? model::FileReplacement::toStandardOutput()
+                                      : model::FileReplacement(path, model::LinkRule::FollowNamed,
+                                                               model::FileAccess::UserFile);
+    if (!file.ok()) return file.error();
+    FileOutput out(file);
+    if (auto error = writePage(out, slots, options, messages)) return error;
     if (!file.commit()) return file.error();
     return std::nullopt;
+}
+
+std::optional<std::string> drawPageBytes(std::string& bytes, const render::PageSlots& slots,
+                                         const PageFileOptions& options,
+                                         render::MessageSink* messages) {
+    MemoryOutput out(bytes);
+    auto error = writePage(out, slots, options, messages);
+    if (error) bytes.clear();
+    return error;
 }
 
 }  // namespace karvo::output

@@ -61,6 +61,9 @@ struct PageFileOptions {
     /// Png of the screen target: its device pixels per screen pixel, those of `picture` when
     /// one is given (see render::devicePixels). The other kinds do not depend on it.
     float pixelRatio = 1;
+    /// Called before each slot A..F is drawn; it may throw to end the run (the page is then
+    /// not written, and the exception goes on to the caller).
+    render::BeforeSlot beforeSlot;
 };
 
 /// Draws the page of `slots` as `options` say and writes it to `path`; "-" is standard output.
@@ -73,6 +76,15 @@ struct PageFileOptions {
 /// example "No space left on device"), and the old file is as it was, with nothing beside it.
 /// Needs the application object (fonts).
 [[nodiscard]] std::optional<std::string> writePageFile(const std::string& path,
+                                                       const render::PageSlots& slots,
+                                                       const PageFileOptions& options,
+                                                       render::MessageSink* messages = nullptr);
+
+/// Draws the page of `slots` as writePageFile does and puts its bytes in `bytes` (what it held
+/// before is dropped): the bytes that writePageFile writes to a file for the same slots and
+/// options. None when the page was drawn; else why not, and `bytes` is empty. Needs the
+/// application object (fonts).
+[[nodiscard]] std::optional<std::string> drawPageBytes(std::string& bytes,
                                                        const render::PageSlots& slots,
                                                        const PageFileOptions& options,
                                                        render::MessageSink* messages = nullptr);

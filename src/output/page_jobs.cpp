@@ -64,11 +64,12 @@ void redrawScreenPicture(ScreenPage& page, const render::PageSlots& slots,
 render::PageResult printPage(surface::DrawSurface& printer, const render::PageSlots& slots,
                              render::TwipsPerPixel screen, render::TwipsPerPixel printerTpp,
                              surface::DrawSurface& screenPicture, render::MessageSink* messages,
-                             render::LineMode lines, render::NumericReadAhead* readAhead) {
+                             render::LineMode lines, render::NumericReadAhead* readAhead,
+                             const render::BeforeSlot& beforeSlot) {
     render::Target t = render::printerTarget(screen, printerTpp, printer, screenPicture, messages);
     t.lines = lines;
     t.readAhead = readAhead;
-    return render::drawPage(slots, t);
+    return render::drawPage(slots, t, beforeSlot);
 }
 
 surface::TextAdvance screenTextAdvance(surface::DrawSurface& measure,
@@ -101,7 +102,8 @@ render::PageResult recordPage(surface::WmfRecorder& recorder, const render::Page
                               render::TwipsPerPixel screen, surface::DrawSurface& measure,
                               render::MessageSink* messages, render::LineMode lines,
                               render::NumericReadAhead* readAhead = nullptr,
-                              const std::function<void()>& progress = {}) {
+                              const std::function<void()>& progress = {},
+                              const render::BeforeSlot& beforeSlot = {}) {
     // Text is written transparently, as on the screen's page picture.
     recorder.setBkMode(surface::WmfRecorder::kTransparent);
     std::optional<ProgressSurface> watched;
@@ -112,7 +114,7 @@ render::PageResult recordPage(surface::WmfRecorder& recorder, const render::Page
     render::Target t = render::metafileTarget(screen, target, measure, messages);
     t.lines = lines;
     t.readAhead = readAhead;
-    return render::drawPage(slots, t);
+    return render::drawPage(slots, t, beforeSlot);
 }
 
 }  // namespace
@@ -134,12 +136,14 @@ StreamedMetafile streamMetafile(const render::PageSlots& slots, const render::Se
                                 render::TwipsPerPixel screen, surface::DrawSurface& measure,
                                 const surface::WmfRecordSink& records,
                                 render::MessageSink* messages, render::LineMode lines,
-                                render::NumericReadAhead* readAhead) {
+                                render::NumericReadAhead* readAhead,
+                                const render::BeforeSlot& beforeSlot) {
     StreamedMetafile out;
     out.window = render::MetaScl(selection);
     surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY},
                                   clipOf(selection, screen, measure), records);
-    out.result = recordPage(recorder, slots, screen, measure, messages, lines, readAhead);
+    out.result =
+        recordPage(recorder, slots, screen, measure, messages, lines, readAhead, {}, beforeSlot);
     out.heads = recorder.finishRecords(true);
     return out;
 }

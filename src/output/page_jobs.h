@@ -38,7 +38,8 @@ struct ScreenPage {
 [[nodiscard]] ScreenPage makeScreenPage(render::TwipsPerPixel screen, float ratio = 1);
 
 /// In the runs below, `readAhead`, when given, holds the slots' numeric data files already
-/// being read (see render::Target::readAhead).
+/// being read (see render::Target::readAhead), and `beforeSlot` is called before each slot
+/// (it may throw to end the run).
 
 /// The drawing run on the screen target: every check is shown through `messages`.
 /// `beforeSlot` is called for each slot A..F before it is drawn (the stock files).
@@ -64,7 +65,8 @@ render::PageResult printPage(surface::DrawSurface& printer, const render::PageSl
                              surface::DrawSurface& screenPicture,
                              render::MessageSink* messages = nullptr,
                              render::LineMode lines = render::LineMode::Painted,
-                             render::NumericReadAhead* readAhead = nullptr);
+                             render::NumericReadAhead* readAhead = nullptr,
+                             const render::BeforeSlot& beforeSlot = {});
 
 /// A finished metafile recording.
 struct Metafile {
@@ -104,14 +106,12 @@ struct StreamedMetafile {
 /// (see WmfRecorder's sink), the window's marking and the EOF record last: the heads and then
 /// the records are the bytes of recordMetafile's metafile. The window is
 /// render::MetaScl(selection) from the start.
-[[nodiscard]] StreamedMetafile streamMetafile(const render::PageSlots& slots,
-                                              const render::Selection& selection,
-                                              render::TwipsPerPixel screen,
-                                              surface::DrawSurface& measure,
-                                              const surface::WmfRecordSink& records,
-                                              render::MessageSink* messages = nullptr,
-                                              render::LineMode lines = render::LineMode::Painted,
-                                              render::NumericReadAhead* readAhead = nullptr);
+[[nodiscard]] StreamedMetafile streamMetafile(
+    const render::PageSlots& slots, const render::Selection& selection,
+    render::TwipsPerPixel screen, surface::DrawSurface& measure,
+    const surface::WmfRecordSink& records, render::MessageSink* messages = nullptr,
+    render::LineMode lines = render::LineMode::Painted,
+    render::NumericReadAhead* readAhead = nullptr, const render::BeforeSlot& beforeSlot = {});
 
 /// The suggested size of a metafile picture in hundredths of a millimetre: an extent in
 /// twips × 2540 ÷ 1440, rounded to the nearest integer.

@@ -1,11 +1,15 @@
-// The numeric data file: counts, heights and extremes, the stops, and files that claim more
-// than they hold.
+// The numeric data file: counts, heights and extremes, the stops, files that claim more than
+// they hold, and grids already read (taken as their files).
 #include "model/numeric_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/temp_files.h"
 
@@ -222,6 +226,77 @@ TEST(NumericData, HeightsReadToTheNearestSingle) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(readText(dir, std::string("2 2 1 2 3 ") + bad).stop, NumericStop::BadData);
     }
+}
+
+// A grid already read is read as its file: the same stops in the same order, the same heights
+// and extremes (the first of equal extremes kept, as -0 and 0 show).
+TEST(NumericData, GridOfHeightsReadsAsItsFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        NumericChecks checks;
+    };
+    NumericChecks znd6;
+    znd6.ZND = 6;
+    NumericChecks automatic;
+    automatic.autoRange = true;
+    const Case cases[] = {
+        {"grid", "3 2 1 2 3 4 5 6.5", {}},
+        {"zeros of both signs", "2 2 -0 0 0 -0", {}},
+        {"XN 1", "1 3 1 2 3", {}},
+        {"YN 1", "3 1 1 2 3", {}},
+        {"beyond ZND 6, after a fine height", "2 2 1 10 3 20", znd6},
+        {"flat automatic range", "2 2 5 5 5 5", automatic},
+        {"flat fixed range", "2 2 5 5 5 5", {}},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NumericReadResult file = readText(dir, c.text);
+        auto grid = std::make_shared<GraphData>(file.data);
+        grid->ZDataMin = grid->ZDataMax = 12345;  // found again, not taken
+        const NumericReadResult fromFile = readText(dir, c.text, c.checks);
+        const NumericReadResult fromGrid = readNumeric(Source::heights(grid), c.checks);
+        EXPECT_EQ(fromGrid.stop, fromFile.stop);
+        EXPECT_EQ(fromGrid.data.XN, fromFile.data.XN);
+        EXPECT_EQ(fromGrid.data.YN, fromFile.data.YN);
+        ASSERT_EQ(fromGrid.data.ZGrid.size(), fromFile.data.ZGrid.size());
+        for (std::size_t k = 0; k < fromFile.data.ZGrid.size(); ++k)
+            EXPECT_EQ(std::signbit(fromGrid.data.ZGrid[k]), std::signbit(fromFile.data.ZGrid[k]));
+        EXPECT_EQ(fromGrid.data.ZGrid, fromFile.data.ZGrid);
+        if (fromFile.stop == NumericStop::None) {
+            EXPECT_EQ(std::signbit(fromGrid.data.ZDataMin), std::signbit(fromFile.data.ZDataMin));
+            EXPECT_EQ(fromGrid.data.ZDataMin, fromFile.data.ZDataMin);
+            EXPECT_EQ(fromGrid.data.ZDataMax, fromFile.data.ZDataMax);
+        }
+    }
+}
+
+TEST(NumericData, GridThatNoFileCouldHoldIsBadData) {
+    const auto gridOf = [](std::vector<float> heights, std::int16_t xn, std::int16_t yn) {
+        auto grid = std::make_shared<GraphData>();
+        grid->XN = xn;
+        grid->YN = yn;
+        grid->ZGrid = std::move(heights);
+        return Source::heights(grid);
+    };
+    EXPECT_EQ(readNumeric(gridOf({1, NAN, 3, 4}, 2, 2), {}).stop, NumericStop::BadData);
+    EXPECT_EQ(readNumeric(gridOf({1, 2, INFINITY, 4}, 2, 2), {}).stop, NumericStop::BadData);
+    EXPECT_EQ(readNumeric(gridOf({1, 2, 3}, 2, 2), {}).stop, NumericStop::BadData);
+    // The counts reach the arrays first; a refusal there stops the graph.
+    NumericChecks refused;
+    std::pair<int, int> seen;
+    refused.beforeHeights = [&](std::int16_t xn, std::int16_t yn) {
+        seen = {xn, yn};
+        return false;
+    };
+    EXPECT_EQ(readNumeric(gridOf({1, 2, 3, 4, 5, 6}, 3, 2), refused).stop, NumericStop::BadData);
+    EXPECT_EQ(seen, std::make_pair(3, 2));
+    // To the readers of the other files it is a file that cannot be opened.
+    FileError error = FileError::None;
+    EXPECT_EQ(gridOf({1, 2, 3, 4}, 2, 2).open(&error), nullptr);
+    EXPECT_EQ(error, FileError::Unreadable);
+    EXPECT_EQ(Source::heights(nullptr).empty(), true);
 }
 
 }  // namespace

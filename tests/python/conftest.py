@@ -1,0 +1,59 @@
+# Shared fixtures of the Python module's tests: karvo-render and the example page, and the
+# comparison of two PDFs by their content.
+import os
+import re
+import subprocess
+import tempfile
+import zlib
+
+import pytest
+
+# Every test runs with its own HOME and XDG folders, karvo-render and the toolkit included:
+# nothing of the machine's settings is read or written.
+_home = tempfile.mkdtemp(prefix="karvo-python-tests.")
+for _name, _sub in (("HOME", ""), ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
+                    ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "runtime")):
+    os.makedirs(os.path.join(_home, _sub), mode=0o700, exist_ok=True)
+    os.environ[_name] = os.path.join(_home, _sub)
+
+EXAMPLES = os.environ.get("KARVO_EXAMPLES", os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
+RENDER = os.environ.get("KARVO_RENDER", "karvo-render")
+
+
+def example_args():
+    with open(os.path.join(EXAMPLES, "page.args"), encoding="utf-8") as f:
+        return f.read().split()
+
+
+def render(args, cwd=EXAMPLES):
+    """karvo-render's output file and standard error for `args` (with -o OUTPUT among them)."""
+    result = subprocess.run([RENDER] + args, cwd=cwd, capture_output=True)
+    output = args[args.index("-o") + 1]
+    with open(os.path.join(cwd, output), "rb") as f:
+        return f.read(), result.stderr.decode("utf-8"), result.returncode
+
+
+def pdf_streams(data):
+    """The inflated streams of a PDF, in sorted order, with the random tags of font subsets
+    made equal: what stays the same from run to run while Qt writes the fonts in no fixed order."""
+    parts = []
+    for m in re.finditer(rb"stream\r?\n", data):
+        end = data.find(b"endstream", m.end())
+        try:
+            inflated = zlib.decompressobj().decompress(data[m.end():end])
+        except zlib.error:
+            continue
+        parts.append(re.sub(rb"/[A-Z]{6}\+", b"/SUBSET+", inflated))
+    return sorted(parts)
+
+
+def same_pdf(a, b):
+    """True when two PDFs are the same: byte for byte, or (where Qt's writer still puts the
+    time and its fonts' order into the file) in every inflated stream."""
+    return a == b or (a[:5] == b[:5] == b"%PDF-" and pdf_streams(a) == pdf_streams(b))
+
+
+@pytest.fixture(autouse=True)
+def _fixed_date(monkeypatch):
+    # A PDF written twice at different times is the same file where the writer honours it.
+    monkeypatch.setenv("SOURCE_DATE_EPOCH", "1700000000")

@@ -1,0 +1,227 @@
+# The pages of the Python module against karvo-render: the same bytes for the same files and
+# options, from files and from NumPy grids, and the drawing run's messages.
+import os
+import signal
+import subprocess
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import karvo
+from conftest import EXAMPLES, RENDER, example_args, render, same_pdf
+
+
+def example_page():
+    slots = {}
+    for arg in example_args():
+        letter, files = arg.split("=", 1)
+        slots[letter] = karvo.Slot.from_files(*(os.path.join(EXAMPLES, f) for f in files.split(",")))
+    return karvo.Page(**slots)
+
+
+# (name, karvo-render options, output extension, Page.render keywords)
+CASES = [
+    ("screen png", [], "png", {}),
+    ("screen png at 120 dpi", ["--screen-dpi", "120"], "png", {"dpi": 120}),
+    ("printer png", ["--target", "printer", "--printer-dpi", "150"], "png",
+     {"target": "printer", "printer_dpi": 150}),
+    ("pdf", [], "pdf", {}),
+    ("pdf at 300 dpi, visible lines", ["--printer-dpi", "300", "--lines", "visible"], "pdf",
+     {"dpi": 300, "lines": "visible"}),
+    ("wmf", [], "wmf", {}),
+    ("wmf of a selection", ["--selection", "20,30,150,160"], "wmf", {"selection": (20, 30, 150, 160)}),
+    ("svg", [], "svg", {}),
+    ("svg of a selection, visible lines", ["--selection", "20,30,150,160", "--lines", "visible"], "svg",
+     {"selection": (20, 30, 150, 160), "lines": "visible"}),
+    ("svg at 144 dpi", ["--screen-dpi", "144"], "svg", {"dpi": 144}),
+]
+
+
+@pytest.mark.parametrize("name,options,ext,keywords", CASES, ids=[c[0] for c in CASES])
+def test_example_page_is_karvo_renders(tmp_path, name, options, ext, keywords):
+    page = example_page()
+    out = page.render(ext, **keywords)
+    expected, _, status = render(options + ["-o", str(tmp_path / f"page.{ext}")] + example_args())
+    assert status == 0
+    assert isinstance(out, bytes) and out.kind == ext
+    if ext == "pdf":
+        assert same_pdf(bytes(out), expected)
+    else:
+        assert bytes(out) == expected
+    # The file that save() writes is the same page.
+    saved = tmp_path / f"saved.{ext}"
+    assert page.save(saved, **keywords) == []
+    if ext == "pdf":
+        assert same_pdf(saved.read_bytes(), expected)
+    else:
+        assert saved.read_bytes() == expected
+
+
+def grid(nx=23, ny=17):
+    x = np.linspace(-2, 2, nx)
+    y = np.linspace(-1.5, 1.5, ny)
+    return (np.exp(-(x[None, :] ** 2 + y[:, None] ** 2)) * np.cos(3 * x[None, :])).astype(np.float64)
+
+
+def numpy_page():
+    fmt = karvo.Format(FXD=35, FYD=25, IPL=2, ZND=2, XLabel="x (mm)", YLabel="y", ZLabel="高さ")
+    saddle = karvo.Format(FNT=1, LDR=2, Lx=45, ZND=1, ZMN=-1, ZMX=1)
+    return karvo.Page(
+        A=karvo.Slot(fmt, grid(), comments=["図 1　NumPy の格子。", "second line"]),
+        B=karvo.Slot(saddle, grid(9, 30)[::-1] * 0.7),
+        D=karvo.Slot(fmt.copy(FXD=0, FYD=60), np.asfortranarray(grid(40, 3)), comments="D"),
+        E=karvo.Slot(fmt.copy(Lz=10)),
+    )
+
+
+@pytest.mark.parametrize("ext", ["png", "pdf", "wmf", "svg"])
+def test_numpy_page_is_karvo_render_of_its_files(tmp_path, ext):
+    page = numpy_page()
+    args = []
+    for letter in karvo.SLOTS:
+        slot = page[letter]
+        if slot is None:
+            continue
+        names = [f"{letter}.dat", f"{letter}_z.dat" if slot.heights is not None else None,
+                 f"{letter}.txt" if slot.comments is not None else None]
+        slot.write(*(None if n is None else tmp_path / n for n in names))
+        args.append(f"{letter}=" + ",".join(n or "" for n in names))
+    expected, _, status = render(["-o", f"page.{ext}"] + args, cwd=tmp_path)
+    assert status == 0
+    out = page.render(ext)
+    assert same_pdf(bytes(out), expected) if ext == "pdf" else bytes(out) == expected
+    # The files read back make the same slots.
+    again = karvo.Page(**{k: karvo.Slot.from_files(*(tmp_path / n if n else None for n in a[2:].split(",")))
+                          for k, a in zip([a[0] for a in args], args)})
+    assert same_pdf(bytes(again.render(ext)), bytes(out)) if ext == "pdf" else bytes(again.render(ext)) == bytes(out)
+
+
+def test_dtypes_and_orders_draw_the_page_of_their_singles():
+    heights = grid()
+    single = karvo.Page(A=karvo.Slot(karvo.Format(ZND=2), heights.astype(np.float32))).png()
+    for variant in (heights, np.asfortranarray(heights), heights.astype(np.longdouble),
+                    heights.astype(np.float32)[:, ::-1][:, ::-1]):
+        assert bytes(karvo.Page(A=karvo.Slot(karvo.Format(ZND=2), variant)).png()) == bytes(single)
+    whole = np.arange(12 * 9).reshape(9, 12) % 7
+    for dtype in (np.int8, np.uint16, np.int64):
+        assert bytes(karvo.Page(A=karvo.Slot(karvo.Format(), whole.astype(dtype))).png()) == bytes(
+            karvo.Page(A=karvo.Slot(karvo.Format(), whole.astype(np.float32))).png())
+    # The slot keeps its own copy: changing the array afterwards changes no page.
+    mutable = heights.copy()
+    slot = karvo.Slot(karvo.Format(ZND=2), mutable)
+    mutable[:] = 0
+    assert bytes(karvo.Page(A=slot).png()) == bytes(single)
+
+
+def test_messages_are_karvo_renders(tmp_path):
+    fmt = karvo.Format(FXD=95, LDR=3, ZND=9)
+    slot = karvo.Slot(fmt, grid())
+    page = karvo.Page(A=slot, C=slot)
+    out = page.png()
+    slot.write(tmp_path / "f.dat", tmp_path / "z.dat")
+    _, stderr, status = render(["-o", "p.png", "A=f.dat,z.dat", "C=f.dat,z.dat"], cwd=tmp_path)
+    assert status == 1
+    lines = [f"[{m.title}] {m.text}" for m in out.messages]
+    assert lines == stderr.splitlines()
+    assert out.messages[0] == karvo.Message(
+        " 1st Format Data Error", "FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。", "")
+    assert [m.title for m in out.messages].count(" 3rd Format Data Error") == 3
+    # The program's checks, also without drawing; the printer shows no message.
+    assert fmt.check() == [m.text for m in out.messages[:3]]
+    assert page.pdf().messages == []
+
+
+def test_save_replaces_a_file_or_says_why_not(tmp_path):
+    page = karvo.Page(A=karvo.Slot(karvo.Format(), grid()))
+    missing = tmp_path / "no-such-folder" / "page.png"
+    with pytest.raises(karvo.OutputError) as e:
+        page.save(missing)
+    result = subprocess.run([RENDER, "-o", str(missing)], capture_output=True, text=True)
+    assert result.stderr == f"karvo-render: cannot write {missing}: {e.value.text}\n"
+    assert e.value.detail == str(missing) and isinstance(e.value, OSError)
+    target = tmp_path / "page.svg"
+    target.write_bytes(b"old")
+    assert page.save(target) == []
+    assert target.read_bytes() == bytes(page.svg()) and os.listdir(tmp_path) == ["page.svg"]
+    with pytest.raises(ValueError):
+        page.save(tmp_path / "page.txt")
+    with pytest.raises(ValueError):
+        page.save(tmp_path / "page.png", format="svg")
+    page.save(tmp_path / "page", format="wmf")
+    assert (tmp_path / "page").read_bytes() == bytes(page.wmf())
+
+
+@pytest.mark.parametrize("call", [
+    lambda p: p.png(dpi=601), lambda p: p.png(target="printer", dpi=1201), lambda p: p.pdf(dpi=23),
+    lambda p: p.png(lines="dashed"), lambda p: p.render("png", selection=(1, 2, 3, 4)),
+    lambda p: p.svg(selection=(0, 0, 600, 10)), lambda p: p.wmf(selection=(1, 2, 3)),
+    lambda p: p.svg(selection=(0, 0, float("nan"), 1)), lambda p: p.render("jpg"), lambda p: p.pdf(dpi=300.5),
+])
+def test_bad_options_are_value_errors(call):
+    with pytest.raises(ValueError):
+        call(karvo.Page(A=karvo.Slot(karvo.Format(), grid())))
+
+
+def test_empty_page_and_frames():
+    blank = karvo.Page()
+    for kind in ("png", "pdf", "wmf", "svg"):
+        assert len(blank.render(kind)) > 0
+    assert bytes(karvo.Page(A=karvo.Slot(karvo.Format())).png()) != bytes(blank.png())
+
+
+def test_notebook_shows_the_page():
+    page = numpy_page()
+    assert page._repr_png_()[:8] == b"\x89PNG\r\n\x1a\n"
+    assert page._repr_png_() == bytes(page.png())
+    assert page._repr_svg_().lstrip().startswith("<?xml")
+    assert page.svg()._repr_svg_() == page._repr_svg_() and page.svg()._repr_png_() is None
+
+
+def heavy_page():
+    x = np.linspace(0, 30, 700)
+    heights = np.sin(x[None, :]) * np.cos(x[:, None])
+    slot = karvo.Slot(karvo.Format(IPL=2, ZND=2), heights)
+    return karvo.Page(**{k: slot for k in karvo.SLOTS})
+
+
+def test_drawing_lets_other_threads_run():
+    page = heavy_page()
+    counts = [0]
+    done = threading.Event()
+
+    def count():
+        while not done.is_set():
+            counts[0] += 1
+
+    start = time.monotonic()
+    page.png()
+    alone = time.monotonic() - start
+    worker = threading.Thread(target=count)
+    worker.start()
+    try:
+        page.png()
+    finally:
+        done.set()
+        worker.join()
+    # A drawing that held the GIL would leave the counter a few switches' worth.
+    assert counts[0] > 1000 * alone
+
+
+def test_ctrl_c_stops_a_page_between_graphs(tmp_path):
+    page = heavy_page()
+    start = time.monotonic()
+    page.png()
+    whole = time.monotonic() - start
+    timer = threading.Timer(whole / 6, lambda: os.kill(os.getpid(), signal.SIGINT))
+    target = tmp_path / "page.png"
+    start = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        page.save(target)
+        time.sleep(10)  # not reached when the drawing stopped
+    assert time.monotonic() - start < whole * 0.9 + 1
+    assert os.listdir(tmp_path) == []
+    # The next page is drawn as ever.
+    assert len(page.png(dpi=24)) > 0
