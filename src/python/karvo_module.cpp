@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QString>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -131,16 +132,15 @@ py::tuple checkFormat(const py::bytes& data) {
     return py::make_tuple(r.ok, messages, r.fatal);
 }
 
-// The shortest text of `value` rounded to single precision that a data file's reader reads as
-// that same single: the shortest single's digits, or the double's exact digits where reading
+// The shortest text of `f` that a data file's reader reads as that same single (the sign of a
+// zero included): the shortest single's digits, or the double's exact digits where reading
 // those through a double would round the other way.
-std::string singleText(double value) {
-    const auto f = static_cast<float>(value);
+std::string singleText(float f) {
     std::array<char, 64> buffer{};
     const auto shortest = std::to_chars(buffer.data(), buffer.data() + buffer.size(), f);
     std::string text(buffer.data(), shortest.ptr);
     const auto back = model::parseSingle(text);
-    if (back && std::memcmp(&*back, &f, sizeof f) == 0) return text;
+    if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(f)) return text;
     const auto exact =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<double>(f));
     return {buffer.data(), exact.ptr};
@@ -155,19 +155,10 @@ py::bytes numericText(
     const auto columns = heights.shape(1);
     std::string out = std::to_string(columns) + " " + std::to_string(rows) + "\r\n";
     const auto view = heights.unchecked<2>();
-    std::array<char, 64> buffer{};
     for (py::ssize_t j = 0; j < rows; ++j) {
         for (py::ssize_t i = 0; i < columns; ++i) {
             if (i > 0) out += ' ';
-            const float f = view(j, i);
-            const auto shortest = std::to_chars(buffer.data(), buffer.data() + buffer.size(), f);
-            const std::string_view text(buffer.data(),
-                                        static_cast<std::size_t>(shortest.ptr - buffer.data()));
-            const auto back = model::parseSingle(text);
-            if (back && std::memcmp(&*back, &f, sizeof f) == 0)
-                out += text;
-            else
-                out += singleText(f);
+            out += singleText(view(j, i));
         }
         out += "\r\n";
     }
@@ -384,8 +375,10 @@ PYBIND11_MODULE(_karvo, m) {
           "(None, utf8, the text of the reader's stop).");
     m.def("check_format", &checkFormat, py::arg("data"),
           "The program's reading of a format data file: (ok, messages, fatal text).");
-    m.def("single_text", &singleText, py::arg("value"),
-          "The shortest text that the data files' reader reads as this value in single precision.");
+    m.def(
+        "single_text", [](double value) { return singleText(static_cast<float>(value)); },
+        py::arg("value"),
+        "The shortest text that the data files' reader reads as this value in single precision.");
     m.def("numeric_text", &numericText, py::arg("heights"),
           "The numeric data file of a grid of heights (rows of Y, X running fastest).");
     m.def("check_heights", &checkHeights, py::arg("heights"), py::arg("znd"), py::arg("auto_range"),
