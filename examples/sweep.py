@@ -38,7 +38,7 @@ def angles(steps):
 
 
 def render_page(format_bytes, heights, fxd, fyd, kind, lines):
-    """One page of the sweep, as bytes: the task each worker runs."""
+    """One page of the sweep, as bytes: the task each worker runs (lines None: the kind's own)."""
     fmt = karvo.Format.from_bytes(format_bytes)
     fmt.FXD = fxd
     fmt.FYD = fyd
@@ -50,7 +50,7 @@ def page_name(fxd, fyd, kind):
     return f"page_{fxd:g}_{fyd:g}.{kind}"
 
 
-def run(client, out, steps=8, kind="png", lines="painted", grid=None):
+def run(client, out, steps=8, kind="png", lines=None, grid=None):
     """Renders the sweep on `client`'s workers into the folder `out`; returns the names written,
     in the sweep's order. The grid and the format go to every worker once; each page comes
     back as soon as it is drawn and is written then, so memory holds a few pages at a time."""
@@ -80,7 +80,8 @@ def main():
                         help="worker processes of the local cluster (no --scheduler)")
     parser.add_argument("--steps", type=int, default=8, help="values of FXD and of FYD (steps² pages)")
     parser.add_argument("--kind", default="png", choices=["png", "pdf", "wmf", "svg"])
-    parser.add_argument("--lines", default="painted", choices=["painted", "visible"])
+    parser.add_argument("--lines", choices=["painted", "visible"],
+                        help="how the meshes are drawn (default: visible for pdf and svg)")
     parser.add_argument("--out", required=True, help="folder for the pages")
     args = parser.parse_args()
 

@@ -319,9 +319,7 @@ int run(int argc, char** argv) {
             "page with a .png, .wmf or .svg");
     page.selection = options.selection;
     page.pictureOfSelection = page.kind == PageFileKind::Png && options.selectionGiven;
-    const bool vector = page.kind == PageFileKind::Pdf || page.kind == PageFileKind::Svg;
-    page.lines =
-        options.lines.value_or(vector ? render::LineMode::Visible : render::LineMode::Painted);
+    page.lines = options.lines.value_or(output::defaultLines(page.kind));
     // Under a limit of address space, fontconfig, which does not survive running out of
     // memory, is started alone and only with room for it; otherwise the first slots'
     // heights are read while the toolkit and its fonts start.

@@ -449,6 +449,11 @@ void writeMetafile(PageOutput& file, const render::PageSlots& slots, const PageF
 
 }  // namespace
 
+render::LineMode defaultLines(PageFileKind kind) {
+    return kind == PageFileKind::Pdf || kind == PageFileKind::Svg ? render::LineMode::Visible
+                                                                  : render::LineMode::Painted;
+}
+
 std::optional<PageFileKind> pageFileKindOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -26,6 +26,11 @@ enum class PageFileKind {
 /// none for any other name.
 [[nodiscard]] std::optional<PageFileKind> pageFileKindOf(std::string_view path);
 
+/// The lines a page file draws when none are asked for: visible for a PDF and an SVG (as the
+/// window's save draws them), painted for a PNG and a WMF (as the screen, the clipboard and the
+/// printer draw them).
+[[nodiscard]] render::LineMode defaultLines(PageFileKind kind);
+
 /// The largest printer picture drawn whole: a 600 dpi page (139 MB) is, a 1200 dpi page
 /// (557 MB) is drawn in four bands.
 inline constexpr std::size_t kPrinterBandBytes = std::size_t{136} << 20;

@@ -281,8 +281,8 @@ struct DrawOptions {
     bool printer = false;
     int screenDpi = 96;
     int printerDpi = 600;
-    std::string lines = "painted";
-    std::array<float, 4> selection{};
+    std::string lines;  // empty: the kind's own (output::defaultLines)
+    std::optional<std::array<float, 4>> selection;
 };
 
 // The slots as the drawing run takes them: six entries of None or (format bytes, heights or
@@ -319,16 +319,28 @@ output::PageFileOptions pageOptions(const DrawOptions& o) {
                               std::to_string(printerHigh));
     page.screen = render::twipsPerPixelForDpi(o.screenDpi, o.screenDpi);
     page.printerDpi = o.printerDpi;
-    if (o.lines == "painted")
+    if (o.lines.empty())
+        page.lines = output::defaultLines(page.kind);
+    else if (o.lines == "painted")
         page.lines = render::LineMode::Painted;
     else if (o.lines == "visible")
         page.lines = render::LineMode::Visible;
     else
         throw py::value_error("lines is 'painted' or 'visible', not '" + o.lines + "'");
-    const auto& s = o.selection;
-    page.selection = {s[0], s[1], s[2], s[3]};
-    if (!render::metaWindowFits(page.selection))
-        throw py::value_error("the selection must lie within 578 mm of the page's top left corner");
+    if (o.selection) {
+        // As karvo-render's --selection: a PNG is the page picture cut to it, a WMF or SVG
+        // records its window, a PDF is always the whole printed page.
+        if (page.kind == output::PageFileKind::Pdf)
+            throw py::value_error(
+                "a selection does not cut a pdf, which is the whole printed page; cut the page "
+                "with png, wmf or svg");
+        const auto& s = *o.selection;
+        page.selection = {s[0], s[1], s[2], s[3]};
+        if (!render::metaWindowFits(page.selection))
+            throw py::value_error(
+                "the selection must lie within 578 mm of the page's top left corner");
+        page.pictureOfSelection = page.kind == output::PageFileKind::Png;
+    }
     return page;
 }
 
@@ -391,7 +403,7 @@ PYBIND11_MODULE(_karvo, m) {
         "draw",
         [](const py::list& slots, const std::string& path, const std::string& kind, bool printer,
            int screenDpi, int printerDpi, const std::string& lines,
-           const std::array<float, 4>& selection) {
+           const std::optional<std::array<float, 4>>& selection) {
             DrawOptions o;
             o.kind = kind;
             o.printer = printer;

@@ -36,6 +36,10 @@ CASES = [
     ("svg of a selection, visible lines", ["--selection", "20,30,150,160", "--lines", "visible"], "svg",
      {"selection": (20, 30, 150, 160), "lines": "visible"}),
     ("svg at 144 dpi", ["--screen-dpi", "144"], "svg", {"dpi": 144}),
+    ("svg, painted lines", ["--lines", "painted"], "svg", {"lines": "painted"}),
+    ("png of a selection", ["--selection", "20,30,150,160"], "png", {"selection": (20, 30, 150, 160)}),
+    ("printer png of a selection", ["--target", "printer", "--printer-dpi", "200", "--selection", "0,0,100,50"],
+     "png", {"target": "printer", "dpi": 200, "selection": (0, 0, 100, 50)}),
 ]
 
 
@@ -138,7 +142,7 @@ def test_save_replaces_a_file_or_says_why_not(tmp_path):
     missing = tmp_path / "no-such-folder" / "page.png"
     with pytest.raises(karvo.OutputError) as e:
         page.save(missing)
-    result = subprocess.run([RENDER, "-o", str(missing)], capture_output=True, text=True)
+    result = subprocess.run([RENDER, "-o", str(missing), "A=f.dat"], capture_output=True, text=True)
     assert result.stderr == f"karvo-render: cannot write {missing}: {e.value.text}\n"
     assert e.value.detail == str(missing) and isinstance(e.value, OSError)
     target = tmp_path / "page.svg"
@@ -155,7 +159,7 @@ def test_save_replaces_a_file_or_says_why_not(tmp_path):
 
 @pytest.mark.parametrize("call", [
     lambda p: p.png(dpi=601), lambda p: p.png(target="printer", dpi=1201), lambda p: p.pdf(dpi=23),
-    lambda p: p.png(lines="dashed"), lambda p: p.render("png", selection=(1, 2, 3, 4)),
+    lambda p: p.png(lines="dashed"), lambda p: p.render("pdf", selection=(1, 2, 3, 4)),
     lambda p: p.svg(selection=(0, 0, 600, 10)), lambda p: p.wmf(selection=(1, 2, 3)),
     lambda p: p.svg(selection=(0, 0, float("nan"), 1)), lambda p: p.render("jpg"), lambda p: p.pdf(dpi=300.5),
 ])
@@ -164,11 +168,13 @@ def test_bad_options_are_value_errors(call):
         call(karvo.Page(A=karvo.Slot(karvo.Format(), grid())))
 
 
-def test_empty_page_and_frames():
-    blank = karvo.Page()
+def test_a_page_names_a_slot():
+    blank = karvo.Page(B=None)
     for kind in ("png", "pdf", "wmf", "svg"):
-        assert len(blank.render(kind)) > 0
-    assert bytes(karvo.Page(A=karvo.Slot(karvo.Format())).png()) != bytes(blank.png())
+        with pytest.raises(ValueError, match="no slot"):
+            blank.render(kind)
+    frame = karvo.Page(F=karvo.Slot(karvo.Format()))
+    assert bytes(frame.png()) != bytes(karvo.Page(F=karvo.Slot(karvo.Format(), grid())).png())
 
 
 def test_notebook_shows_the_page():

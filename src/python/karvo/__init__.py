@@ -22,13 +22,15 @@ them, Format.read() and Format.write() read and write a format data file exactly
 Options of every drawing (png, pdf, wmf, svg, save):
 
     lines        'painted' (the program's drawing) or 'visible' (only the visible pieces of
-                 the mesh lines: the same look, far smaller vector pages)
+                 the mesh lines: the same look, far smaller vector pages); by default
+                 visible for pdf and svg, painted for png and wmf, as karvo-render draws
     screen_dpi   the screen's resolution, 24 to 600 (96)
     printer_dpi  the printer's resolution, 24 to 2400 (600); pdf and png(target='printer')
     dpi          the resolution of the page drawn: screen_dpi for png, wmf and svg,
                  printer_dpi for pdf and png(target='printer')
-    selection    wmf and svg: (x1, y1, x2, y2), a rectangle in page millimetres; the whole
-                 page without one
+    selection    (x1, y1, x2, y2), a rectangle in page millimetres: a wmf or svg records
+                 only its window, a png is the page picture cut to it; a pdf is always the
+                 whole printed page. Without one, or one without area, the whole page.
 
 Errors are exceptions of karvo.Error: FormatError (a format the program cannot read),
 DataError (heights it cannot draw), OutputError (a page that cannot be written); each carries
@@ -552,7 +554,7 @@ class Page:
             out.append(None if slot is None else (slot.format.to_bytes(), slot.heights, slot.comments))
         return out
 
-    def _draw(self, path: str, kind: str, target: str = "screen", lines: str = "painted",
+    def _draw(self, path: str, kind: str, target: str = "screen", lines: Optional[str] = None,
               dpi: Optional[int] = None, screen_dpi: Optional[int] = None,
               printer_dpi: Optional[int] = None, selection=None):
         if kind not in _KINDS:
@@ -571,11 +573,11 @@ class Page:
                 if screen_dpi is not None and screen_dpi != dpi:
                     raise ValueError("dpi and screen_dpi disagree")
                 screen_dpi = dpi
+        if not any(self._slots.values()):
+            raise ValueError("no slot: a page names at least one, such as Page(A=slot)")
         if selection is None:
-            box = (0.0, 0.0, 0.0, 0.0)
+            box = None
         else:
-            if kind not in ("wmf", "svg"):
-                raise ValueError("a selection is for wmf and svg")
             box = tuple(float(v) for v in selection)
             if len(box) != 4 or not all(math.isfinite(v) for v in box):
                 raise ValueError("a selection is four finite numbers (x1, y1, x2, y2) in millimetres")
@@ -584,7 +586,7 @@ class Page:
                 raise ValueError(f"{name} is a whole number, not {value!r}")
         return _karvo.draw(self._engine_slots(), path, kind, target == "printer" and kind == "png",
                            96 if screen_dpi is None else int(screen_dpi),
-                           600 if printer_dpi is None else int(printer_dpi), lines, box)
+                           600 if printer_dpi is None else int(printer_dpi), lines or "", box)
 
     def render(self, kind: str, **options) -> Output:
         """The page as ``kind`` ('png', 'pdf', 'wmf' or 'svg'): the bytes karvo-render writes."""
@@ -593,24 +595,25 @@ class Page:
             raise OutputError(error, f"the {kind} page")
         return Output(data, kind, messages)
 
-    def png(self, *, target: str = "screen", lines: str = "painted", dpi: Optional[int] = None,
-            screen_dpi: Optional[int] = None, printer_dpi: Optional[int] = None) -> Output:
+    def png(self, *, target: str = "screen", lines: Optional[str] = None, selection=None,
+            dpi: Optional[int] = None, screen_dpi: Optional[int] = None,
+            printer_dpi: Optional[int] = None) -> Output:
         """The page picture: the screen's (target='screen', at screen_dpi), or the printed
-        page's (target='printer', at printer_dpi up to 1200)."""
-        return self.render("png", target=target, lines=lines, dpi=dpi, screen_dpi=screen_dpi,
-                           printer_dpi=printer_dpi)
+        page's (target='printer', at printer_dpi up to 1200); cut to a selection when given."""
+        return self.render("png", target=target, lines=lines, selection=selection, dpi=dpi,
+                           screen_dpi=screen_dpi, printer_dpi=printer_dpi)
 
-    def pdf(self, *, lines: str = "painted", dpi: Optional[int] = None,
+    def pdf(self, *, lines: Optional[str] = None, dpi: Optional[int] = None,
             screen_dpi: Optional[int] = None, printer_dpi: Optional[int] = None) -> Output:
         """The printed page as a PDF, at printer_dpi (600)."""
         return self.render("pdf", lines=lines, dpi=dpi, screen_dpi=screen_dpi, printer_dpi=printer_dpi)
 
-    def wmf(self, *, lines: str = "painted", selection=None, dpi: Optional[int] = None,
+    def wmf(self, *, lines: Optional[str] = None, selection=None, dpi: Optional[int] = None,
             screen_dpi: Optional[int] = None) -> Output:
         """The metafile (a placeable Windows Metafile) of the page or of a selection."""
         return self.render("wmf", lines=lines, selection=selection, dpi=dpi, screen_dpi=screen_dpi)
 
-    def svg(self, *, lines: str = "painted", selection=None, dpi: Optional[int] = None,
+    def svg(self, *, lines: Optional[str] = None, selection=None, dpi: Optional[int] = None,
             screen_dpi: Optional[int] = None) -> Output:
         """The same metafile recording as SVG."""
         return self.render("svg", lines=lines, selection=selection, dpi=dpi, screen_dpi=screen_dpi)

@@ -106,7 +106,8 @@ class Page:
         self,
         *,
         target: str = ...,
-        lines: str = ...,
+        lines: Optional[str] = ...,
+        selection: _Selection = ...,
         dpi: Optional[int] = ...,
         screen_dpi: Optional[int] = ...,
         printer_dpi: Optional[int] = ...,
@@ -114,7 +115,7 @@ class Page:
     def pdf(
         self,
         *,
-        lines: str = ...,
+        lines: Optional[str] = ...,
         dpi: Optional[int] = ...,
         screen_dpi: Optional[int] = ...,
         printer_dpi: Optional[int] = ...,
@@ -122,7 +123,7 @@ class Page:
     def wmf(
         self,
         *,
-        lines: str = ...,
+        lines: Optional[str] = ...,
         selection: _Selection = ...,
         dpi: Optional[int] = ...,
         screen_dpi: Optional[int] = ...,
@@ -130,7 +131,7 @@ class Page:
     def svg(
         self,
         *,
-        lines: str = ...,
+        lines: Optional[str] = ...,
         selection: _Selection = ...,
         dpi: Optional[int] = ...,
         screen_dpi: Optional[int] = ...,
