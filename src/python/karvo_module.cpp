@@ -269,7 +269,8 @@ std::optional<std::string> ensureApplication() {
                 std::fprintf(stderr, "karvo: %s\n", text.toLocal8Bit().constData());
         });
         // Kept for the life of the process: taking Qt down while Python ends gains nothing.
-        new QGuiApplication(argc, argv);
+        static QGuiApplication* const application = new QGuiApplication(argc, argv);
+        static_cast<void>(application);
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return "the process has a Qt application without fonts (QCoreApplication)";
