@@ -34,17 +34,19 @@ Source Source::file(std::string path) {
     return s;
 }
 
-Source Source::bytes(std::string contents) {
+Source Source::bytes(std::string contents, std::string name) {
     Source s;
     s.m_kind = Kind::Bytes;
+    s.m_name = std::move(name);
     s.m_bytes = std::make_shared<const std::string>(std::move(contents));
     return s;
 }
 
-Source Source::heights(std::shared_ptr<const GraphData> grid) {
+Source Source::heights(std::shared_ptr<const GraphData> grid, std::string name) {
     Source s;
     if (!grid) return s;
     s.m_kind = Kind::Heights;
+    s.m_name = std::move(name);
     s.m_grid = std::move(grid);
     return s;
 }

@@ -22,17 +22,22 @@ class Source {
     Source() = default;
     /// The file at `path` (UTF-8), opened each time it is read; an empty path is no file.
     [[nodiscard]] static Source file(std::string path);
-    /// A file whose bytes are `contents`.
-    [[nodiscard]] static Source bytes(std::string contents);
+    /// A file whose bytes are `contents`; `name`, when given, is the file that the messages
+    /// about it name (the file the bytes were read from).
+    [[nodiscard]] static Source bytes(std::string contents, std::string name = {});
     /// A numeric data file already read: its counts and heights are `grid`'s (its extremes are
     /// not used: the reading finds them as it finds a file's). Only the numeric reader takes
-    /// it; to the other readers it is a file that cannot be opened.
-    [[nodiscard]] static Source heights(std::shared_ptr<const GraphData> grid);
+    /// it; to the other readers it is a file that cannot be opened. `name` as for bytes().
+    [[nodiscard]] static Source heights(std::shared_ptr<const GraphData> grid,
+                                        std::string name = {});
 
     /// True for no file.
     [[nodiscard]] bool empty() const { return m_kind == Kind::None; }
     /// The path of a file source; empty for the others.
     [[nodiscard]] const std::string& path() const { return m_path; }
+    /// The file that messages about the source name: a file's path, the name given to the
+    /// others (empty when none was).
+    [[nodiscard]] const std::string& name() const { return m_kind == Kind::File ? m_path : m_name; }
     /// The grid of a heights source; null for the others.
     [[nodiscard]] const GraphData* grid() const { return m_grid.get(); }
 
@@ -51,6 +56,7 @@ class Source {
     std::string m_path;
     std::shared_ptr<const std::string> m_bytes;
     std::shared_ptr<const GraphData> m_grid;
+    std::string m_name;
 };
 
 }  // namespace karvo::model

@@ -127,8 +127,8 @@ py::tuple parseFormat(const py::bytes& data) {
 py::tuple checkFormat(const py::bytes& data) {
     const std::string bytes = data;
     std::vector<std::string> messages;
-    const model::FormatReadResult r =
-        model::readFormatBytes(bytes, [&](std::string_view text) { messages.emplace_back(text); });
+    const model::FormatReadResult r = model::readFormatBytes(
+        bytes, [&](std::string_view text, std::string_view) { messages.emplace_back(text); });
     return py::make_tuple(r.ok, messages, r.fatal);
 }
 
@@ -199,18 +199,19 @@ model::NumericChecks checksOf(int znd, bool autoRange) {
     return checks;
 }
 
-// The program's checks of a grid of heights with a format's ZND and range: the stop's text,
-// or "" when the graph is drawn.
-std::string checkHeights(
+// The program's checks of a grid of heights with a format's ZND and range: the stop's text and
+// its detail, or two empty texts when the graph is drawn.
+std::pair<std::string, std::string> checkHeights(
     const py::array_t<float, py::array::c_style | py::array::forcecast>& heights, int znd,
     bool autoRange) {
     const auto source = model::Source::heights(gridOf(heights));
     py::gil_scoped_release unlocked;
-    return stopText(model::readNumeric(source, checksOf(znd, autoRange)).stop);
+    const model::NumericReadResult r = model::readNumeric(source, checksOf(znd, autoRange));
+    return {stopText(r.stop), r.detail};
 }
 
 // A numeric data file's bytes read as the program reads them with a format's ZND and range:
-// (the heights as YN rows of XN, "") or (None, the stop's text).
+// (the heights as YN rows of XN, "", "") or (None, the stop's text, its detail).
 py::tuple readNumeric(const py::bytes& data, int znd, bool autoRange) {
     model::NumericReadResult r;
     {
@@ -218,11 +219,12 @@ py::tuple readNumeric(const py::bytes& data, int znd, bool autoRange) {
         py::gil_scoped_release unlocked;
         r = model::readNumeric(source, checksOf(znd, autoRange));
     }
-    if (r.stop != model::NumericStop::None) return py::make_tuple(py::none(), stopText(r.stop));
+    if (r.stop != model::NumericStop::None)
+        return py::make_tuple(py::none(), stopText(r.stop), r.detail);
     py::array_t<float> heights(
         {static_cast<py::ssize_t>(r.data.YN), static_cast<py::ssize_t>(r.data.XN)});
     std::memcpy(heights.mutable_data(), r.data.ZGrid.data(), r.data.ZGrid.size() * sizeof(float));
-    return py::make_tuple(heights, std::string());
+    return py::make_tuple(heights, std::string(), std::string());
 }
 
 py::bytes encodeCp932(const std::string& text) {
@@ -234,11 +236,15 @@ py::bytes encodeCp932(const std::string& text) {
 // The run's messages as karvo.Message takes them: (title, text, detail).
 class CollectedMessages : public render::MessageSink {
   public:
-    void show(const model::Message& m) override { m_messages.emplace_back(m.title, m.text, ""); }
-    void graphSkipped(int slot, std::string_view reason) override {
-        m_messages.emplace_back(
-            "", std::string(reason),
-            std::string("slot ") + static_cast<char>('A' + slot - 1) + " was not drawn");
+    void show(const model::Message& m) override {
+        m_messages.emplace_back(m.title, m.text, m.detail);
+    }
+    // As karvo-render notes it: the screen's text, and its detail after the slot not drawn.
+    void graphSkipped(int slot, const model::Message& m) override {
+        std::string detail =
+            std::string("slot ") + static_cast<char>('A' + slot - 1) + " was not drawn";
+        if (!m.detail.empty()) detail += "; " + m.detail;
+        m_messages.emplace_back("", m.text, std::move(detail));
     }
     std::vector<std::tuple<std::string, std::string, std::string>> m_messages;
 };
@@ -287,18 +293,22 @@ struct DrawOptions {
 };
 
 // The slots as the drawing run takes them: six entries of None or (format bytes, heights or
-// None, comment bytes or None).
+// None, comment bytes or None, the names of the three files that the messages give).
 render::PageSlots slotsOf(const py::list& slots) {
     render::PageSlots out;
     if (slots.size() != 6) throw py::value_error("a page has six slots");
     for (std::size_t i = 0; i < 6; ++i) {
         if (slots[i].is_none()) continue;
         const auto slot = slots[i].cast<py::tuple>();
-        out[i].format = model::Source::bytes(slot[0].cast<std::string>());
+        const auto names = slot[3].cast<std::array<std::string, 3>>();
+        out[i].format = model::Source::bytes(slot[0].cast<std::string>(), names[0]);
         if (!slot[1].is_none())
-            out[i].numeric = model::Source::heights(gridOf(
-                slot[1].cast<py::array_t<float, py::array::c_style | py::array::forcecast>>()));
-        if (!slot[2].is_none()) out[i].comment = model::Source::bytes(slot[2].cast<std::string>());
+            out[i].numeric = model::Source::heights(
+                gridOf(
+                    slot[1].cast<py::array_t<float, py::array::c_style | py::array::forcecast>>()),
+                names[1]);
+        if (!slot[2].is_none())
+            out[i].comment = model::Source::bytes(slot[2].cast<std::string>(), names[2]);
     }
     return out;
 }

@@ -83,7 +83,7 @@ void report(int slot, const Target& t, std::string_view why, const model::Source
             const std::string& detail) {
     if (!t.messages) return;
     const model::Message m{model::formatTitle(slot), std::string(why),
-                           model::fileOfSlot(slot, "comment", comment.path()) + ": " + detail};
+                           model::fileOfSlot(slot, "comment", comment.name()) + ": " + detail};
     if (t.rules.reports)
         t.messages->showAbout(m, comment.path());
     else

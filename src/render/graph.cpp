@@ -38,7 +38,7 @@ class SlotVoice {
 
     // "slot A, numeric file PATH".
     [[nodiscard]] std::string about(std::string_view kind, const model::Source& file) const {
-        return model::fileOfSlot(m_slot, kind, file.path());
+        return model::fileOfSlot(m_slot, kind, file.name());
     }
 
   private:
@@ -121,7 +121,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
             if (numeric.stop == model::NumericStop::FlatRange)
                 voice.stop(formatTitle, stopText(numeric.stop),
                            voice.about("format", files.format) + ", " +
-                               model::fileNamed("numeric", files.numeric.path()),
+                               model::fileNamed("numeric", files.numeric.name()),
                            files.format, numeric.detail);
             else
                 voice.stop(numericTitle, stopText(numeric.stop),

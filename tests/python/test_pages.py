@@ -119,22 +119,53 @@ def test_dtypes_and_orders_draw_the_page_of_their_singles():
     assert bytes(karvo.Page(A=slot).png()) == bytes(single)
 
 
-def test_messages_are_karvo_renders(tmp_path):
+def stderr_lines(messages):
+    """The messages as karvo-render writes them: "[TITLE] TEXT", then "  DETAIL"."""
+    lines = []
+    for m in messages:
+        lines.append(f"[{m.title}] {m.text}")
+        if m.detail:
+            lines.append(f"  {m.detail}")
+    return lines
+
+
+def test_messages_are_karvo_renders(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
     fmt = karvo.Format(FXD=95, LDR=3, ZND=9)
-    slot = karvo.Slot(fmt, grid())
-    page = karvo.Page(A=slot, C=slot)
+    karvo.Slot(fmt, grid()).write("f.dat", "z.dat", "c.txt")
+    page = karvo.Page(A=karvo.Slot.from_files("f.dat", "z.dat", "c.txt"), C=karvo.Slot(fmt, grid()))
     out = page.png()
-    slot.write(tmp_path / "f.dat", tmp_path / "z.dat")
-    _, stderr, status = render(["-o", "p.png", "A=f.dat,z.dat", "C=f.dat,z.dat"], cwd=tmp_path)
+    _, stderr, status = render(["-o", "p.png", "A=f.dat,z.dat,c.txt", "C=f.dat,z.dat"], cwd=tmp_path)
     assert status == 1
-    lines = [f"[{m.title}] {m.text}" for m in out.messages]
-    assert lines == stderr.splitlines()
+    # The same messages and details; the slot made in memory names no file.
+    expected = [line.replace(" file f.dat", " file").replace(" file z.dat", " file")
+                if line.startswith("  slot C,") else line for line in stderr.splitlines()]
+    assert stderr_lines(out.messages) == expected
+    assert len(expected) == 12
     assert out.messages[0] == karvo.Message(
-        " 1st Format Data Error", "FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。", "")
+        " 1st Format Data Error", "FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。",
+        "slot A, format file f.dat: line 6, value 1 (FXD) is 95; it must be at least 0 and below 90 degrees; 30 is used")
     assert [m.title for m in out.messages].count(" 3rd Format Data Error") == 3
     # The program's checks, also without drawing; the printer shows no message.
     assert fmt.check() == [m.text for m in out.messages[:3]]
     assert page.pdf().messages == []
+
+
+def test_silent_targets_note_a_graph_not_drawn(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    karvo.Slot(karvo.Format(), grid()).write("f.dat", "z.dat")
+    (tmp_path / "f.dat").write_bytes(b"\r\n".join((tmp_path / "f.dat").read_bytes().split(b"\r\n")[:12]))
+    with pytest.raises(karvo.FormatError):
+        karvo.Slot.from_files("f.dat", "z.dat")
+    # A slot whose ZND is set after its heights were checked stops at the drawing.
+    slot = karvo.Slot(karvo.Format(ZND=1), grid() * 1e5)
+    slot.format.ZND = 6
+    out = karvo.Page(B=slot).svg()
+    assert out.messages == [karvo.Message(
+        "", "Graph Data の値は整数部が (7-ZND) 桁以下にして下さい。描画を中断します。",
+        out.messages[0].detail)]
+    assert out.messages[0].detail.startswith("slot B was not drawn; slot B, numeric file: height ")
+    assert karvo.Page(B=slot).png().messages[0].title == " 2nd Graph Data Error"
 
 
 def test_save_replaces_a_file_or_says_why_not(tmp_path):

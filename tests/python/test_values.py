@@ -129,8 +129,10 @@ BAD_GRIDS = [
     (np.array([["a", "b"], ["c", "d"]]), {}, BAD_DATA, "<U1"),
     ([[1, 2], [3]], {}, BAD_DATA, "2-D array of numbers"),
     (np.full((3, 3), 20.0), {"ZND": 6, "ZMN": 0, "ZMX": 1},
-     "Graph Data の値は整数部が (7-ZND) 桁以下にして下さい。描画を中断します。", "10^1"),
-    (np.full((3, 3), 2.0), {"ZMN": 0, "ZMX": 0}, "ZMN は ZMX より小さく設定して下さい。描画を中断します。", "equal"),
+     "Graph Data の値は整数部が (7-ZND) 桁以下にして下さい。描画を中断します。",
+     "height 1 of 9 (X index 1, Y index 1) is 20; with ZND = 6 it must lie strictly between -10 and 10"),
+    (np.full((3, 3), 2.0), {"ZMN": 0, "ZMX": 0}, "ZMN は ZMX より小さく設定して下さい。描画を中断します。",
+     "every one of the 9 heights is 2"),
 ]
 
 
@@ -144,11 +146,15 @@ def test_grids_the_program_cannot_draw(heights, values, text, detail):
 
 def test_numeric_files_the_program_stops_on(tmp_path):
     (tmp_path / "f.dat").write_bytes(karvo.Format().to_bytes())
-    for content, text in ((b"2 2 1 2 3", BAD_DATA), (b"1 5 1 2 3 4 5", BAD_COUNT), (b"2 2 1 x 3 4", BAD_DATA)):
+    cases = ((b"2 2 1 2 3", BAD_DATA, "the file ends after 3 of 4 heights"),
+             (b"1 5 1 2 3 4 5", BAD_COUNT, "XN = 1 and YN = 5"),
+             (b"2 2 1 x 3 4", BAD_DATA, "line 1, value 4 (height 2 of 4)"))
+    for content, text, detail in cases:
         (tmp_path / "z.dat").write_bytes(content)
         with pytest.raises(karvo.DataError) as e:
             karvo.Slot.from_files(tmp_path / "f.dat", tmp_path / "z.dat")
-        assert e.value.text == text and e.value.detail == str(tmp_path / "z.dat")
+        assert e.value.text == text
+        assert e.value.detail.startswith(f"{tmp_path / 'z.dat'}: {detail}")
     (tmp_path / "z.dat").write_bytes(b"3 2\r\n1 2 3\r\n4 5 6.5\r\n")
     slot = karvo.Slot.from_files(tmp_path / "f.dat", tmp_path / "z.dat")
     assert slot.heights.tolist() == [[1, 2, 3], [4, 5, 6.5]] and slot.heights.dtype == np.float32

@@ -394,7 +394,7 @@ class Slot:
     of ZND, all heights equal with an automatic Z range (ZMN = ZMX).
     """
 
-    __slots__ = ("format", "heights", "comments")
+    __slots__ = ("format", "heights", "comments", "files")
 
     def __init__(self, format: Format, heights=None, comments: Union[None, str, bytes, Sequence[str]] = None) -> None:
         if not isinstance(format, Format):
@@ -402,14 +402,16 @@ class Slot:
         self.format = format
         self.heights = None if heights is None else _heights_array(heights)
         self.comments = _comment_bytes(comments)
+        # The files the slot was read from, which the drawing's messages name ("" for none).
+        self.files = ("", "", "")
         if self.heights is not None:
             self._check_heights(self.heights)
 
-    def _check_heights(self, heights: np.ndarray, where: str = "") -> None:
+    def _check_heights(self, heights: np.ndarray) -> None:
         fmt = _checked(self.format)
-        stop = _karvo.check_heights(heights, fmt["ZND"], fmt["ZMN"] == fmt["ZMX"])
+        stop, detail = _karvo.check_heights(heights, fmt["ZND"], fmt["ZMN"] == fmt["ZMX"])
         if stop:
-            raise DataError(stop, where or _stop_detail(stop, fmt["ZND"]))
+            raise DataError(stop, detail)
 
     @classmethod
     def from_files(cls, format: Union[str, os.PathLike], numeric: Union[None, str, os.PathLike] = None,
@@ -428,9 +430,9 @@ class Slot:
                 raise DataError("データが不正です。ファイルを見直して下さい。描画を中断します。",
                                 f"{path}: {e.strerror}") from e
             checked = _checked(fmt)
-            heights, stop = _karvo.read_numeric(data, checked["ZND"], checked["ZMN"] == checked["ZMX"])
+            heights, stop, detail = _karvo.read_numeric(data, checked["ZND"], checked["ZMN"] == checked["ZMX"])
             if stop:
-                raise DataError(stop, path)
+                raise DataError(stop, f"{path}: {detail}" if detail else path)
             heights.setflags(write=False)
             slot.heights = heights
         if comment is not None:
@@ -442,6 +444,7 @@ class Slot:
                 raise DataError(
                     "コメントデータファイルを開けません。ファイルを見直して下さい。コメントを描かずに描画を継続します。",
                     f"{path}: {e.strerror}") from e
+        slot.files = tuple("" if f is None else os.fspath(f) for f in (format, numeric, comment))
         return slot
 
     def write(self, format: Union[str, os.PathLike], numeric: Union[None, str, os.PathLike] = None,
@@ -463,10 +466,10 @@ class Slot:
         return f"Slot(heights of shape {shape}, {comments})"
 
     def __getstate__(self):
-        return (self.format, self.heights, self.comments)
+        return (self.format, self.heights, self.comments, self.files)
 
     def __setstate__(self, state) -> None:
-        self.format, self.heights, self.comments = state
+        self.format, self.heights, self.comments, self.files = state
         if self.heights is not None:
             self.heights.setflags(write=False)
 
@@ -486,14 +489,6 @@ def _checked(fmt: Format) -> dict:
         if not -limit < zmx < limit:
             zmx = zmn
     return {"ZND": znd, "ZMN": zmn, "ZMX": zmx}
-
-
-def _stop_detail(stop: str, znd: int) -> str:
-    if stop.startswith("Graph Data"):
-        return f"every height must lie within ±10^{7 - znd} (ZND = {znd})"
-    if stop.startswith("ZMN"):
-        return "all heights are equal and the Z range is automatic (ZMN = ZMX)"
-    return ""
 
 
 class Output(bytes):
@@ -551,7 +546,8 @@ class Page:
         out = []
         for letter in SLOTS:
             slot = self._slots.get(letter)
-            out.append(None if slot is None else (slot.format.to_bytes(), slot.heights, slot.comments))
+            out.append(None if slot is None else
+                       (slot.format.to_bytes(), slot.heights, slot.comments, tuple(slot.files)))
         return out
 
     def _draw(self, path: str, kind: str, target: str = "screen", lines: Optional[str] = None,

@@ -72,6 +72,7 @@ class Slot:
     format: Format
     heights: Optional[npt.NDArray[np.float32]]
     comments: Optional[bytes]
+    files: Tuple[str, str, str]
     def __init__(
         self, format: Format, heights: Optional[npt.ArrayLike] = ..., comments: _Comments = ...
     ) -> None: ...
