@@ -1,7 +1,6 @@
 // Reading the numeric data file as a stream of numbers, a block at a time.
 #include "model/numeric_data.h"
 
-
 #include <algorithm>
 #include <array>
 #include <atomic>
