@@ -86,9 +86,11 @@ std::vector<std::uint16_t> fontParams(const WmfFont& f) {
         .words();
 }
 
-// The program's solid pen; its width must fit the record.
+// The program's solid pen; its width must fit the record. A pen under one device pixel is
+// the cosmetic one (see kCosmeticBelowTwips).
 WmfPen wmfPen(const Pen& pen) {
-    return {0, static_cast<std::int16_t>(checked16(pen.width, "pen width")), pen.color};
+    const int width = pen.width < WmfRecorder::kCosmeticBelowTwips ? 0 : pen.width;
+    return {0, static_cast<std::int16_t>(checked16(width, "pen width")), pen.color};
 }
 
 // A font as the program makes it (weight 500, the metafiles' character set, every other

@@ -54,6 +54,8 @@ struct WmfClip {
 /// window's origin to its far corner, so that a program that sizes a metafile by what it
 /// draws takes the whole window, also when nothing else is drawn.
 ///
+/// Pens: a pen narrower than kCosmeticBelowTwips is recorded as the cosmetic pen (width 0).
+///
 /// Counts: a POLYLINE holds at most 32767 points, so a longer run is recorded as several
 /// POLYLINEs sharing their end points; a longer polygon or text throws SurfaceError. A
 /// pen width, font value or window outside 16 bits throws SurfaceError as well.
@@ -61,6 +63,11 @@ class WmfRecorder final : public DrawSurface {
   public:
     static constexpr int kTransparent = 1;  ///< background mode: text cells keep what is below
     static constexpr int kOpaque = 2;       ///< background mode: text cells are filled first
+    /// Pens narrower than this many twips (the 1-twip pen) are under one device pixel of every
+    /// device up to 1440 dpi: they are recorded as the cosmetic pen of width 0, which GDI draws
+    /// as one pixel, as it draws them, and which programs that draw true widths show as their
+    /// thinnest visible line instead of a faint 1/1440-inch hairline.
+    static constexpr int kCosmeticBelowTwips = 2;
 
     /// Starts the recording with `setWindow(origin, extent)`, clipping as `clip` says. With
     /// `sink`, the records go to it as they are made and only those not yet handed over are

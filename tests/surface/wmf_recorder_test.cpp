@@ -328,10 +328,10 @@ TEST(WmfRecorder, RecordsEachCallAsAGdiMetafileDoes) {
          4, 10},
         {"path",
          [](WmfRecorder& r) {
-             const LineLeg legs[] = {{{7, 8}, Pen{{1, 2, 3}, 1}}};
+             const LineLeg legs[] = {{{7, 8}, Pen{{1, 2, 3}, 2}}};
              r.strokePath({5, 6}, legs);
          },
-         "08 00 00 00 FA 02 00 00 01 00 00 00 01 02 03 00 "
+         "08 00 00 00 FA 02 00 00 02 00 00 00 01 02 03 00 "
          "04 00 00 00 2D 01 00 00 "
          "05 00 00 00 14 02 06 00 05 00 "
          "05 00 00 00 13 02 08 00 07 00 " +
@@ -383,8 +383,9 @@ TEST(WmfRecorder, TakesTheLowestFreeSlotAndKeepsStockObjectsOnceCreated) {
     recorder.drawText({1, 2}, "Z");
     recorder.restoreFont();
     recorder.fillPolygon(triangle, kBlack, 2);
+    // The 1-twip outline and hairline are recorded as the cosmetic pen (width 0).
     const std::vector<std::string> expected = {
-        "pen w1 ffffff",
+        "pen w0 ffffff",
         "select 0",
         "brush ffffff",
         "select 1",
@@ -395,7 +396,7 @@ TEST(WmfRecorder, TakesTheLowestFreeSlotAndKeepsStockObjectsOnceCreated) {
         "select 3",
         "delete 0",
         "delete 1",
-        "pen w1 000000",
+        "pen w0 000000",
         "select 0",
         "polyline 0,0 5,5",
         "select 2",
@@ -433,19 +434,44 @@ TEST(WmfRecorder, RestoresNestedFontsInTurn) {
     EXPECT_EQ(trace(recorder), expected);
 }
 
+TEST(WmfRecorder, RecordsAPenUnderOneDevicePixelAsTheCosmeticPen) {
+    // LWD = 1 gives a pen of 1 twip, under one pixel of every device up to 1440 dpi: GDI draws
+    // it as one pixel, as it draws the cosmetic pen (width 0), which is what the record says.
+    struct Case {
+        int width;
+        const char* recorded;
+    };
+    const Case cases[] = {{0, "pen w0 000000"},
+                          {1, "pen w0 000000"},
+                          {2, "pen w2 000000"},
+                          {6, "pen w6 000000"},
+                          {11, "pen w11 000000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        WmfRecorder recorder = page();
+        const DevPoint line[] = {{0, 0}, {5, 5}};
+        recorder.polyline(line, Pen{kBlack, c.width});
+        EXPECT_EQ(trace(recorder).at(0), c.recorded);
+        WmfRecorder outlined = page();
+        const DevPoint triangle[] = {{0, 0}, {10, 0}, {0, 10}};
+        outlined.fillPolygon(triangle, kBlack, c.width);
+        EXPECT_EQ(trace(outlined).at(0), c.recorded);
+    }
+}
+
 TEST(WmfRecorder, ChangesThePenOfAPathInItsSlot) {
     // The frame's sequence: the Z-axis pen, deleted while selected; a new pen for the base
     // edges in the freed slot; then the previous pen back and the edge pen deleted.
     WmfRecorder recorder = page();
     const Pen axis{kBlack, 3};
-    const Pen edge{{0xFF, 0, 0}, 1};
+    const Pen edge{{0xFF, 0, 0}, 2};
     const LineLeg legs[] = {
         {{0, 10}, axis}, {{0, 20}, axis}, {{10, 20}, edge}, {{10, 30}, edge}, {{20, 30}, axis},
     };
     recorder.strokePath({0, 0}, legs);
     const std::vector<std::string> expected = {
         "pen w3 000000", "select 0",      "moveto 0,0", "lineto 0,10",  "lineto 0,20",
-        "delete 0",      "pen w1 ff0000", "select 0",   "lineto 10,20", "lineto 10,30",
+        "delete 0",      "pen w2 ff0000", "select 0",   "lineto 10,20", "lineto 10,30",
         "delete 0",      "pen w3 000000", "select 0",   "lineto 20,30", "pen w0 000000",
         "select 1",      "delete 0",
     };
