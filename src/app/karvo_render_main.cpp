@@ -45,6 +45,10 @@ Draws one A4 page of up to six graphs, as KARVO's drawing run does, without wind
   COMMENT   the slot's comment data file, optional: text written under the graph.
             An empty field leaves that box empty: B=f.dat,,c.txt draws the frame of f.dat
             with the comments of c.txt. Paths may not contain commas.
+            Any of the files may be "-", standard input (one file of the run at most), or
+            a pipe: a FIFO, /dev/stdin or a shell's process substitution such as
+            <(python3 make_grid.py). Each is read once, whole, in slot order (A's format,
+            numeric and comment file, then B's, ...), before anything is drawn.
 
   -o OUTPUT the file to write, "-" for standard output; its extension chooses what is
             drawn:
@@ -257,6 +261,14 @@ Options parseArguments(int argc, char** argv) {
         }
     }
     if (o.output.empty()) usageError("no output file: give -o OUTPUT");
+    int standardInputs = 0;
+    for (const render::SlotFiles& files : o.slots)
+        for (const model::Source* file : {&files.format, &files.numeric, &files.comment})
+            standardInputs += file->path() == "-";
+    if (standardInputs > 1)
+        usageError(
+            "\"-\" (standard input) may stand for one file of the run only: it is read "
+            "once");
     if (std::none_of(named, named + 6, [](bool n) { return n; }))
         usageError("no slot: name at least one, such as A=FORMAT,NUMERIC");
     return o;
@@ -304,7 +316,7 @@ class StderrMessages : public render::MessageSink {
 };
 
 int run(int argc, char** argv) {
-    const Options options = parseArguments(argc, argv);
+    Options options = parseArguments(argc, argv);
     output::PageFileOptions page;
     page.kind = formatOf(options);
     page.printerPicture = targetFor(page.kind, options.target) == TargetKind::Printer &&
@@ -320,6 +332,9 @@ int run(int argc, char** argv) {
     page.selection = options.selection;
     page.pictureOfSelection = page.kind == PageFileKind::Png && options.selectionGiven;
     page.lines = options.lines.value_or(output::defaultLines(page.kind));
+    // Standard input and pipes are read once, whole, in slot order; every reading of the run
+    // (the read-ahead's, the slot's own) reads their copies.
+    render::readStreamsOnce(options.slots, true);
     // Under a limit of address space, fontconfig, which does not survive running out of
     // memory, is started alone and only with room for it; otherwise the first slots'
     // heights are read while the toolkit and its fonts start.

@@ -38,7 +38,7 @@ namespace {
 // The file's value lines: where each sits and which fields it holds, in file order.
 constexpr int kValueLines[8] = {4, 6, 9, 11, 13, 16, 18, 20};
 // The lines the file is read to: the last value line.
-constexpr std::size_t kFormatLines = 20;
+constexpr std::size_t kFormatLines = kFormatFileLines;
 
 class FormatParser {
   public:

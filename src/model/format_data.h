@@ -39,6 +39,9 @@ struct FormatData {
     friend bool operator==(const FormatData&, const FormatData&) = default;
 };
 
+/// The lines of a format data file that are read: the last value line is line 20.
+inline constexpr std::size_t kFormatFileLines = 20;
+
 /// Digit limit of an axis with `decimals` decimals: 10 to the power 7 - decimals, rounded to
 /// single precision. A value v fits when -limit < v < limit.
 [[nodiscard]] float digitLimit(int decimals);

@@ -31,9 +31,24 @@ class Source {
     [[nodiscard]] static Source heights(std::shared_ptr<const GraphData> grid,
                                         std::string name = {});
 
+    /// True when `path` names a stream that can be read only once: "-" (standard input) or a
+    /// FIFO (a named pipe, or a pipe such as a shell's process substitution, /dev/fd/N, or
+    /// /dev/stdin when it is one).
+    [[nodiscard]] static bool isStream(const std::string& path);
+    /// The stream `path` (isStream) read once, whole, up to the end of its line `lines`
+    /// (kAllLines: all of it; what follows is read and let go, so that its writer ends): a
+    /// source of those bytes that keeps `path` as its name. A FIFO is opened when a writer has
+    /// it open, or waits for one with `waitForWriter`; without, one that nobody writes is empty.
+    /// A stream that cannot be read gives a source whose every reading fails for that reason.
+    [[nodiscard]] static Source readStream(const std::string& path, std::size_t lines,
+                                           bool waitForWriter);
+
     /// True for no file.
     [[nodiscard]] bool empty() const { return m_kind == Kind::None; }
-    /// The path of a file source; empty for the others.
+    /// True for the file at a path, read each time it is read (not a copy in memory).
+    [[nodiscard]] bool readsFile() const { return m_kind == Kind::File; }
+    /// The path of a file source, or of the stream a copy in memory was read from
+    /// (readStream); empty for the others.
     [[nodiscard]] const std::string& path() const { return m_path; }
     /// The file that messages about the source name: a file's path, the name given to the
     /// others (empty when none was).
@@ -51,12 +66,14 @@ class Source {
                                                        int* systemError = nullptr) const;
 
   private:
-    enum class Kind { None, File, Bytes, Heights };
+    enum class Kind { None, File, Bytes, Heights, Failed };
     Kind m_kind = Kind::None;
     std::string m_path;
     std::shared_ptr<const std::string> m_bytes;
     std::shared_ptr<const GraphData> m_grid;
     std::string m_name;
+    FileError m_error = FileError::None;  // Failed: why
+    int m_systemError = 0;                // Failed: the system's errno
 };
 
 }  // namespace karvo::model

@@ -112,7 +112,7 @@ std::string fileErrorReason(FileError error, int systemError) {
             return {};
         case FileError::NotRegular:
             if (systemError == EISDIR) return std::strerror(EISDIR);
-            return "not a regular file (a device or a socket is never read)";
+            return "not a regular file (a device is never read)";
         case FileError::NotFound:
             return std::strerror(systemError != 0 ? systemError : ENOENT);
         case FileError::Unreadable:

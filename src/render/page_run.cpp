@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/messages.h"
+#include "model/text_file.h"
 #include "render/comments.h"
 #include "render/page_ink.h"
 #include "render/read_ahead.h"
@@ -25,6 +28,26 @@ std::string overflowDetail(const PageProgress& p) {
 }
 
 }  // namespace
+
+void readStreamsOnce(PageSlots& slots, bool waitForWriters) {
+    std::vector<std::pair<std::string, model::Source>> read;
+    const auto copy = [&](model::Source& file, std::size_t lines) {
+        if (!file.readsFile() || !model::Source::isStream(file.path())) return;
+        for (const auto& [path, source] : read)
+            if (path == file.path()) {
+                file = source;
+                return;
+            }
+        model::Source copied = model::Source::readStream(file.path(), lines, waitForWriters);
+        read.emplace_back(file.path(), copied);
+        file = std::move(copied);
+    };
+    for (SlotFiles& files : slots) {
+        copy(files.format, model::kFormatFileLines);
+        copy(files.numeric, model::kAllLines);
+        copy(files.comment, model::kAllLines);
+    }
+}
 
 PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
                     const BeforeSlot& beforeSlot) {

@@ -35,6 +35,14 @@ struct PageResult {
 /// stock files are written here by the windows.
 using BeforeSlot = std::function<void(int index, const SlotFiles& files)>;
 
+/// Reads once, in slot order (the format, numeric and comment file of A, then of B, ...), each
+/// file of `slots` that is a stream (model::Source::isStream: standard input, a FIFO) and puts
+/// its copy in memory in its place, so that every reading of the page — the read-ahead's, the
+/// slot's own, a print's or an export's — reads the same bytes. A stream named twice is read
+/// once. A format file is kept to its line 20. `waitForWriters`: a FIFO is waited for until
+/// a writer opens it (a command line's), else one that nobody writes is empty (a window's).
+void readStreamsOnce(PageSlots& slots, bool waitForWriters);
+
 /// The run over the six slots on `target`. A slot whose format box is empty is not drawn.
 PageResult drawPage(const PageSlots& slots, const Target& target,
                     const BeforeSlot& beforeSlot = {});

@@ -88,11 +88,14 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
                        QString::fromStdString(files.comment.path()));
         ++stored;
     };
+    // A pipe among the files is read once, here: the page's prints and exports read its copy.
+    render::PageSlots slots = request.slots;
+    render::readStreamsOnce(slots, false);
     {
         // Esc or closing the virtual canvas stops the run.
         CancelWatch watch({&virtualWindow});
         canvas->drawPage(
-            request.slots, tpp, &messages,
+            slots, tpp, &messages,
             [&](int index, const render::SlotFiles& files) {
                 storeSlot(files);
                 if (!files.format.empty())

@@ -1,6 +1,7 @@
 // karvo-render as scripts call it: its outputs, its messages on standard error and its exit
 // status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -486,6 +487,65 @@ TEST(KarvoRender, SelectionCutsThePagePicture) {
     ASSERT_EQ(part.size(), QSize(491, 492));
     EXPECT_EQ(part.convertToFormat(QImage::Format_RGB32),
               page.copy(76, 113, 491, 492).convertToFormat(QImage::Format_RGB32));
+}
+
+// Standard input, /dev/stdin, a FIFO and a process substitution are read once, whole, in
+// slot order: the page is the page of the same files on the disk, on every target.
+TEST(KarvoRender, StreamsAreReadOnceWhole) {
+    karvo::test::TempDir dir;
+    const std::string ex = KARVO_SOURCE_DIR "/examples/";
+    const std::string files = "'" + ex + "1_hill.dat','" + ex + "1_hill_z.dat','" + ex +
+                              "1_hill.txt' B='" + ex + "2_saddle.dat','" + ex + "2_saddle_z.dat'";
+    ASSERT_EQ(::mkfifo((dir.path() / "grid.fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string command;  // for bash, in the folder; writes out.KIND
+    };
+    const std::string render = std::string("'") + KARVO_RENDER_EXE + "'";
+    const Case cases[] = {
+        {"numeric file from standard input", render + " -o out.KIND A='" + ex + "1_hill.dat',-,'" +
+                                                 ex + "1_hill.txt' B='" + ex + "2_saddle.dat','" +
+                                                 ex + "2_saddle_z.dat' < '" + ex + "1_hill_z.dat'"},
+        {"format file from /dev/stdin",
+         "cat '" + ex + "2_saddle.dat' | " + render + " -o out.KIND A='" + ex + "1_hill.dat','" +
+             ex + "1_hill_z.dat','" + ex + "1_hill.txt' B=/dev/stdin,'" + ex + "2_saddle_z.dat'"},
+        {"every file from process substitutions",
+         render + " -o out.KIND A=<(cat '" + ex + "1_hill.dat'),<(cat '" + ex +
+             "1_hill_z.dat'),<(cat '" + ex + "1_hill.txt') B=<(cat '" + ex +
+             "2_saddle.dat'),<(cat '" + ex + "2_saddle_z.dat')"},
+        // The writer gives up after a while, should the run not open the FIFO.
+        {"a FIFO written after the run starts",
+         "(sleep 0.3; timeout 20 sh -c \"cat '" + ex + "2_saddle_z.dat' > grid.fifo\") & " +
+             render + " -o out.KIND A='" + ex + "1_hill.dat','" + ex + "1_hill_z.dat','" + ex +
+             "1_hill.txt' B='" + ex + "2_saddle.dat',grid.fifo; wait"},
+    };
+    for (const char* kind : {"png", "svg"}) {
+        const std::string reference = (dir.path() / (std::string("reference.") + kind)).string();
+        ASSERT_EQ(::render(dir.path().string(), "-o '" + reference + "' A=" + files).status, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + kind);
+            std::string command = c.command;
+            command.replace(command.find("KIND"), 4, kind);
+            const std::string out = (dir.path() / (std::string("out.") + kind)).string();
+            std::filesystem::remove(out);
+            const std::string script = dir.write(
+                "run.sh", "cd '" + dir.path().string() + "' || exit 9\n" + command + "\n");
+            const int raw = std::system(("bash '" + script + "' 2>/dev/null").c_str());
+            ASSERT_TRUE(WIFEXITED(raw));
+            EXPECT_EQ(WEXITSTATUS(raw), 0);
+            if (std::string(kind) == "png")
+                EXPECT_EQ(QImage(out.c_str()), QImage(reference.c_str()));
+            else
+                EXPECT_EQ(bytesOf(out), bytesOf(reference));
+        }
+    }
+    // Standard input is read once: it may stand for one file only.
+    const RenderRun twice =
+        ::render(dir.path().string(), "-o out.png A=-,- < '" + ex + "1_hill_z.dat'");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_EQ(twice.err,
+              "karvo-render: \"-\" (standard input) may stand for one file of the run only: it "
+              "is read once\n(see karvo-render --help)\n");
 }
 
 }  // namespace

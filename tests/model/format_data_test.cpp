@@ -452,7 +452,7 @@ TEST(FormatData, FileShorterThanTwentyLinesStops) {
 TEST(FormatData, PathsThatAreNotReadableFilesStop) {
     test::TempDir dir;
     const std::string device =
-        "cannot be read: not a regular file (a device or a socket is never read)";
+        "cannot be read: not a regular file (a device is never read)";
     const std::pair<std::string, std::string> paths[] = {
         {(dir.path() / "missing.dat").string(), "cannot be read: No such file or directory"},
         {dir.path().string(), "cannot be read: Is a directory"},

@@ -1,7 +1,13 @@
 // The readers' sources: a file at a path, opened when read, and bytes in memory read alike.
 #include "model/source.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
 
 #include "model/format_data.h"
 #include "model/numeric_data.h"
@@ -60,6 +66,51 @@ TEST(Source, AFileIsOpenedWhenItIsRead) {
         EXPECT_FALSE(Source::file(refused).readLines(kAllLines, &error).has_value());
         EXPECT_EQ(error, FileError::NotRegular);
     }
+}
+
+// A FIFO is read once, whole, into memory: every reading after it reads the copy. Its lines
+// past those wanted are read and let go, so that the writer finishes.
+TEST(Source, AStreamIsReadOnceIntoMemory) {
+    const test::TempDir dir;
+    const std::string fifo = (dir.path() / "grid.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(Source::isStream(fifo));
+    EXPECT_TRUE(Source::isStream("-"));
+    EXPECT_FALSE(Source::isStream(dir.write("plain.dat", "2 2 1 2 3 4")));
+    EXPECT_FALSE(Source::isStream((dir.path() / "none").string()));
+
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    bool wholeWritten = false;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for the reader
+        if (fd < 0) return;
+        wholeWritten =
+            ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+        ::close(fd);
+    });
+    const Source copy = Source::readStream(fifo, 2, true);
+    writer.join();
+    EXPECT_TRUE(wholeWritten);
+    EXPECT_EQ(copy.path(), fifo);
+    EXPECT_FALSE(copy.readsFile());
+    for (int read = 0; read < 2; ++read) {
+        FileError error = FileError::Unreadable;
+        EXPECT_EQ(copy.readLines(kAllLines, &error), "line 1\r\nline 2\r\n");
+        EXPECT_EQ(error, FileError::None);
+    }
+
+    // Without waiting, a FIFO that nobody writes is an empty file, at once.
+    const Source none = Source::readStream(fifo, kAllLines, false);
+    EXPECT_EQ(none.readLines(kAllLines, nullptr), "");
+
+    // A stream that cannot be opened keeps the system's reason for every reading.
+    const Source missing = Source::readStream((dir.path() / "none").string(), kAllLines, true);
+    FileError error = FileError::None;
+    int systemError = 0;
+    EXPECT_EQ(missing.open(&error, &systemError), nullptr);
+    EXPECT_EQ(error, FileError::NotFound);
+    EXPECT_EQ(fileErrorReason(error, systemError), "No such file or directory");
 }
 
 }  // namespace
