@@ -451,8 +451,7 @@ TEST(FormatData, FileShorterThanTwentyLinesStops) {
 
 TEST(FormatData, PathsThatAreNotReadableFilesStop) {
     test::TempDir dir;
-    const std::string device =
-        "cannot be read: not a regular file (a device is never read)";
+    const std::string device = "cannot be read: not a regular file (a device is never read)";
     const std::pair<std::string, std::string> paths[] = {
         {(dir.path() / "missing.dat").string(), "cannot be read: No such file or directory"},
         {dir.path().string(), "cannot be read: Is a directory"},
