@@ -126,6 +126,12 @@ inline constexpr std::string_view kNoMemoryText =
     "メモリが足りないため、中断しました。ほかのプログラムを閉じるか、小さなデータでやり直して下さ"
     "い。";
 
+/// A metafile copy larger than a metafile can be (its header counts 8 GiB at most).
+inline constexpr std::string_view kMetafileTooLargeTitle = "MetaFile Error";
+inline constexpr std::string_view kMetafileTooLargeText =
+    "メタファイルが形式の上限（8 GiB）を越えるため、コピーできません。範囲を選ぶか、データを減らし"
+    "て下さい。";
+
 /// The title of both boxes about the setting file.
 inline constexpr std::string_view kSettingErrorTitle = "Setting Error";
 /// A canvas size that could not be stored, before the reason.

@@ -406,7 +406,12 @@ void writeWmf(PageOutput& file, const render::PageSlots& slots, const PageFileOp
         const std::vector<std::uint8_t> room(kWmfHeadBytes, 0);
         writeOrEnd(file, room.data(), room.size());
     }
+    std::uint64_t recordBytes = 0;
     const auto sink = pageSink([&](std::span<const std::uint8_t> records) {
+        // Stopped before it goes past what its header can count: never a file whose header
+        // lies about its size.
+        recordBytes += records.size();
+        if (!surface::WmfRecorder::fitsHeader(recordBytes)) throw MetafileTooLarge();
         if (spill)
             spill->append(records);
         else
@@ -497,6 +502,8 @@ std::optional<std::string> writePage(PageOutput& out, const render::PageSlots& s
         // A page too large for the memory left (the metafile or SVG of millions of mesh
         // points) is not written; the run still ends with a clear error.
         return "there is not enough memory for the page";
+    } catch (const MetafileTooLarge& e) {
+        return e.what();
     } catch (const surface::WmfError& e) {
         return std::string("the metafile cannot be played: ") + e.what();
     }

@@ -117,6 +117,10 @@ render::PageResult recordPage(surface::WmfRecorder& recorder, const render::Page
     return render::drawPage(slots, t, beforeSlot);
 }
 
+// The placeable header and the metafile's header, before its records.
+constexpr std::size_t kPlaceableHeadBytes = 22;
+constexpr std::size_t kWmfHeaderBytes = 18;
+
 }  // namespace
 
 Metafile recordMetafile(const render::PageSlots& slots, const render::Selection& selection,
@@ -129,8 +133,14 @@ Metafile recordMetafile(const render::PageSlots& slots, const render::Selection&
                                   clipOf(selection, screen, measure));
     out.result = recordPage(recorder, slots, screen, measure, messages, lines, nullptr, progress);
     out.wmf = recorder.takeBytes(true);
+    if (!surface::WmfRecorder::fitsHeader(out.wmf.size() - kPlaceableHeadBytes - kWmfHeaderBytes))
+        throw MetafileTooLarge();
     return out;
 }
+
+MetafileTooLarge::MetafileTooLarge()
+    : std::runtime_error(
+          "the metafile would be larger than the 8 GiB (4294967295 words) its header can count") {}
 
 StreamedMetafile streamMetafile(const render::PageSlots& slots, const render::Selection& selection,
                                 render::TwipsPerPixel screen, surface::DrawSurface& measure,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "render/page_run.h"
@@ -67,6 +68,12 @@ render::PageResult printPage(surface::DrawSurface& printer, const render::PageSl
                              render::LineMode lines = render::LineMode::Painted,
                              render::NumericReadAhead* readAhead = nullptr,
                              const render::BeforeSlot& beforeSlot = {});
+
+/// A metafile recording larger than its header can count (surface::WmfRecorder::kMostWords).
+class MetafileTooLarge : public std::runtime_error {
+  public:
+    MetafileTooLarge();
+};
 
 /// A finished metafile recording.
 struct Metafile {

@@ -603,7 +603,8 @@ void WmfRecorder::writeHeads(std::uint8_t* placeable, std::uint8_t* header,
         }
         putWord(placeable, checksum);
     }
-    // mtSize counts the header, the records and the EOF record.
+    // mtSize counts the header, the records and the EOF record; the writers keep within it
+    // (fitsHeader).
     const auto size = static_cast<std::uint32_t>((kHeaderBytes + recordBytes) / 2);
     putWord(header, 1);  // type
     putWord(header, 9);

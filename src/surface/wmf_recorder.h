@@ -61,6 +61,16 @@ struct WmfClip {
 /// pen width, font value or window outside 16 bits throws SurfaceError as well.
 class WmfRecorder final : public DrawSurface {
   public:
+    /// The most 16-bit words a metafile holds: its header counts its size (the header, the
+    /// records and the EOF record) in 32 bits. What would be larger is no metafile; the
+    /// writers of metafiles refuse it (see fitsHeader).
+    static constexpr std::uint64_t kMostWords = 0xFFFFFFFFU;
+    /// True when `recordBytes` bytes of records (the EOF record included) after the header
+    /// make a metafile within kMostWords.
+    [[nodiscard]] static constexpr bool fitsHeader(std::uint64_t recordBytes) {
+        return recordBytes <= 2 * kMostWords - 18;
+    }
+
     static constexpr int kTransparent = 1;  ///< background mode: text cells keep what is below
     static constexpr int kOpaque = 2;       ///< background mode: text cells are filled first
     /// Pens narrower than this many twips (the 1-twip pen) are under one device pixel of every

@@ -715,6 +715,12 @@ void CanvasWindow::Command5_Click() {
         work.finish();
         watch.drain();
         return;
+    } catch (const output::MetafileTooLarge&) {
+        m_Command5->setText(QStringLiteral("MetaFile"));
+        QGuiApplication::restoreOverrideCursor();
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kMetafileTooLargeTitle),
+                          QString::fromUtf8(model::text::kMetafileTooLargeText));
+        return;
     }
     watch.drain();
     try {

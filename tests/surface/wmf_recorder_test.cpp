@@ -910,5 +910,24 @@ TEST(WmfRecorder, IsReadByLibwmf) {
     EXPECT_NE(svg.find("<polygon"), std::string::npos);
 }
 
+// The header counts the metafile's 16-bit words in 32 bits: the 18-byte header and its records
+// together hold at most 4294967295 words, 8589934590 bytes.
+TEST(WmfRecorder, TheHeaderCountsAtMostFourGigaWords) {
+    struct Case {
+        std::uint64_t recordBytes;
+        bool fits;
+    };
+    const Case cases[] = {
+        {6, true},  // the EOF record alone
+        {8589934572ULL, true},
+        {8589934574ULL, false},
+        {9'600'000'000ULL, false},  // six slots of 10000 x 10000 heights
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recordBytes);
+        EXPECT_EQ(WmfRecorder::fitsHeader(c.recordBytes), c.fits);
+    }
+}
+
 }  // namespace
 }  // namespace karvo::surface
