@@ -2,6 +2,7 @@
 // program was started from; the program ends with "終了" or when the main window is closed.
 #include <QApplication>
 #include <QDir>
+#include <QHashFunctions>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     karvo::model::removeUnfinishedFilesOnSignals();
     // Running out of memory is a message box after which the windows go on.
     karvo::model::prepareForMemoryShortage();
+    // Qt's hashes are seeded per process, and the PDF engine writes its fonts in the order of
+    // one: a fixed seed gives the same page the same bytes every run. No input of the program
+    // is a key of Qt's hashes in numbers that a crafted seed would have to guard against.
+    QHashSeed::setDeterministicGlobalSeed();
     QApplication app(argc, argv);
     // Names the user's folder of the stock files: ~/.local/share/karvo.
     QApplication::setApplicationName(QStringLiteral("karvo"));

@@ -2,6 +2,7 @@
 // target to PNG, the printer target to PDF, the metafile target to WMF or SVG.
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -413,6 +414,10 @@ int main(int argc, char** argv) {
     // standard output that goes away makes a failed write, told as such.
     karvo::model::removeUnfinishedFilesOnSignals();
     karvo::model::prepareForMemoryShortage();
+    // Qt's hashes are seeded per process, and the PDF engine writes its fonts in the order of
+    // one: a fixed seed gives the same page the same bytes every run. No input of the program
+    // is a key of Qt's hashes in numbers that a crafted seed would have to guard against.
+    QHashSeed::setDeterministicGlobalSeed();
     std::signal(SIGPIPE, SIG_IGN);
     try {
         return run(argc, argv);

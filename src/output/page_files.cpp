@@ -13,14 +13,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "model/file_replacement.h"
@@ -138,6 +142,17 @@ class ScratchFile {
         }
         out.resize(got);
         return out;
+    }
+
+    // Writes `bytes` over the file's bytes at `at`; a failure ends the page.
+    void writeAt(off_t at, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::pwrite(m_fd, bytes.data(), bytes.size(), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) notWritten("the page could not be written back");
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            at += n;
+        }
     }
 
     // Up to `into`'s size of bytes at `at`; 0 at the end.
@@ -364,11 +379,46 @@ bool pdfIsWhole(const ScratchFile& pdf) {
     return pdf.read(offset, 4) == "xref";
 }
 
+// The date SOURCE_DATE_EPOCH gives (whole seconds since 1970, UTC), as a PDF writes a date:
+// "YYYYMMDDHHmmSS"; none when it is not set or not such a number.
+std::optional<std::string> sourceDate() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr || *epoch == '\0') return std::nullopt;
+    long long seconds = 0;
+    const char* end = epoch + std::strlen(epoch);
+    const auto [at, ec] = std::from_chars(epoch, end, seconds);
+    if (ec != std::errc() || at != end || seconds < 0) return std::nullopt;
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    if (::gmtime_r(&t, &utc) == nullptr || utc.tm_year + 1900 > 9999) return std::nullopt;
+    char text[16];
+    if (std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &utc) != 14) return std::nullopt;
+    return std::string(text, 14);
+}
+
+// Qt dates the document with the time of the run, "/CreationDate (D:YYYYMMDDHHmmSSZ)" in UTC,
+// in its information dictionary near the start. When SOURCE_DATE_EPOCH is set (the
+// reproducible-builds convention), its date stands there instead, digit for digit, so that the
+// same page gives the same bytes every time.
+void dateFromSource(ScratchFile& pdf) {
+    const std::optional<std::string> date = sourceDate();
+    if (!date) return;
+    constexpr std::string_view kKey = "/CreationDate (D:";
+    const std::string head = pdf.read(0, 4096);
+    const std::size_t key = head.find(kKey);
+    if (key == std::string::npos) return;
+    const std::size_t digits = key + kKey.size();
+    if (head.size() < digits + 15 || head[digits + 14] != 'Z') return;
+    for (std::size_t i = 0; i < 14; ++i)
+        if (std::isdigit(static_cast<unsigned char>(head[digits + i])) == 0) return;
+    pdf.writeAt(static_cast<off_t>(digits), *date);
+}
+
 void writePdf(PageOutput& file, const render::PageSlots& slots, const PageFileOptions& o,
               render::MessageSink* messages) {
     const auto screen = o.screen;
     const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
-    const ScratchFile pdf(ScratchFile::Place::Memory);
+    ScratchFile pdf(ScratchFile::Place::Memory);
     QString error;
     auto page = surface::QtPrinterSurface::toPdf(pdf.name(), o.printerDpi, &error);
     if (!page) notWritten(error.toStdString());
@@ -378,6 +428,7 @@ void writePdf(PageOutput& file, const render::PageSlots& slots, const PageFileOp
     if (!page->finish(&error)) notWritten(error.toStdString());
     page.reset();
     if (!pdfIsWhole(pdf)) notWritten("the PDF could not be written whole");
+    dateFromSource(pdf);
     pdf.copyTo(file);
 }
 

@@ -142,6 +142,39 @@ TEST_F(OutputFiles, StandardOutputTakesThePageOfTheFormatGiven) {
     }
 }
 
+// Every output is the same bytes run after run, whatever Qt's hash seed and on any number of
+// cores; the PDF's date is SOURCE_DATE_EPOCH's when it is set (1700000000 is 2023-11-14
+// 22:13:20 UTC), the time of the run otherwise.
+TEST_F(OutputFiles, EveryRunWritesTheSameBytes) {
+    const std::string pinned = "SOURCE_DATE_EPOCH=1700000000";
+    const std::string ways[] = {
+        "env " + pinned + " QT_HASH_SEED=1",
+        "env " + pinned + " QT_HASH_SEED=2",
+        "env " + pinned + " taskset -c 0",
+    };
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        std::vector<std::string> pages;
+        for (const std::string& way : ways) {
+            const RenderRun r =
+                render(std::string("-o - --format ") + kind + " " + exampleSlots(), way);
+            ASSERT_EQ(r.status, 0) << way << ": " << r.err;
+            pages.push_back(r.out);
+        }
+        EXPECT_TRUE(pages[0] == pages[1]) << "another hash seed";
+        EXPECT_TRUE(pages[0] == pages[2]) << "one core";
+        if (std::string(kind) == "pdf") {
+            EXPECT_NE(pages[0].find("/CreationDate (D:20231114221320Z)"), std::string::npos);
+            const RenderRun now = render("-o - --format pdf " + exampleSlots());
+            EXPECT_EQ(now.out.find("/CreationDate (D:20231114221320Z)"), std::string::npos);
+            EXPECT_NE(now.out.find("/CreationDate (D:20"), std::string::npos);
+            EXPECT_EQ(now.out.size(), pages[0].size());
+        } else {
+            expectPage(kind, pages[0]);
+        }
+    }
+}
+
 // /dev/stdout in a pipeline names the pipe through /proc (its link reads "pipe:[...]"): the
 // page is written into the pipe, as into a FIFO.
 TEST_F(OutputFiles, DevStdoutInAPipelineGetsThePage) {
