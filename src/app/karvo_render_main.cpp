@@ -5,11 +5,14 @@
 #include <QHashFunctions>
 #include <QString>
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -177,14 +180,20 @@ render::Selection parseSelection(const std::string& text) {
     const auto parts = splitCommas(text);
     float v[4] = {};
     bool ok = parts.size() == 4;
+    // Decimal numbers, as the canvas's millimetres are: a number too small for a float
+    // (1e-45) is that small number, and a hexadecimal one (0x10) is none.
     for (std::size_t i = 0; ok && i < 4; ++i) {
-        try {
-            std::size_t used = 0;
-            v[i] = std::stof(parts[i], &used);
-            ok = used == parts[i].size() && std::isfinite(v[i]);
-        } catch (const std::exception&) {
-            ok = false;
-        }
+        std::string_view text = parts[i];
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0)
+            text.remove_prefix(1);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0)
+            text.remove_suffix(1);
+        if (text.starts_with('+')) text.remove_prefix(1);
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        ok = !text.empty() && ec == std::errc() && end == text.data() + text.size() &&
+             std::isfinite(value) && std::abs(value) <= std::numeric_limits<float>::max();
+        v[i] = static_cast<float>(value);
     }
     if (!ok) usageError("--selection takes four numbers X1,Y1,X2,Y2 in millimetres: " + text);
     const render::Selection selection{v[0], v[1], v[2], v[3]};
@@ -307,6 +316,12 @@ class StderrMessages : public render::MessageSink {
     void graphSkipped(int slot, const model::Message& m) override {
         std::cerr << "karvo-render: slot " << static_cast<char>('A' + slot - 1)
                   << " was not drawn: " << m.text << '\n';
+        if (!m.detail.empty()) std::cerr << "  " << m.detail << '\n';
+        m_any = true;
+    }
+    void commentsSkipped(int slot, const model::Message& m) override {
+        std::cerr << "karvo-render: the comments of slot " << static_cast<char>('A' + slot - 1)
+                  << " were not drawn whole: " << m.text << '\n';
         if (!m.detail.empty()) std::cerr << "  " << m.detail << '\n';
         m_any = true;
     }

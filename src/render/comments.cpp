@@ -87,7 +87,7 @@ void report(int slot, const Target& t, std::string_view why, const model::Source
     if (t.rules.reports)
         t.messages->showAbout(m, comment.path());
     else
-        t.messages->graphSkipped(slot, m);
+        t.messages->commentsSkipped(slot, m);
 }
 
 void writeRows(std::string_view text, const model::FormatData& f, const GraphGeometry& g,

@@ -137,7 +137,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
         voice.stop(numericTitle, model::text::kBadData, voice.about("format", files.format),
                    files.format,
                    "the graph cannot be drawn on this target: a size or an offset is beyond what "
-                   "it can hold, or the memory ran out");
+                   "it can hold");
     return outcome;
 }
 

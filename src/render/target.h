@@ -108,6 +108,11 @@ class MessageSink {
     virtual void graphSkipped(int slot, const model::Message& message) {
         (void)slot, (void)message;
     }
+    /// A comment block that a silent target did not draw, or not to its end, though its graph
+    /// is drawn, with the message the screen would show.
+    virtual void commentsSkipped(int slot, const model::Message& message) {
+        (void)slot, (void)message;
+    }
 };
 
 /// A device's twips per pixel, per direction: the resolution of surface/page_units.h.

@@ -54,6 +54,10 @@ std::string shown(const std::string& title, const std::string& text) {
 std::string skipped(const std::string& text) {
     return "karvo-render: slot A was not drawn: " + text;
 }
+// The graph is drawn, its comment block not, or not to its end.
+std::string commentsSkipped(const std::string& text) {
+    return "karvo-render: the comments of slot A were not drawn whole: " + text;
+}
 
 /// The lines each output writes for slot A: the screen's messages (.png), the printer's
 /// notes (.pdf) and the metafile's notes (.wmf and .svg).
@@ -68,6 +72,11 @@ Expected nothing() { return {}; }
 // A stop of the graph: shown on the screen under `title`, noted by the other targets.
 Expected stop(const std::string& title, const std::string& text) {
     return {{shown(title, text)}, {skipped(text)}, {skipped(text)}};
+}
+
+// Comments left out of a graph that is drawn: shown on the screen, noted as such by the others.
+Expected commentStop(const std::string& title, const std::string& text) {
+    return {{shown(title, text)}, {commentsSkipped(text)}, {commentsSkipped(text)}};
 }
 
 // --- Files ------------------------------------------------------------------------------
@@ -441,7 +450,7 @@ TEST(BadInput, CommentFileContents) {
          bytes(withLines([](FormatLines& l) { l.line1 = "60, 40, 30, 0, 5, 0.01, 0"; })),
          numeric,
          bytes(longText(40000, "x")),
-         {{}, {}, {skipped(kBadData)}}},
+         {{}, {}, {commentsSkipped(kBadData)}}},
     };
     runCases(cases);
 }
@@ -475,7 +484,7 @@ TEST(BadInput, PathsThatAreNotReadableFiles) {
     const std::string folder = dir.path().string();
     const Input format = bytes(goodFormat()), numeric = bytes(kGoodNumeric),
                 comment = bytes(kGoodComment);
-    const Expected commentMissing = stop(kFormatTitle, kCommentUnreadable);
+    const Expected commentMissing = commentStop(kFormatTitle, kCommentUnreadable);
     std::vector<Case> cases = {
         {"format: a folder", path(folder), numeric, comment, stop(kFormatTitle, kFormatUnreadable)},
         {"format: /dev/zero", path("/dev/zero"), numeric, comment,
@@ -514,7 +523,8 @@ TEST(BadInput, FilesWithoutReadPermission) {
     runCases({
         {"format", path(locked), numeric, comment, stop(kFormatTitle, kFormatUnreadable)},
         {"numeric", format, path(lockedNumeric), comment, stop(kNumericTitle, kBadData)},
-        {"comment", format, numeric, path(lockedComment), stop(kFormatTitle, kCommentUnreadable)},
+        {"comment", format, numeric, path(lockedComment),
+         commentStop(kFormatTitle, kCommentUnreadable)},
     });
 }
 

@@ -404,6 +404,37 @@ TEST(KarvoRender, BadArgumentsWriteNoPage) {
     }
 }
 
+// The selection's corners are decimal numbers, blanks and a sign allowed: one too small for a
+// float is that small number, a hexadecimal one is none.
+TEST(KarvoRender, SelectionCornersAreDecimalNumbers) {
+    struct Case {
+        const char* selection;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"1e-45,0,100,100", true},  {"+10, 10 ,100,100", true}, {"0x10,0,100,100", false},
+        {"10,10,100,100mm", false}, {"10,,100,100", false},     {"nan,10,100,100", false},
+        {"1e39,10,100,100", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        karvo::test::TempDir dir;
+        const std::string out = (dir.path() / "sel.svg").string();
+        const RenderRun r =
+            render(KARVO_SOURCE_DIR "/examples",
+                   "--selection '" + std::string(c.selection) + "' -o '" + out + "' A=1_hill.dat");
+        if (c.taken) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(std::filesystem::is_regular_file(out));
+        } else {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, std::string("karvo-render: --selection takes four numbers X1,Y1,X2,Y2 "
+                                         "in millimetres: ") +
+                                 c.selection + "\n(see karvo-render --help)\n");
+        }
+    }
+}
+
 // A metafile's window holds 16-bit twips: a selection beyond them is refused before anything
 // is drawn, with a usage error (it used to end the run by an uncaught exception).
 TEST(KarvoRender, SelectionsBeyondTheMetafileRangeAreRefused) {

@@ -102,7 +102,7 @@ struct CommentFixture {
         std::vector<model::Message> shown;
         std::vector<std::string> notes;
         void show(const model::Message& m) override { shown.push_back(m); }
-        void graphSkipped(int, const model::Message& m) override { notes.emplace_back(m.text); }
+        void commentsSkipped(int, const model::Message& m) override { notes.emplace_back(m.text); }
     } messages;
 
     explicit CommentFixture(const TargetRules& rules)

@@ -41,7 +41,13 @@ struct Notes : MessageSink {
     std::vector<model::Message> shown;
     std::vector<std::string> skipped;
     void show(const model::Message& m) override { shown.push_back(m); }
-    void graphSkipped(int, const model::Message& m) override { skipped.emplace_back(m.text); }
+    // A silent target's notes say whether the graph or only its comments were left out.
+    void graphSkipped(int, const model::Message& m) override {
+        skipped.emplace_back("graph: " + m.text);
+    }
+    void commentsSkipped(int, const model::Message& m) override {
+        skipped.emplace_back("comments: " + m.text);
+    }
 };
 
 bool fontsRestored(const RecordingSurface& s) {
@@ -137,22 +143,23 @@ TEST(DrawingFaults, EndTheGraphOrTheCommentBlockOnEveryTarget) {
             const PageResult result = drawPage(slots, t);
 
             std::vector<model::Message> expected;
+            std::vector<std::string> noted;
             for (const std::string& title : c.titles) {
                 // A graph that ends early is the format file's sizes; a comment block, its file's.
                 const bool graph = title == " 1st Graph Data Error";
                 expected.push_back(
                     {title, "データが不正です。ファイルを見直して下さい。描画を中断します。",
                      graph ? "slot A, format file: the graph cannot be drawn on this target: a "
-                             "size or an offset is beyond what it can hold, or the memory ran out"
+                             "size or an offset is beyond what it can hold"
                            : "slot A, comment file: the comment block ends early: a row or the "
                              "character size CmtSize does not fit what this target can draw"});
+                noted.push_back((graph ? "graph: " : "comments: ") + expected.back().text);
             }
             if (rules.reports) {
                 EXPECT_EQ(notes.shown, expected);
             } else {
                 EXPECT_TRUE(notes.shown.empty());
-                EXPECT_EQ(notes.skipped,
-                          std::vector<std::string>(c.titles.size(), expected.front().text));
+                EXPECT_EQ(notes.skipped, noted);
             }
             EXPECT_EQ(page.all<PathOp>().size(), c.frame ? 1u : 0u);
             const auto written = texts(page);
