@@ -24,7 +24,11 @@ struct Sink : render::MessageSink {
     std::vector<std::string> shown;
     std::vector<std::pair<int, std::string>> skipped;
     void show(const model::Message& m) override { shown.push_back("[" + m.title + "] " + m.text); }
+    // A graph or a comment block left out, in the order they come.
     void graphSkipped(int slot, const model::Message& m) override {
+        skipped.emplace_back(slot, m.text);
+    }
+    void commentsSkipped(int slot, const model::Message& m) override {
         skipped.emplace_back(slot, m.text);
     }
 };
