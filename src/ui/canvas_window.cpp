@@ -715,12 +715,6 @@ void CanvasWindow::Command5_Click() {
         work.finish();
         watch.drain();
         return;
-    } catch (const output::MetafileTooLarge&) {
-        m_Command5->setText(QStringLiteral("MetaFile"));
-        QGuiApplication::restoreOverrideCursor();
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kMetafileTooLargeTitle),
-                          QString::fromUtf8(model::text::kMetafileTooLargeText));
-        return;
     }
     watch.drain();
     try {
@@ -730,6 +724,9 @@ void CanvasWindow::Command5_Click() {
     } catch (const std::bad_alloc&) {
         // The clipboard keeps what it held.
         showNoMemory();
+    } catch (const output::MetafileTooLarge&) {
+        m_dialogs.warning(this, QString::fromUtf8(model::text::kMetafileTooLargeTitle),
+                          QString::fromUtf8(model::text::kMetafileTooLargeText));
     }
 }
 
