@@ -18,7 +18,9 @@ void splineLine(benchmark::State& state) {
         // The samples are written afresh for every line, as the mesh drawers do.
         for (int i = 1; i <= n; ++i) scratch.val(i, 0) = grid.z(i, row);
         render::Spln(scratch, 1);
-        benchmark::DoNotOptimize(scratch.out()[1]);
+        // A value of its own: benchmark 1.9 deprecates keeping a const reference.
+        float first = scratch.out()[1];
+        benchmark::DoNotOptimize(first);
     }
     state.SetItemsProcessed(state.iterations() * render::splineLength(n, ipl));
     state.counters["points"] = render::splineLength(n, ipl);

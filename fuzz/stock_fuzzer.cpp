@@ -3,6 +3,7 @@
 // drive, folder and pattern, then format, numeric and comment of six slots) comes back from
 // the files a drawing run writes as the program keeps it.
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>

@@ -108,7 +108,7 @@ OpenFolder::OpenFolder(std::string path) : m_path(std::move(path)) {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd >= 0) return;
     const int e = errno;
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         m_error = "it is a link";
     else if (e == ENOTDIR)
@@ -140,7 +140,7 @@ FileReplacement::FileReplacement(const OpenFolder& folder, const std::string& na
         fail("", errno);
         return;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstatat(m_folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
         m_error = "it is a folder";
         return;
@@ -209,7 +209,7 @@ void FileReplacement::openDirect() {
 void FileReplacement::open(LinkRule rule, FileAccess access, NewFile kind) {
     // The file that gets the new content: for a named file, the end of its chain of links.
     m_target = m_path;
-    struct stat st {};
+    struct stat st = {};
     if (rule == LinkRule::FollowNamed && ::stat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
         !S_ISDIR(st.st_mode)) {
         // A pipe, FIFO or device, also when named by a link the kernel resolves itself
@@ -469,19 +469,19 @@ std::string makePrivateFolder(const std::string& folder) {
             return part + ": " + reasonOf(errno);
         }
     }
-    struct stat st {};
+    struct stat st = {};
     if (::stat(folder.c_str(), &st) != 0) return folder + ": " + reasonOf(errno);
     if (!S_ISDIR(st.st_mode)) return folder + ": " + reasonOf(ENOTDIR);
     return {};
 }
 
 void removeUnfinishedFilesOnSignals() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = removeUnfinishedAndEnd;
     sigemptyset(&action.sa_mask);
     for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
     for (int s : kEndingSignals) {
-        struct sigaction previous {};
+        struct sigaction previous = {};
         ::sigaction(s, nullptr, &previous);
         // A signal ignored by whoever started the program (nohup) stays ignored.
         if (previous.sa_handler == SIG_IGN) continue;

@@ -91,7 +91,7 @@ std::unique_ptr<ByteReader> openInputFile(const std::string& path, FileError* er
         return fail(code == ENOENT || code == ENOTDIR ? FileError::NotFound : FileError::Unreadable,
                     code);
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0) {
         const int code = errno;
         ::close(fd);

@@ -1,6 +1,7 @@
 // The comment block of a slot.
 #include "render/comments.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 

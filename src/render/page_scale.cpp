@@ -1,6 +1,7 @@
 // Page scaling of each target.
 #include "render/page_scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 namespace karvo::render {
 
 std::optional<NumericReadAhead::FileStamp> NumericReadAhead::stampOf(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     FileStamp stamp;
     stamp.device = static_cast<unsigned long long>(st.st_dev);

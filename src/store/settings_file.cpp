@@ -25,7 +25,7 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string bytes;
-    struct stat st {};
+    struct stat st = {};
     bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                  static_cast<std::size_t>(st.st_size) <= kSettingsFileBytes;
     if (whole) {
@@ -81,7 +81,7 @@ void SettingsFile::load() {
     // again only when its size or its time of change differ; the names of memory files are
     // those of their descriptors, used again. Each copy is dated by its own inode number,
     // which no other memory file has, so that what was read of another is never taken for it.
-    struct stat st {};
+    struct stat st = {};
     if (copy >= 0 && ::fstat(copy, &st) == 0) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(st.st_ino), 0}};
         ::futimens(copy, times);

@@ -256,7 +256,7 @@ void CanvasWindow::addKeys() {
     auto key = [this](const QKeySequence& sequence, auto action) {
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, action);
-    };
+    };  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the window, its parent, owns it
     auto bar = [](QScrollBar* b, QAbstractSlider::SliderAction action) {
         return [b, action] { b->triggerAction(action); };
     };

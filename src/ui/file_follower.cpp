@@ -9,7 +9,7 @@
 namespace karvo::ui {
 
 FileState fileState(const QString& path) {
-    struct stat st {};
+    struct stat st = {};
     FileState s;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
     s.exists = true;

@@ -2,6 +2,7 @@
 #include "ui/help_print.h"
 
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 #include <string>
 

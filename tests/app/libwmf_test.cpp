@@ -4,6 +4,7 @@
 // font record says SHIFTJIS_CHARSET.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>

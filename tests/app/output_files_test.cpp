@@ -307,7 +307,7 @@ TEST_F(OutputFiles, ANewPageFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
             const RenderRun r = render("-o " + quoted(p) + " " + exampleSlots(), "umask 000 &&");
             EXPECT_EQ(r.status, 0) << r.err;
         }
-        struct stat st {};
+        struct stat st = {};
         ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0666U);
         ASSERT_EQ(::stat(kept.c_str(), &st), 0);

@@ -54,12 +54,17 @@ def connect(pipe, seconds=150):
 
 
 def selection_timeout(context):
-    """LibreOffice's SelectionTimeout: how long it waits for each answer of a clipboard's owner."""
+    """LibreOffice's SelectionTimeout: how long it waits for each answer of a clipboard's owner;
+    None where its configuration API does not show it (LibreOffice 25.2 finds no VCL settings
+    there, though it reads them from the profile)."""
     provider = context.ServiceManager.createInstanceWithContext(
         "com.sun.star.configuration.ConfigurationProvider", context)
-    settings = provider.createInstanceWithArguments(
-        "com.sun.star.configuration.ConfigurationAccess",
-        (prop("nodepath", "/org.openoffice.VCL/Settings/Transfer"),))
+    try:
+        settings = provider.createInstanceWithArguments(
+            "com.sun.star.configuration.ConfigurationAccess",
+            (prop("nodepath", "/org.openoffice.VCL/Settings/Transfer"),))
+    except uno.getClass("com.sun.star.uno.RuntimeException"):
+        return None
     return settings.getByName("SelectionTimeout")
 
 
@@ -111,9 +116,12 @@ def main(argv):
     smgr = context.ServiceManager
     # LibreOffice drops a type whose answer takes longer than its SelectionTimeout and pastes the
     # next type it can read, the PNG behind a metafile: the test's profile sets a long one.
-    if seconds is not None and selection_timeout(context) != seconds:
+    shown = selection_timeout(context) if seconds is not None else None
+    if shown is None and seconds is not None:
+        print("LibreOffice does not show its SelectionTimeout; the profile sets %s s" % seconds)
+    elif shown is not None and shown != seconds:
         fail("LibreOffice's SelectionTimeout is %s s, not the %s s of the test's profile"
-             % (selection_timeout(context), seconds))
+             % (shown, seconds))
     clipboard = smgr.createInstanceWithContext(
         "com.sun.star.datatransfer.clipboard.SystemClipboard", context)
     types = wait_offered(clipboard, flavor, stale)

@@ -34,7 +34,7 @@ std::set<std::string> namesIn(const fs::path& folder) {
 }
 
 mode_t modeOf(const fs::path& p) {
-    struct stat st {};
+    struct stat st = {};
     EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
     return st.st_mode & 07777;
 }

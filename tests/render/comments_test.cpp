@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/messages.h"
 #include "render/page_run.h"
 #include "support/recording_surface.h"

@@ -157,7 +157,7 @@ TEST(NumericReadAhead, AStampTellsARegularFileChanged) {
          }},
         {"same size, other bytes, times kept",
          [](const std::string& p) {
-             struct stat st {};
+             struct stat st = {};
              ASSERT_EQ(::stat(p.c_str(), &st), 0);
              std::ofstream(p, std::ios::binary) << "2 2\n1 2\n3 5\n";
              const timespec times[2] = {st.st_atim, st.st_mtim};

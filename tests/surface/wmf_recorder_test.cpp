@@ -787,14 +787,17 @@ TEST(WmfRecorder, RecordsNothingForACallWhollyOutside) {
          }},
         {"path without legs",
          [](WmfRecorder& r) {
+             // A start and no legs: nothing to stroke.
              r.strokePath({10, 10}, {});
          }},
         {"text",
          [](WmfRecorder& r) {
+             // Starts right of the page.
              r.drawText({40000, 0}, "a");
          }},
         {"empty text",
          [](WmfRecorder& r) {
+             // No character to write.
              r.drawText({0, 0}, "");
          }},
     };

@@ -181,8 +181,8 @@ TEST(WmfSvg, WritesEveryCoordinateAsItsNumber) {
         EXPECT_TRUE(asRecorded == points) << asRecorded.size() << " against " << points.size();
 
         std::string compact;
-        writeSvg(
-            wmf, [&](std::string_view piece) { compact += piece; }, SvgLines::Compact);
+        const auto appendCompact = [&](std::string_view piece) { compact += piece; };
+        writeSvg(wmf, appendCompact, SvgLines::Compact);
         const std::vector<Element> paths = named(compact, "path");
         ASSERT_EQ(paths.size(), 1u);
         EXPECT_TRUE(paths[0].attributes.at("d") == steps)
@@ -426,8 +426,8 @@ TEST(WmfSvg, AStreamOfRecordsGivesTheDocumentOfTheFinishedMetafile) {
         WmfRecorder whole({-100, 50}, {11906, 16838});
         draw(whole, c.repeats);
         std::string expected;
-        writeSvg(
-            whole.bytes(true), [&](std::string_view piece) { expected += piece; }, c.lines);
+        const auto appendExpected = [&](std::string_view piece) { expected += piece; };
+        writeSvg(whole.bytes(true), appendExpected, c.lines);
 
         std::string streamed;
         SvgStream svg(
@@ -600,9 +600,8 @@ TEST(WmfSvg, AStreamRefusesWhatTheFinishedMetafileWouldNotHave) {
     };
     const auto nothing = [](std::string_view) {};
     const std::vector<std::uint8_t> plain = recorded([](WmfRecorder&) {});
-    const std::vector<std::uint8_t> moved = recorded([](WmfRecorder& r) {
-        r.setWindow({0, 0}, {500, 1000});
-    });
+    const auto setWindow = [](WmfRecorder& r) { r.setWindow({0, 0}, {500, 1000}); };
+    const std::vector<std::uint8_t> moved = recorded(setWindow);
 
     EXPECT_THROW(SvgStream({0, 0}, {0, 1000}, nothing), WmfError);
     {

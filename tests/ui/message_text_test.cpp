@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <algorithm>
 
 #include "surface/qt_fonts.h"
 #include "ui/dialogs.h"
