@@ -10,6 +10,7 @@
 #include "render/arithmetic.h"
 #include "render/draw_fault.h"
 #include "render/page_run.h"
+#include "render/steady_read.h"
 #include "render/text_fonts.h"
 
 namespace karvo::render {
@@ -100,7 +101,14 @@ void Cmt(int slot, const model::Source& comment, const model::FormatData& f, con
          const Target& t, PageProgress& progress) {
     model::FileError error = model::FileError::None;
     int systemError = 0;
-    const auto bytes = comment.readLines(model::kAllLines, &error, &systemError);
+    const auto steady = readSteadily(
+        comment, [&] { return comment.readLines(model::kAllLines, &error, &systemError); });
+    if (!steady) {
+        report(slot, t, model::text::kCommentChanged, comment,
+               "the file changed while it was read, twice");
+        return;
+    }
+    const auto& bytes = *steady;
     if (!bytes) {
         report(slot, t, model::text::kCommentUnreadable, comment,
                "cannot be read: " + model::fileErrorReason(error, systemError));

@@ -1,12 +1,17 @@
 // One graph on one target.
 #include "render/graph.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "model/messages.h"
 #include "model/numeric_data.h"
 #include "render/draw_fault.h"
 #include "render/frame.h"
 #include "render/mesh.h"
 #include "render/read_ahead.h"
+#include "render/steady_read.h"
 
 namespace karvo::render {
 
@@ -78,11 +83,25 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
     const SlotVoice voice(slot, target);
     GraphOutcome outcome;
 
-    // Check messages appear while the file is read; a fatal problem of the file is the last.
+    // Check messages appear in the order of the file; a fatal problem of the file is the last.
+    // They are those of the reading that is used: a file that changed while it was read is
+    // read again.
+    std::vector<std::pair<std::string, std::string>> checks;
     const model::Report report = [&](std::string_view text, std::string_view detail) {
-        voice.check(formatTitle, text, "format", files.format, detail);
+        checks.emplace_back(text, detail);
     };
-    auto read = model::readFormat(files.format, target.rules.reports ? report : model::Report());
+    auto steady = readSteadily(files.format, [&] {
+        checks.clear();
+        return model::readFormat(files.format, target.rules.reports ? report : model::Report());
+    });
+    if (!steady) {
+        voice.stop(formatTitle, model::text::kFormatChanged, voice.about("format", files.format),
+                   files.format, "the file changed while it was read, twice");
+        return outcome;
+    }
+    for (const auto& [text, detail] : checks)
+        voice.check(formatTitle, text, "format", files.format, detail);
+    model::FormatReadResult& read = *steady;
     outcome.format = std::move(read.data);
     model::FormatData& f = outcome.format;
     GraphGeometry& g = outcome.geometry;
@@ -112,10 +131,21 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
         checks.beforeHeights = [&](std::int16_t xn, std::int16_t yn) {
             return drawnToTheEnd([&] { scratch.size(xn, yn, f.IPL); });
         };
+        // The reading ahead uses only a file that stayed the same from before it was read
+        // until the turn; the turn's own reading is held to one content as well.
         std::optional<model::NumericReadResult> ahead;
         if (readAhead != nullptr) ahead = readAhead->take(slot - 1, checks);
-        const model::NumericReadResult numeric =
-            ahead ? std::move(*ahead) : model::readNumeric(files.numeric, checks);
+        if (!ahead) {
+            ahead = readSteadily(files.numeric,
+                                 [&] { return model::readNumeric(files.numeric, checks); });
+            if (!ahead) {
+                voice.stop(numericTitle, model::text::kNumericChanged,
+                           voice.about("numeric", files.numeric), files.numeric,
+                           "the file changed while it was read, twice");
+                return;
+            }
+        }
+        const model::NumericReadResult numeric = std::move(*ahead);
         if (numeric.stop != model::NumericStop::None) {
             // The flat range is the format file's fault (ZMN = ZMX), seen in the heights.
             if (numeric.stop == model::NumericStop::FlatRange)
