@@ -4,11 +4,10 @@
 #include <QDir>
 #include <QHashFunctions>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <cstdio>
 #include <string_view>
 
+#include "language/language.h"
 #include "model/file_replacement.h"
 #include "model/memory_shortage.h"
 #include "store/follow_setting.h"
@@ -24,8 +23,8 @@ constexpr std::string_view kUsage =
 
 Starts KARVO, which draws up to six 3-D surface graphs on an A4 page. The main window's three
 file browsers start in the current folder; its slots A to F take a format data file, a
-numeric data file and a comment data file each, and "描画開始" draws the page. The program's
-manual is shown by its help button ("ヘルプ"), and man karvo tells the rest.
+numeric data file and a comment data file each, and "%1" draws the page. The program's
+manual is shown by its help button ("%2"), and man karvo tells the rest.
 
   --version   the program's name and version
   -h, --help  this text
@@ -45,7 +44,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "-h" || arg == "--help") {
-            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+            // The buttons as the windows name them in the user's language.
+            const karvo::language::Translation language(karvo::language::userLanguage());
+            const QByteArray usage =
+                QString::fromUtf8(kUsage.data(), static_cast<qsizetype>(kUsage.size()))
+                    .arg(language.text(karvo::ui::kDrawCaption),
+                         language.text(karvo::ui::kHelpCaption))
+                    .toUtf8();
+            std::fwrite(usage.constData(), 1, static_cast<std::size_t>(usage.size()), stdout);
             return 0;
         }
     }
@@ -65,12 +71,10 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral(KARVO_APP_ID));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("karvo"), QIcon(QStringLiteral(":/karvo.svg"))));
-    // The program speaks Japanese whatever the locale: so do the toolkit's own buttons and
-    // dialogs (message box details, the print dialog).
-    QTranslator toolkitTexts;
-    if (toolkitTexts.load(QStringLiteral("qtbase_ja"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&toolkitTexts);
+    // The program speaks the user's language (Japanese under a Japanese or the C locale), and
+    // so do the toolkit's own buttons and dialogs (message box details, the print dialog).
+    karvo::language::Translation translation(karvo::language::userLanguage());
+    translation.install();
     // The hidden help and canvas windows must not end the program; the main window does.
     QApplication::setQuitOnLastWindowClosed(false);
 

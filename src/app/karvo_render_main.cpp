@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "language/language.h"
 #include "model/file_replacement.h"
 #include "model/memory_shortage.h"
 #include "output/page_files.h"
@@ -309,13 +310,14 @@ TargetKind targetFor(PageFileKind format, std::optional<TargetKind> asked) {
 class StderrMessages : public render::MessageSink {
   public:
     void show(const model::Message& m) override {
-        std::cerr << '[' << m.title << "] " << m.text << '\n';
-        if (!m.detail.empty()) std::cerr << "  " << m.detail << '\n';
+        const model::Message shown = language::translated(m);
+        std::cerr << '[' << shown.title << "] " << shown.text << '\n';
+        if (!shown.detail.empty()) std::cerr << "  " << shown.detail << '\n';
         m_any = true;
     }
     void graphSkipped(int slot, const model::Message& m) override {
         std::cerr << "karvo-render: slot " << static_cast<char>('A' + slot - 1)
-                  << " was not drawn: " << m.text << '\n';
+                  << " was not drawn: " << language::translatedText(m.text) << '\n';
         if (!m.detail.empty()) std::cerr << "  " << m.detail << '\n';
         m_any = true;
     }
@@ -376,6 +378,9 @@ int run(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication app(qtArgc, qtArgv);
+    // The messages are told in the user's language, as the windows tell them.
+    language::Translation translation(language::userLanguage());
+    translation.install();
     // A page with graphs draws text: the font database (fontconfig's whole configuration,
     // then the installed families) is made on another thread while the run reads its first
     // files, and the first text waits for it only if it comes sooner. The database's

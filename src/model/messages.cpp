@@ -1,22 +1,34 @@
 // The titles of the data file messages and the texts composed of a line and a key.
 #include "model/messages.h"
 
-#include <array>
+#include <cstddef>
 
 namespace karvo::model {
 
-namespace {
-constexpr std::array<std::string_view, 4> kOrdinals{" 1st", " 2nd", " 3rd", " 4th"};
-}
-
 std::string formatTitle(int slot) {
     if (slot < 1 || slot > 4) return {};
-    return std::string(kOrdinals[static_cast<std::size_t>(slot - 1)]) + " Format Data Error";
+    return std::string(text::kFormatTitles[static_cast<std::size_t>(slot - 1)]);
 }
 
 std::string numericTitle(int slot) {
     if (slot < 1 || slot > 4) return {};
-    return std::string(kOrdinals[static_cast<std::size_t>(slot - 1)]) + " Graph Data Error";
+    return std::string(text::kNumericTitles[static_cast<std::size_t>(slot - 1)]);
+}
+
+std::string filled(std::string_view pattern, std::initializer_list<std::string_view> arguments) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        const auto number = static_cast<std::size_t>(next - '0');
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && number <= arguments.size()) {
+            out += *(arguments.begin() + (number - 1));
+            ++i;
+            continue;
+        }
+        out += pattern[i];
+    }
+    return out;
 }
 
 std::string fileNamed(std::string_view kind, const std::string& path) {
@@ -34,8 +46,7 @@ std::string fileOfSlot(int slot, std::string_view kind, const std::string& path)
 }
 
 std::string text::formatBadValue(int line, std::string_view key) {
-    return "書式データファイル " + std::to_string(line) + " 行目の " + std::string(key) +
-           " が読めません。ファイルを見直して下さい。描画を中断します。";
+    return filled(kFormatBadValue, {std::to_string(line), key});
 }
 
 }  // namespace karvo::model

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "language/language.h"
 #include "model/messages.h"
 #include "output/progress_surface.h"
 #include "surface/qt_printer_surface.h"
@@ -55,7 +56,7 @@ PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
     auto page = surface::QtPrinterSurface::open(printer, nullptr);
     if (!page) {
         if (spooled) printer.setOutputFileName(QString());
-        outcome.message = QString::fromUtf8(model::text::kPrinterStartText)
+        outcome.message = language::text(model::text::kPrinterStartText)
                               .arg(spooled ? queue : printerName(printer));
         return outcome;
     }
@@ -88,7 +89,7 @@ PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
     const bool finished = page->finish();
     if (spooled) printer.setOutputFileName(QString());
     if (!finished) {
-        outcome.message = QString::fromUtf8(model::text::kPrinterFinishText)
+        outcome.message = language::text(model::text::kPrinterFinishText)
                               .arg(spooled ? queue : printerName(printer));
         return outcome;
     }
@@ -100,7 +101,7 @@ PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
                         QStringLiteral("-o"), QStringLiteral("media=A4"), spoolFile});
         if (!send.waitForFinished(60000) || send.exitStatus() != QProcess::NormalExit ||
             send.exitCode() != 0) {
-            outcome.message = QString::fromUtf8(model::text::kPrinterFinishText).arg(queue);
+            outcome.message = language::text(model::text::kPrinterFinishText).arg(queue);
             return outcome;
         }
     }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -57,7 +58,8 @@ StockWriter::StockWriter(const QString& folder,
     const std::string clean = QDir::cleanPath(folder).toStdString();
     const std::string why = model::makePrivateFolder(clean);
     if (!why.empty()) {
-        fail(QStringLiteral("フォルダを作れません: %1").arg(QString::fromStdString(why)));
+        fail(QCoreApplication::translate("karvo", "フォルダを作れません: %1")
+                 .arg(QString::fromStdString(why)));
         return;
     }
     // The folder itself is never followed when it is a link: the files are written in the

@@ -2,6 +2,7 @@
 // stands for the scroll bars, auto-scroll of a band dragged onto a bar, and the rubber band.
 #pragma once
 
+#include <QtGlobal>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -21,17 +22,17 @@ struct TwipRect {
 /// A button of the canvas window: objectName, caption and place.
 struct ButtonLayout {
     std::string_view name;
-    std::string_view caption;
+    std::string_view caption;  ///< as the program writes it (language::text shows it)
     TwipRect rect;
 };
 
 /// The button row of the canvas window, left to right.
 inline constexpr std::array<ButtonLayout, 5> kCanvasButtons{{
-    {"Command1", "印刷", {240, 0, 975, 375}},
-    {"Command5", "MetaFile", {1320, 0, 975, 375}},
-    {"Command4", "BitMap", {2400, 0, 975, 375}},
-    {"Command3", "戻る", {3480, 0, 975, 375}},
-    {"Command2", "終了", {4560, 0, 975, 375}},
+    {"Command1", QT_TRANSLATE_NOOP("karvo", "印刷"), {240, 0, 975, 375}},
+    {"Command5", QT_TRANSLATE_NOOP("karvo", "MetaFile"), {1320, 0, 975, 375}},
+    {"Command4", QT_TRANSLATE_NOOP("karvo", "BitMap"), {2400, 0, 975, 375}},
+    {"Command3", QT_TRANSLATE_NOOP("karvo", "戻る"), {3480, 0, 975, 375}},
+    {"Command2", QT_TRANSLATE_NOOP("karvo", "終了"), {4560, 0, 975, 375}},
 }};
 
 /// A scroll bar of the canvas window: objectName, place, range and steps.

@@ -1,11 +1,15 @@
-// The canvas size of a caption.
+// The canvas size of a caption, and the caption of a size.
 #include "ui/canvas_sizes.h"
+
+#include "language/language.h"
 
 namespace karvo::ui {
 
-std::optional<CanvasSize> canvasSizeForCaption(std::string_view caption) {
+QString sizeCaption(const CanvasSize& size) { return language::text(size.caption); }
+
+std::optional<CanvasSize> canvasSizeForCaption(const QString& caption) {
     for (const auto& size : kCanvasSizes)
-        if (size.caption == caption) return size;
+        if (sizeCaption(size) == caption) return size;
     return std::nullopt;
 }
 

@@ -26,6 +26,7 @@
 #include <new>
 
 #include "japanese/faces.h"
+#include "language/language.h"
 #include "model/format_angles.h"
 #include "model/format_data.h"
 #include "model/memory_shortage.h"
@@ -160,7 +161,7 @@ void PagePicture::paintEvent(QPaintEvent* event) {
 
 VirtualCanvasWindow::VirtualCanvasWindow(const QImage& image, float pixelRatio) {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Virtual Canvas"));
+    setWindowTitle(language::text(kVirtualCanvasCaption));
     m_picture = new PagePicture(image, pixelRatio, this);
     m_picture->setObjectName(QStringLiteral("Picture1"));
     // Which slot is being drawn, over the picture's top-left corner.
@@ -176,7 +177,7 @@ VirtualCanvasWindow::VirtualCanvasWindow(const QImage& image, float pixelRatio) 
 void VirtualCanvasWindow::showSlot(int index, const QString& formatFile) {
     const QChar letter(u'A' + index);
     m_slotLabel->setText(
-        QString::fromUtf8(kDrawingSlotText).arg(letter).arg(QFileInfo(formatFile).fileName()));
+        language::text(kDrawingSlotText).arg(letter).arg(QFileInfo(formatFile).fileName()));
     m_slotLabel->adjustSize();
     m_slotLabel->show();
     m_slotLabel->repaint();
@@ -209,7 +210,7 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
       // The band is as wide on the screen as at a ratio of 1.
       m_bandThickness(std::max(1, static_cast<int>(std::nearbyint(m_page.pixelRatio)))) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QString::fromUtf8(kCanvasTitle));
+    setWindowTitle(language::text(kCanvasTitle));
     setFont(windowFont());
     m_virtualWindow =
         std::make_unique<VirtualCanvasWindow>(m_page.virtualCanvas->image(), m_page.pixelRatio);
@@ -223,8 +224,7 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
     QPushButton** buttons[] = {&m_Command1, &m_Command5, &m_Command4, &m_Command3, &m_Command2};
     for (std::size_t i = 0; i < kCanvasButtons.size(); ++i) {
         const ButtonLayout& b = kCanvasButtons[i];
-        auto* button = new QPushButton(
-            QString::fromUtf8(b.caption.data(), static_cast<qsizetype>(b.caption.size())), this);
+        auto* button = new QPushButton(language::text(b.caption), this);
         button->setObjectName(
             QString::fromUtf8(b.name.data(), static_cast<qsizetype>(b.name.size())));
         button->setGeometry(m_scale.rect(b.rect.left, b.rect.top, b.rect.width, b.rect.height));
@@ -289,19 +289,18 @@ void CanvasWindow::addKeys() {
     key(QKeySequence(Qt::CTRL | Qt::Key_L), &CanvasWindow::toggleFollowing);
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), &CanvasWindow::Command2_Click);
 
-    m_Command1->setToolTip(QString::fromUtf8(kPrintTip));
-    m_Command5->setToolTip(QString::fromUtf8(kMetafileTip));
-    m_Command4->setToolTip(QString::fromUtf8(kBitmapTip));
-    m_Command3->setToolTip(QString::fromUtf8(kBackTip) + QLatin1Char('\n') +
-                           QString::fromUtf8(kTurnTip) + QLatin1Char('\n') +
-                           QString::fromUtf8(kFollowTip));
-    m_Command2->setToolTip(QString::fromUtf8(kExitTip));
+    m_Command1->setToolTip(language::text(kPrintTip));
+    m_Command5->setToolTip(language::text(kMetafileTip));
+    m_Command4->setToolTip(language::text(kBitmapTip));
+    m_Command3->setToolTip(language::text(kBackTip) + QLatin1Char('\n') + language::text(kTurnTip) +
+                           QLatin1Char('\n') + language::text(kFollowTip));
+    m_Command2->setToolTip(language::text(kExitTip));
 
     // Saving has a key and no button: the row of buttons stays as it is, and the buttons that
     // take the page out of the program tell of it.
     key(QKeySequence::Save, &CanvasWindow::saveToFile);
     for (QPushButton* b : {m_Command1, m_Command5, m_Command4})
-        b->setToolTip(b->toolTip() + QLatin1Char('\n') + QString::fromUtf8(kSaveTip));
+        b->setToolTip(b->toolTip() + QLatin1Char('\n') + language::text(kSaveTip));
 }
 
 void CanvasWindow::wheelEvent(QWheelEvent* event) { scrollByWheel(*event); }
@@ -434,8 +433,8 @@ void CanvasWindow::toggleFollowing() {
     if (m_followSetting == nullptr) return;
     if (const auto error = m_followSetting->store(m_follows))
         m_dialogs.warning(
-            this, QString::fromUtf8(model::text::kSettingErrorTitle),
-            QString::fromUtf8(kFollowSettingErrorText) + QStringLiteral("\n\n") + *error);
+            this, language::text(model::text::kSettingErrorTitle),
+            language::text(kFollowSettingErrorText) + QStringLiteral("\n\n") + *error);
 }
 
 void CanvasWindow::syncAngles() {
@@ -443,16 +442,16 @@ void CanvasWindow::syncAngles() {
 }
 
 void CanvasWindow::updateTitle() {
-    QString title = QString::fromUtf8(kCanvasTitle);
+    QString title = language::text(kCanvasTitle);
     const int slot = m_turning.dragging() ? m_turning.slot() : m_turning.lastSlot();
     if (slot >= 0) {
         if (const auto& a = m_turning.shown()[static_cast<std::size_t>(slot)])
-            title += QString::fromUtf8(kTurnedTitle)
+            title += language::text(kTurnedTitle)
                          .arg(QChar(u'A' + slot))
                          .arg(QString::fromStdString(model::angleText(a->FXD)))
                          .arg(QString::fromStdString(model::angleText(a->FYD)));
     }
-    if (!m_follows && m_followSetting != nullptr) title += QString::fromUtf8(kNotFollowingTitle);
+    if (!m_follows && m_followSetting != nullptr) title += language::text(kNotFollowingTitle);
     if (title != windowTitle()) setWindowTitle(title);
 }
 
@@ -484,8 +483,8 @@ void CanvasWindow::turnRelease(float x, float y) {
     updateTitle();
     // The drawing run's page check, once the graph rests: the print button is gone.
     if (m_page.result.overflow && !m_overflowBeforeTurn && !m_redrawing)
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kPageOverflowTitle),
-                          QString::fromUtf8(model::text::kPageOverflow));
+        m_dialogs.warning(this, language::text(model::text::kPageOverflowTitle),
+                          language::text(model::text::kPageOverflow));
 }
 
 void CanvasWindow::drawPendingTurn() {
@@ -526,16 +525,16 @@ void CanvasWindow::writeAnglesBack() {
     const std::string& path = m_slots[static_cast<std::size_t>(slot)].format.path();
     if (!angles || path.empty()) return;
     const QString file = QString::fromStdString(path);
-    const QString text = QString::fromUtf8(kWriteAnglesText)
+    const QString text = language::text(kWriteAnglesText)
                              .arg(QChar(u'A' + slot))
                              .arg(QFileInfo(file).fileName())
                              .arg(QString::fromStdString(model::angleText(angles->FXD)))
                              .arg(QString::fromStdString(model::angleText(angles->FYD)));
-    if (!m_dialogs.confirm(this, QString::fromUtf8(kWriteAnglesTitle), text)) return;
+    if (!m_dialogs.confirm(this, language::text(kWriteAnglesTitle), text)) return;
     const std::string error = model::writeAngles(path, angles->FXD, angles->FYD);
     if (!error.empty())
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kSaveErrorTitle),
-                          QString::fromUtf8(kWriteAnglesErrorText),
+        m_dialogs.warning(this, language::text(model::text::kSaveErrorTitle),
+                          language::text(kWriteAnglesErrorText),
                           file + QLatin1Char('\n') + QString::fromStdString(error));
 }
 
@@ -598,8 +597,8 @@ void CanvasWindow::Picture1_MouseUp(int /*button*/, float x, float y) {
 void CanvasWindow::Command1_Click() {
     const std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : output::defaultPrinter();
     if (!printer) {
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kPrintErrorTitle),
-                          QString::fromUtf8(model::text::kNoPrinterText));
+        m_dialogs.warning(this, language::text(model::text::kPrintErrorTitle),
+                          language::text(model::text::kNoPrinterText));
         return;
     }
     print(*printer);
@@ -611,7 +610,7 @@ void CanvasWindow::printWithDialog() {
     if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const bool chosen = m_printDialog ? m_printDialog(*printer) : [&] {
         QPrintDialog dialog(printer.get(), this);
-        dialog.setWindowTitle(QString::fromUtf8(kPrintDialogTitle));
+        dialog.setWindowTitle(language::text(kPrintDialogTitle));
         // One page, whole: the choices that matter are the printer, the copies and the paper.
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -623,7 +622,7 @@ void CanvasWindow::printWithDialog() {
 void CanvasWindow::print(QPrinter& printer) {
     eraseBand();
     const QString caption = m_Command1->text();
-    m_Command1->setText(QString::fromUtf8(kWorkingCaption));
+    m_Command1->setText(language::text(kWorkingCaption));
     m_Command1->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     // A change of the page's files that comes meanwhile is drawn once the work is over and its
@@ -652,8 +651,8 @@ void CanvasWindow::print(QPrinter& printer) {
     if (end == BackgroundWork::End::Cancelled || work.stopped()) {
         m_Command1->setText(caption);
         m_printCancelled = true;
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kPrintCancelledTitle),
-                          QString::fromUtf8(model::text::kPrintCancelledText));
+        m_dialogs.warning(this, language::text(model::text::kPrintCancelledTitle),
+                          language::text(model::text::kPrintCancelledText));
         work.finish();
         watch.drain();
         return;
@@ -669,14 +668,14 @@ void CanvasWindow::print(QPrinter& printer) {
     }
     if (!outcome.printed) {
         // Nothing was printed: the button says what it said before.
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kPrintErrorTitle), outcome.message);
+        m_dialogs.warning(this, language::text(model::text::kPrintErrorTitle), outcome.message);
         return;
     }
-    m_Command1->setText(QString::fromUtf8(kReprintCaption));
+    m_Command1->setText(language::text(kReprintCaption));
 }
 
 void CanvasWindow::Command5_Click() {
-    m_Command5->setText(QString::fromUtf8(kWorkingCaption));
+    m_Command5->setText(language::text(kWorkingCaption));
     m_Command5->repaint();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     // A change of the page's files that comes meanwhile is drawn once the work is over and its
@@ -708,10 +707,10 @@ void CanvasWindow::Command5_Click() {
     });
     const BackgroundWork::End end = work.run(watch);
     QGuiApplication::restoreOverrideCursor();
-    m_Command5->setText(QStringLiteral("MetaFile"));
+    m_Command5->setText(language::text(kCanvasButtons[1].caption));
     if (end == BackgroundWork::End::Cancelled || work.stopped()) {
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kCopyCancelledTitle),
-                          QString::fromUtf8(model::text::kCopyCancelledText));
+        m_dialogs.warning(this, language::text(model::text::kCopyCancelledTitle),
+                          language::text(model::text::kCopyCancelledText));
         work.finish();
         watch.drain();
         return;
@@ -732,8 +731,8 @@ void CanvasWindow::Command5_Click() {
 
 void CanvasWindow::showNoMemory() {
     model::renewMemoryReserve();
-    m_dialogs.warning(this, QString::fromUtf8(model::text::kNoMemoryTitle),
-                      QString::fromUtf8(model::text::kNoMemoryText));
+    m_dialogs.warning(this, language::text(model::text::kNoMemoryTitle),
+                      language::text(model::text::kNoMemoryText));
 }
 
 void CanvasWindow::Command4_Click() {
@@ -791,8 +790,8 @@ void CanvasWindow::saveToFile() {
         output::writePageFile(answer.path.toStdString(), m_slots, options);
     QGuiApplication::restoreOverrideCursor();
     if (failure) {
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kSaveErrorTitle),
-                          QString::fromUtf8(model::text::kSaveErrorText),
+        m_dialogs.warning(this, language::text(model::text::kSaveErrorTitle),
+                          language::text(model::text::kSaveErrorText),
                           answer.path + QLatin1Char('\n') + QString::fromStdString(*failure));
         return;
     }
@@ -800,9 +799,9 @@ void CanvasWindow::saveToFile() {
     if (const auto error = setting.store(
             QFileInfo(answer.path).absolutePath(),
             QString::fromUtf8(type.id.data(), static_cast<qsizetype>(type.id.size()))))
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kSettingErrorTitle),
-                          QString::fromUtf8(model::text::kSaveSettingErrorText) +
-                              QStringLiteral("\n\n") + *error);
+        m_dialogs.warning(
+            this, language::text(model::text::kSettingErrorTitle),
+            language::text(model::text::kSaveSettingErrorText) + QStringLiteral("\n\n") + *error);
 }
 
 void CanvasWindow::Command3_Click() {

@@ -305,48 +305,60 @@ class CanvasWindow : public QWidget {
     QScrollBar* m_VScroll1 = nullptr;
 };
 
+/// The caption of the virtual canvas window.
+inline constexpr auto kVirtualCanvasCaption = QT_TRANSLATE_NOOP("karvo", "Virtual Canvas");
+
 /// Captions of the canvas window's buttons while and after working.
-inline constexpr auto kWorkingCaption = "計算中";
-inline constexpr auto kReprintCaption = "再印刷";
+inline constexpr auto kWorkingCaption = QT_TRANSLATE_NOOP("karvo", "計算中");
+inline constexpr auto kReprintCaption = QT_TRANSLATE_NOOP("karvo", "再印刷");
 
 /// What the virtual canvas shows while it draws: %1 the slot's letter, %2 its format file.
-inline constexpr auto kDrawingSlotText = "スロット %1（%2）を描画中です。Esc キーで中止できます。";
+inline constexpr auto kDrawingSlotText =
+    QT_TRANSLATE_NOOP("karvo", "スロット %1（%2）を描画中です。Esc キーで中止できます。");
 
 /// The title of the print dialog of Ctrl+Shift+P.
-inline constexpr auto kPrintDialogTitle = "印刷";
+inline constexpr auto kPrintDialogTitle = QT_TRANSLATE_NOOP("karvo", "印刷");
 
 /// The canvas window's title, and what it adds while a graph is turned (%1 the slot's letter,
 /// %2 FXD, %3 FYD) and while the page does not follow its files.
-inline constexpr auto kCanvasTitle = "KVO Canvas";
-inline constexpr auto kTurnedTitle = " - %1: FXD %2  FYD %3";
-inline constexpr auto kNotFollowingTitle = "（ファイルが変わっても描き直しません：Ctrl+L）";
+inline constexpr auto kCanvasTitle = QT_TRANSLATE_NOOP("karvo", "KVO Canvas");
+inline constexpr auto kTurnedTitle = QT_TRANSLATE_NOOP("karvo", " - %1: FXD %2  FYD %3");
+inline constexpr auto kNotFollowingTitle =
+    QT_TRANSLATE_NOOP("karvo", "（ファイルが変わっても描き直しません：Ctrl+L）");
 
 /// The box of Ctrl+Shift+S: %1 the slot's letter, %2 its format file, %3 FXD, %4 FYD.
-inline constexpr auto kWriteAnglesTitle = "Format Data";
-inline constexpr auto kWriteAnglesText =
+inline constexpr auto kWriteAnglesTitle = QT_TRANSLATE_NOOP("karvo", "Format Data");
+inline constexpr auto kWriteAnglesText = QT_TRANSLATE_NOOP(
+    "karvo",
     "スロット %1 のフォーマットファイル（%2）の FXD を %3、FYD を %4 に書き換えます。\n"
-    "ほかの値と行はそのままです。よろしいですか？";
+    "ほかの値と行はそのままです。よろしいですか？");
 /// A write of the angles that failed, before the file and the reason.
-inline constexpr auto kWriteAnglesErrorText =
-    "フォーマットファイルに角度を書き込めませんでした。ファイルは元のままです。";
+inline constexpr auto kWriteAnglesErrorText = QT_TRANSLATE_NOOP(
+    "karvo", "フォーマットファイルに角度を書き込めませんでした。ファイルは元のままです。");
 /// A choice of following that could not be stored, before the reason.
 inline constexpr auto kFollowSettingErrorText =
-    "ファイルを追って描き直すかどうかを記憶できませんでした（tqrkvo.conf）。\n"
-    "次に起動したときには、この選択は使われません。";
+    QT_TRANSLATE_NOOP("karvo",
+                      "ファイルを追って描き直すかどうかを記憶できませんでした（tqrkvo.conf）。\n"
+                      "次に起動したときには、この選択は使われません。");
 
 /// Tooltips of the canvas window's buttons, with their keys.
-inline constexpr auto kPrintTip =
-    "既定のプリンタで印刷します（Ctrl+P）。\nプリンタや部数を選んで印刷するときは Ctrl+Shift+P。";
-inline constexpr auto kMetafileTip = "メタファイルをクリップボードにコピーします（Ctrl+C）。";
-inline constexpr auto kBitmapTip = "ビットマップをクリップボードにコピーします（Ctrl+Shift+C）。";
-inline constexpr auto kBackTip = "メイン画面に戻ります（Esc）。";
+inline constexpr auto kPrintTip = QT_TRANSLATE_NOOP(
+    "karvo",
+    "既定のプリンタで印刷します（Ctrl+P）。\nプリンタや部数を選んで印刷するときは Ctrl+Shift+P。");
+inline constexpr auto kMetafileTip =
+    QT_TRANSLATE_NOOP("karvo", "メタファイルをクリップボードにコピーします（Ctrl+C）。");
+inline constexpr auto kBitmapTip =
+    QT_TRANSLATE_NOOP("karvo", "ビットマップをクリップボードにコピーします（Ctrl+Shift+C）。");
+inline constexpr auto kBackTip = QT_TRANSLATE_NOOP("karvo", "メイン画面に戻ります（Esc）。");
 /// Added to the back button's tooltip: the keys of the page itself.
-inline constexpr auto kTurnTip =
+inline constexpr auto kTurnTip = QT_TRANSLATE_NOOP(
+    "karvo",
     "Ctrl + ドラッグでグラフを回します（左右で FXD、上下で FYD）。Ctrl+Z で一つ前の角度に、"
     "Esc でファイルの角度に戻ります。Ctrl+Shift+S で見えている角度をフォーマットファイルに"
-    "書き込みます。";
-inline constexpr auto kFollowTip =
-    "Ctrl+L：ファイルが書き換えられたらページを描き直すかどうかを切り替えます（記憶されます）。";
-inline constexpr auto kExitTip = "プログラムを終了します（Ctrl+Q）。";
+    "書き込みます。");
+inline constexpr auto kFollowTip = QT_TRANSLATE_NOOP(
+    "karvo",
+    "Ctrl+L：ファイルが書き換えられたらページを描き直すかどうかを切り替えます（記憶されます）。");
+inline constexpr auto kExitTip = QT_TRANSLATE_NOOP("karvo", "プログラムを終了します（Ctrl+Q）。");
 
 }  // namespace karvo::ui

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "language/language.h"
 #include "model/messages.h"
 #include "ui/canvas_sizes.h"
 
@@ -18,34 +19,36 @@ void BoxMessages::show(const model::Message& message) {
         m_pageCheck = message;
         return;
     }
-    m_dialogs.warning(m_parent, QString::fromStdString(message.title),
-                      QString::fromStdString(message.text), QString::fromStdString(message.detail));
+    const model::Message shown = language::translated(message);
+    m_dialogs.warning(m_parent, QString::fromStdString(shown.title),
+                      QString::fromStdString(shown.text), QString::fromStdString(shown.detail));
 }
 
 void BoxMessages::showAbout(const model::Message& message, const std::string& file) {
     // The details: the file's full path, then what to fix in it.
     QString details;
     if (!file.empty())
-        details = QString::fromUtf8(model::text::kFileDetails).arg(QString::fromStdString(file));
+        details = language::text(model::text::kFileDetails).arg(QString::fromStdString(file));
     if (!message.detail.empty()) {
         if (!details.isEmpty()) details += QLatin1Char('\n');
         details += QString::fromStdString(message.detail);
     }
     if (details.isEmpty()) return show(message);
-    m_dialogs.warning(m_parent, QString::fromStdString(message.title),
-                      QString::fromStdString(message.text), details);
+    const model::Message shown = language::translated(message);
+    m_dialogs.warning(m_parent, QString::fromStdString(shown.title),
+                      QString::fromStdString(shown.text), details);
 }
 
 void BoxMessages::showPageCheck(QWidget* parent) {
     if (!m_pageCheck) return;
-    const model::Message m = *std::exchange(m_pageCheck, std::nullopt);
+    const model::Message m = language::translated(*std::exchange(m_pageCheck, std::nullopt));
     m_dialogs.warning(parent, QString::fromStdString(m.title), QString::fromStdString(m.text),
                       QString::fromStdString(m.detail));
 }
 
 void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,
                        double left, double top, const TwipScale& scale) {
-    const auto size = canvasSizeForCaption(sizeCaption.toStdString());
+    const auto size = canvasSizeForCaption(sizeCaption);
     if (size) {
         view.ViewW = size->ViewW;
         view.ViewH = size->ViewH;
@@ -119,13 +122,13 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
     virtualWindow.hide();
 
     if (canvas->drawingCancelled())
-        dialogs.warning(canvas.get(), QString::fromUtf8(model::text::kDrawingCancelledTitle),
-                        QString::fromUtf8(model::text::kDrawingCancelledText));
+        dialogs.warning(canvas.get(), language::text(model::text::kDrawingCancelledTitle),
+                        language::text(model::text::kDrawingCancelledText));
     messages.showPageCheck(canvas.get());
     if (stockError)
         dialogs.warning(
-            canvas.get(), QString::fromUtf8(model::text::kStockErrorTitle),
-            QString::fromUtf8(model::text::kStockErrorText) + QStringLiteral("\n\n") + *stockError);
+            canvas.get(), language::text(model::text::kStockErrorTitle),
+            language::text(model::text::kStockErrorText) + QStringLiteral("\n\n") + *stockError);
     // Following begins with the page as drawn: a change while its boxes were open is a change.
     canvas->setFollowSetting(request.follow);
     return canvas;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "japanese/faces.h"
+#include "language/language.h"
 #include "model/memory_shortage.h"
 #include "model/messages.h"
 #include "surface/qt_fonts.h"
@@ -134,7 +135,7 @@ Form1::Form1(const store::StockFiles& stocks, store::SizeSetting& size, Form1Opt
     });
     m_CanvasLeft = 1000;
     m_CanvasTop = 500;
-    setWindowTitle(QString::fromUtf8(kForm1Caption));
+    setWindowTitle(language::text(kForm1Caption));
     m_Command4->setText(QStringLiteral("▲"));
     m_Command5->setText(QStringLiteral("▲"));
     m_Command6->setText(QStringLiteral("◆"));
@@ -155,10 +156,10 @@ void Form1::buildLayout() {
         b->setAutoDefault(false);
         return b;
     };
-    m_Command1 = button("Command1", QStringLiteral("描画開始"), {240, 120, 975, 375});
-    m_Command2 = button("Command2", QStringLiteral("終了"), {1560, 120, 972, 372});
-    m_Command3 = button("Command3", QStringLiteral("ヘルプ"), {2880, 120, 972, 372});
-    m_Command7 = button("Command7", QStringLiteral("サイズ Ａ"), {4200, 120, 975, 375});
+    m_Command1 = button("Command1", language::text(kDrawCaption), {240, 120, 975, 375});
+    m_Command2 = button("Command2", language::text(kExitCaption), {1560, 120, 972, 372});
+    m_Command3 = button("Command3", language::text(kHelpCaption), {2880, 120, 972, 372});
+    m_Command7 = button("Command7", sizeCaption(kCanvasSizes[0]), {4200, 120, 975, 375});
 
     auto label = [&](const char* name, const QString& text, QRect twips,
                      std::string_view faceName) {
@@ -168,12 +169,9 @@ void Form1::buildLayout() {
         l->setFont(face(faceName, 9, true));
         return l;
     };
-    label("Label1", QStringLiteral("書式データファイル"), {120, 720, 1935, 255},
-          japanese::kFaceGothicP);
-    label("Label2", QStringLiteral("数値データファイル"), {120, 2760, 2055, 255},
-          japanese::kFaceGothic);
-    label("Label3", QStringLiteral("コメントデータファイル"), {120, 4800, 2295, 255},
-          japanese::kFaceGothic);
+    label("Label1", language::text(kFormatLabel), {120, 720, 1935, 255}, japanese::kFaceGothicP);
+    label("Label2", language::text(kNumericLabel), {120, 2760, 2055, 255}, japanese::kFaceGothic);
+    label("Label3", language::text(kCommentLabel), {120, 4800, 2295, 255}, japanese::kFaceGothic);
 
     // Slot boxes: the tens digit is the kind, the units digit the slot; each kind's column
     // starts 240 twips below its label.
@@ -240,9 +238,9 @@ void Form1::buildLayout() {
     connect(help, &QShortcut::activated, this, &Form1::helpClicked);
     auto* exit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(exit, &QShortcut::activated, this, &Form1::exitRequested);
-    m_Command2->setToolTip(QString::fromUtf8(kExitTip));
-    m_Command3->setToolTip(QString::fromUtf8(kHelpTip));
-    for (FileBrowser* b : m_browsers) b->fileList()->setToolTip(QString::fromUtf8(kFileListTip));
+    m_Command2->setToolTip(language::text(kExitTip));
+    m_Command3->setToolTip(language::text(kHelpTip));
+    for (FileBrowser* b : m_browsers) b->fileList()->setToolTip(language::text(kFileListTip));
 
     connect(m_Command1, &QPushButton::clicked, this, &Form1::drawClicked);
     connect(m_Command2, &QPushButton::clicked, this, &Form1::exitRequested);
@@ -284,15 +282,11 @@ void Form1::restoreSize() {
     const QString stored = m_size.read();
     // No stored value reads as "0", which is size A; anything else unknown keeps the caption.
     if (stored == QLatin1String("0")) {
-        m_Command7->setText(
-            QString::fromUtf8(kCanvasSizes[0].caption.data(),
-                              static_cast<qsizetype>(kCanvasSizes[0].caption.size())));
+        m_Command7->setText(sizeCaption(kCanvasSizes[0]));
         return;
     }
     for (const CanvasSize& s : kCanvasSizes)
-        if (stored == QString(QLatin1Char(s.letter)))
-            m_Command7->setText(
-                QString::fromUtf8(s.caption.data(), static_cast<qsizetype>(s.caption.size())));
+        if (stored == QString(QLatin1Char(s.letter))) m_Command7->setText(sizeCaption(s));
 }
 
 void Form1::restoreSelection() {
@@ -336,7 +330,7 @@ void Form1::selectBox(int number) {
         QPalette palette = armed->palette();
         palette.setColor(QPalette::Base, kArmedBoxColor);
         armed->setPalette(palette);
-        armed->setPlaceholderText(QString::fromUtf8(kArmedBoxHint));
+        armed->setPlaceholderText(language::text(kArmedBoxHint));
     }
 }
 
@@ -357,17 +351,16 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::sizeClicked() {
-    const std::string caption = m_Command7->text().toStdString();
+    const QString caption = m_Command7->text();
     for (std::size_t i = 0; i < kCanvasSizes.size(); ++i) {
-        if (kCanvasSizes[i].caption != caption) continue;
+        if (sizeCaption(kCanvasSizes[i]) != caption) continue;
         const CanvasSize& next = kCanvasSizes[(i + 1) % kCanvasSizes.size()];
-        m_Command7->setText(
-            QString::fromUtf8(next.caption.data(), static_cast<qsizetype>(next.caption.size())));
+        m_Command7->setText(sizeCaption(next));
         // Told as a stock file that cannot be written is: the size changes all the same.
         if (const auto error = m_size.store(QString(QLatin1Char(next.letter))))
-            dialogs().warning(this, QString::fromUtf8(model::text::kSettingErrorTitle),
-                              QString::fromUtf8(model::text::kSettingErrorText) +
-                                  QStringLiteral("\n\n") + *error);
+            dialogs().warning(
+                this, language::text(model::text::kSettingErrorTitle),
+                language::text(model::text::kSettingErrorText) + QStringLiteral("\n\n") + *error);
         return;
     }
 }

@@ -129,16 +129,25 @@ class Form1 : public QWidget {
     std::unique_ptr<CanvasWindow> m_canvas;
 };
 
+/// The captions of the main window's buttons and labels.
+inline constexpr auto kDrawCaption = QT_TRANSLATE_NOOP("karvo", "描画開始");
+inline constexpr auto kExitCaption = QT_TRANSLATE_NOOP("karvo", "終了");
+inline constexpr auto kHelpCaption = QT_TRANSLATE_NOOP("karvo", "ヘルプ");
+inline constexpr auto kFormatLabel = QT_TRANSLATE_NOOP("karvo", "書式データファイル");
+inline constexpr auto kNumericLabel = QT_TRANSLATE_NOOP("karvo", "数値データファイル");
+inline constexpr auto kCommentLabel = QT_TRANSLATE_NOOP("karvo", "コメントデータファイル");
+
 /// The window caption of the main window.
-inline constexpr auto kForm1Caption = "ＫＡＲＶＯ １．０４";
+inline constexpr auto kForm1Caption = QT_TRANSLATE_NOOP("karvo", "ＫＡＲＶＯ １．０４");
 
 /// The armed slot box's background and hint.
 inline const QColor kArmedBoxColor{0xff, 0xf4, 0xb8};
-inline constexpr auto kArmedBoxHint = "ファイル一覧から選ぶか、ここへドロップして下さい";
+inline constexpr auto kArmedBoxHint =
+    QT_TRANSLATE_NOOP("karvo", "ファイル一覧から選ぶか、ここへドロップして下さい");
 
 /// Tooltips of the main window, with their keys (kExitTip is the canvas window's too).
-inline constexpr auto kHelpTip = "使い方を表示します（F1）。";
-inline constexpr auto kFileListTip =
-    "クリックするか Return キーを押すと、選んである枠にこのファイルが入ります。";
+inline constexpr auto kHelpTip = QT_TRANSLATE_NOOP("karvo", "使い方を表示します（F1）。");
+inline constexpr auto kFileListTip = QT_TRANSLATE_NOOP(
+    "karvo", "クリックするか Return キーを押すと、選んである枠にこのファイルが入ります。");
 
 }  // namespace karvo::ui

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "japanese/faces.h"
+#include "language/language.h"
 #include "model/messages.h"
 #include "model/text_file.h"
 #include "surface/qt_fonts.h"
@@ -21,16 +22,14 @@ namespace karvo::ui {
 
 namespace {
 
-constexpr auto kManualName = "karvo.txt";
-
 QString readError(model::FileError error) {
     switch (error) {
         case model::FileError::NotFound:
-            return QString::fromUtf8(model::text::kFileNotFound);
+            return language::text(model::text::kFileNotFound);
         case model::FileError::NotRegular:
-            return QString::fromUtf8(model::text::kFileNotRegular);
+            return language::text(model::text::kFileNotRegular);
         default:
-            return QString::fromUtf8(model::text::kFileNotReadable);
+            return language::text(model::text::kFileNotReadable);
     }
 }
 
@@ -38,13 +37,12 @@ QString readError(model::FileError error) {
 
 QStringList manualPlaces(const QString& programFolder) {
     const QDir program(programFolder);
-    QStringList places{
-        QDir::cleanPath(program.filePath(QLatin1String(kManualName))),
-        QDir::cleanPath(program.filePath(QStringLiteral("../share/karvo/") + kManualName))};
+    const QString name = language::text(kManualName);
+    QStringList places{QDir::cleanPath(program.filePath(name)),
+                       QDir::cleanPath(program.filePath(QStringLiteral("../share/karvo/") + name))};
     for (const QString& data :
          QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-        const QString place =
-            QDir::cleanPath(QDir(data).filePath(QStringLiteral("karvo/") + kManualName));
+        const QString place = QDir::cleanPath(QDir(data).filePath(QStringLiteral("karvo/") + name));
         if (!places.contains(place)) places.push_back(place);
     }
     return places;
@@ -54,15 +52,15 @@ Form4::Form4(QStringList manualPlaces, Dialogs& dialogs, PrinterFactory printers
     : m_places(std::move(manualPlaces)), m_dialogs(dialogs), m_printers(std::move(printers)) {
     if (!m_printers) m_printers = &Form4::defaultPrinter;
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QString::fromUtf8(kHelpTitle));
+    setWindowTitle(language::text(kHelpTitle));
     const TwipScale scale = TwipScale::ofPrimaryScreen();
     setFont(QFont(surface::resolvedFamily(japanese::kFaceGothicP), 9));
     setFixedSize(scale.size(9885, 7425));
 
-    m_print = new QPushButton(QStringLiteral("印刷"), this);
+    m_print = new QPushButton(language::text(kHelpPrintCaption), this);
     m_print->setObjectName(QStringLiteral("Command1"));
     m_print->setGeometry(scale.rect(240, 0, 975, 375));
-    m_back = new QPushButton(QStringLiteral("戻る"), this);
+    m_back = new QPushButton(language::text(kHelpBackCaption), this);
     m_back->setObjectName(QStringLiteral("Command2"));
     m_back->setGeometry(scale.rect(1560, 0, 975, 375));
     m_text = new QPlainTextEdit(this);
@@ -81,7 +79,7 @@ Form4::Form4(QStringList manualPlaces, Dialogs& dialogs, PrinterFactory printers
 std::unique_ptr<QPrinter> Form4::defaultPrinter(QString* whyNot) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        if (whyNot) *whyNot = QString::fromUtf8(model::text::kManualNoPrinter);
+        if (whyNot) *whyNot = language::text(model::text::kManualNoPrinter);
         return nullptr;
     }
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -95,7 +93,7 @@ std::optional<QStringList> Form4::readManual(QString* whyNot) const {
         if (!bytes) {
             if (whyNot)
                 *whyNot =
-                    QString::fromUtf8(model::text::kManualUnreadable).arg(place, readError(error));
+                    language::text(model::text::kManualUnreadable).arg(place, readError(error));
             return std::nullopt;
         }
         QStringList lines;
@@ -104,8 +102,8 @@ std::optional<QStringList> Form4::readManual(QString* whyNot) const {
         return lines;
     }
     if (whyNot)
-        *whyNot = QString::fromUtf8(model::text::kManualNotFound)
-                      .arg(QLatin1String(kManualName), m_places.join(QLatin1Char('\n')));
+        *whyNot = language::text(model::text::kManualNotFound)
+                      .arg(language::text(kManualName), m_places.join(QLatin1Char('\n')));
     return std::nullopt;
 }
 
@@ -114,7 +112,7 @@ bool Form4::loadManual() {
     const auto lines = readManual(&whyNot);
     if (!lines) {
         m_text->setPlainText(whyNot);
-        m_dialogs.warning(this, QString::fromUtf8(kHelpTitle), whyNot);
+        m_dialogs.warning(this, language::text(kHelpTitle), whyNot);
         return false;
     }
     m_text->setPlainText(lines->join(QLatin1Char('\n')));
@@ -122,18 +120,18 @@ bool Form4::loadManual() {
 }
 
 bool Form4::printManual() {
-    m_print->setText(QStringLiteral("再印刷"));
+    m_print->setText(language::text(kHelpReprintCaption));
     QString whyNot;
     const auto lines = readManual(&whyNot);
     if (!lines) {
         m_dialogs.warning(
-            this, QString::fromUtf8(kHelpTitle),
-            whyNot + QLatin1Char('\n') + QString::fromUtf8(model::text::kManualNotPrinted));
+            this, language::text(kHelpTitle),
+            whyNot + QLatin1Char('\n') + language::text(model::text::kManualNotPrinted));
         return false;
     }
     std::unique_ptr<QPrinter> printer = m_printers(&whyNot);
     if (!printer) {
-        m_dialogs.warning(this, QString::fromUtf8(kHelpTitle), whyNot);
+        m_dialogs.warning(this, language::text(kHelpTitle), whyNot);
         return false;
     }
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -141,8 +139,8 @@ bool Form4::printManual() {
     QGuiApplication::restoreOverrideCursor();
     if (error) {
         m_dialogs.warning(
-            this, QString::fromUtf8(kHelpTitle),
-            QString::fromUtf8(model::text::kManualPrintFailed) + QLatin1Char('\n') + *error);
+            this, language::text(kHelpTitle),
+            language::text(model::text::kManualPrintFailed) + QLatin1Char('\n') + *error);
         return false;
     }
     return true;

@@ -17,7 +17,12 @@ class QPushButton;
 
 namespace karvo::ui {
 
-/// The places the manual is looked for, in order, for a program in `programFolder`: beside the
+/// The file name of the manual: the manual in the user's language ("karvo.txt" is the
+/// program's own, "karvo.en.txt" the English one).
+inline constexpr auto kManualName = QT_TRANSLATE_NOOP("karvo", "karvo.txt");
+
+/// The places the manual of the user's language is looked for, in order, for a program in
+/// `programFolder`: beside the
 /// program (the build tree), in ../share/karvo/ (installed), and in the data folders of the
 /// desktop (…/share/karvo/ under XDG_DATA_HOME and XDG_DATA_DIRS).
 [[nodiscard]] QStringList manualPlaces(const QString& programFolder);
@@ -62,7 +67,12 @@ class Form4 : public QWidget {
     QPlainTextEdit* m_text = nullptr;
 };
 
+/// The captions of the help window's buttons: print, print again, back.
+inline constexpr auto kHelpPrintCaption = QT_TRANSLATE_NOOP("karvo", "印刷");
+inline constexpr auto kHelpReprintCaption = QT_TRANSLATE_NOOP("karvo", "再印刷");
+inline constexpr auto kHelpBackCaption = QT_TRANSLATE_NOOP("karvo", "戻る");
+
 /// Title of the help window's own messages.
-inline constexpr auto kHelpTitle = "KARVOの使い方";
+inline constexpr auto kHelpTitle = QT_TRANSLATE_NOOP("karvo", "KARVOの使い方");
 
 }  // namespace karvo::ui

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "language/language.h"
+
 namespace karvo::ui {
 namespace {
 
@@ -46,11 +48,11 @@ SaveAnswer resolveSaveAnswer(const SaveAnswer& answer) {
 }
 
 std::optional<SaveAnswer> FileSaveDialog::ask(QWidget* parent, const SaveQuestion& question) {
-    QFileDialog dialog(parent, QString::fromUtf8(kSaveCaption), question.folder);
+    QFileDialog dialog(parent, language::text(kSaveCaption), question.folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
-    for (const SaveType& t : kSaveTypes) filters << text(t.filter);
+    for (const SaveType& t : kSaveTypes) filters << language::text(t.filter);
     dialog.setNameFilters(filters);
     const std::size_t type = question.type < kSaveTypes.size() ? question.type : 0;
     dialog.selectNameFilter(filters[static_cast<qsizetype>(type)]);

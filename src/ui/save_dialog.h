@@ -30,17 +30,21 @@ struct SaveType {
 /// are seen (the first of its extension, so a name ".pdf" or ".svg" under another filter gets
 /// it) and painted as on the screen, and the metafile as WMF (as the clipboard gets it).
 inline constexpr std::array<SaveType, 8> kSaveTypes{{
-    {"png", "PNG 画像・画面と同じ解像度 (*.png)", output::PageFileKind::Png, 0},
-    {"png300", "PNG 画像・300 dpi (*.png)", output::PageFileKind::Png, 300},
-    {"png600", "PNG 画像・600 dpi (*.png)", output::PageFileKind::Png, 600},
-    {"pdf", "PDF・印刷するページ・見える線だけ (*.pdf)", output::PageFileKind::Pdf, 0,
+    {"png", QT_TRANSLATE_NOOP("karvo", "PNG 画像・画面と同じ解像度 (*.png)"),
+     output::PageFileKind::Png, 0},
+    {"png300", QT_TRANSLATE_NOOP("karvo", "PNG 画像・300 dpi (*.png)"), output::PageFileKind::Png,
+     300},
+    {"png600", QT_TRANSLATE_NOOP("karvo", "PNG 画像・600 dpi (*.png)"), output::PageFileKind::Png,
+     600},
+    {"pdf", QT_TRANSLATE_NOOP("karvo", "PDF・印刷するページ・見える線だけ (*.pdf)"),
+     output::PageFileKind::Pdf, 0, render::LineMode::Visible},
+    {"pdf-painted", QT_TRANSLATE_NOOP("karvo", "PDF・印刷するページ・隠れた線を白で塗る (*.pdf)"),
+     output::PageFileKind::Pdf, 0, render::LineMode::Painted},
+    {"svg", QT_TRANSLATE_NOOP("karvo", "SVG・見える線だけ (*.svg)"), output::PageFileKind::Svg, 0,
      render::LineMode::Visible},
-    {"pdf-painted", "PDF・印刷するページ・隠れた線を白で塗る (*.pdf)", output::PageFileKind::Pdf, 0,
-     render::LineMode::Painted},
-    {"svg", "SVG・見える線だけ (*.svg)", output::PageFileKind::Svg, 0, render::LineMode::Visible},
-    {"svg-painted", "SVG・隠れた線を白で塗る (*.svg)", output::PageFileKind::Svg, 0,
-     render::LineMode::Painted},
-    {"wmf", "WMF メタファイル (*.wmf)", output::PageFileKind::Wmf, 0},
+    {"svg-painted", QT_TRANSLATE_NOOP("karvo", "SVG・隠れた線を白で塗る (*.svg)"),
+     output::PageFileKind::Svg, 0, render::LineMode::Painted},
+    {"wmf", QT_TRANSLATE_NOOP("karvo", "WMF メタファイル (*.wmf)"), output::PageFileKind::Wmf, 0},
 }};
 
 /// The index in kSaveTypes of the type named `id`; 0 (PNG as shown) for any other name.
@@ -81,10 +85,11 @@ class FileSaveDialog : public SaveDialog {
 };
 
 /// The save dialog's caption.
-inline constexpr auto kSaveCaption = "ページをファイルに保存";
+inline constexpr auto kSaveCaption = QT_TRANSLATE_NOOP("karvo", "ページをファイルに保存");
 /// The tooltip line that tells of saving, on the buttons that export the page.
-inline constexpr auto kSaveTip =
+inline constexpr auto kSaveTip = QT_TRANSLATE_NOOP(
+    "karvo",
     "Ctrl+S：ページ（範囲を選んでいればその部分）を PNG・PDF・SVG・WMF のファイルに保存します"
-    "（PDF・SVG は見える線だけ。隠れた線を白で塗る絵も選べます）。";
+    "（PDF・SVG は見える線だけ。隠れた線を白で塗る絵も選べます）。");
 
 }  // namespace karvo::ui

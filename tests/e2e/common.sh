@@ -204,9 +204,11 @@ examplePage() {
 karvoPid=""
 # Starts the program in $examples with the private folders and the environment assignments
 # given, and waits for its main window: $main, its client's corner $mainX $mainY, and the
-# screen's twips per pixel $tpp.
+# screen's twips per pixel $tpp. The program speaks Japanese (the C locale) unless the
+# assignments name another language; $mainCaption is its main window's caption then.
 startKarvo() {
-    (cd "$examples" && exec env -u QT_QPA_PLATFORM HOME="$work/home" XDG_DATA_HOME="$work/data" \
+    (cd "$examples" && exec env -u QT_QPA_PLATFORM -u LANGUAGE -u LC_ALL -u LC_MESSAGES \
+        LANG=C.UTF-8 HOME="$work/home" XDG_DATA_HOME="$work/data" \
         XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" "$@" "$karvo") \
         > "$work/karvo.log" 2>&1 &
     karvoPid=$!
@@ -214,7 +216,7 @@ startKarvo() {
     main=""
     for _ in $(seq 150); do
         kill -0 "$karvoPid" 2> /dev/null || fail "the program ended at start-up"
-        main=$(xdotool search --onlyvisible --name "ＫＡＲＶＯ" 2> /dev/null | head -1)
+        main=$(xdotool search --onlyvisible --name "${mainCaption:-ＫＡＲＶＯ}" 2> /dev/null | head -1)
         [ -n "$main" ] && break
         sleep 0.2
     done

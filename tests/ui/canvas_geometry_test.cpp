@@ -19,9 +19,9 @@ CanvasView viewOf(char letter) {
 }
 
 TEST(CanvasSizes, CanvasSizesByCaption) {
-    EXPECT_EQ(canvasSizeForCaption("サイズ Ｇ")->ViewH, 7500);
-    EXPECT_TRUE(canvasSizeForCaption("サイズ Ａ")->hidesHorizontalBar);
-    EXPECT_FALSE(canvasSizeForCaption("サイズ A").has_value());  // ASCII letter
+    EXPECT_EQ(canvasSizeForCaption(QStringLiteral("サイズ Ｇ"))->ViewH, 7500);
+    EXPECT_TRUE(canvasSizeForCaption(QStringLiteral("サイズ Ａ"))->hidesHorizontalBar);
+    EXPECT_FALSE(canvasSizeForCaption(QStringLiteral("サイズ A")).has_value());  // ASCII letter
 }
 
 // The page point under a window point (client twips) with the bars at `values`.

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 
+#include "language/language.h"
 #include "support/temp_files.h"
 #include "ui/twips.h"
 #include "ui_support.h"
@@ -193,6 +195,54 @@ TEST(ManualPlaces, TheProgramsOwnManualIsFoundInTheBuildTree) {
     ASSERT_TRUE(lines.has_value()) << whyNot.toStdString();
     EXPECT_TRUE(
         lines->join(QLatin1Char('\n')).contains(QStringLiteral("ＫＡＲＶＯ １．０４　使い方")));
+}
+
+TEST(ManualPlaces, NameTheManualOfTheUsersLanguageWhichTheBuildTreeHolds) {
+    language::Translation english("en");
+    english.install();
+    const QStringList places = manualPlaces(QStringLiteral("/opt/karvo/bin"));
+    ASSERT_GE(places.size(), 2);
+    EXPECT_EQ(places[0], QStringLiteral("/opt/karvo/bin/karvo.en.txt"));
+    EXPECT_EQ(places[1], QStringLiteral("/opt/karvo/share/karvo/karvo.en.txt"));
+
+    test::RecordingDialogs dialogs;
+    const QString buildApp = QStringLiteral(KARVO_RENDER_EXE).section(QLatin1Char('/'), 0, -2);
+    Form4 help(manualPlaces(buildApp), dialogs);
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("How to use KARVO"));
+    QString whyNot;
+    const auto lines = help.readManual(&whyNot);
+    ASSERT_TRUE(lines.has_value()) << whyNot.toStdString();
+    EXPECT_TRUE(
+        lines->join(QLatin1Char('\n')).contains(QStringLiteral("KARVO 1.04  How to use it")));
+}
+
+// The numbers of the chapters and sections of a manual, in their order ("1", "3.1", ...): the
+// headings at the start of a line; full-width digits read as digits.
+QStringList sectionNumbers(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QString text = QString::fromUtf8(file.readAll());
+    for (QChar& c : text) {
+        if (c >= QChar(0xff10) && c <= QChar(0xff19)) c = QChar(u'0' + (c.unicode() - 0xff10));
+        if (c == QChar(0xff0e)) c = QLatin1Char('.');
+        if (c == QChar(0x3000)) c = QLatin1Char(' ');
+    }
+    QStringList numbers;
+    const QRegularExpression head(QStringLiteral("^(\\d+)\\.(\\d+)?[ \\S]"),
+                                  QRegularExpression::MultilineOption);
+    for (auto it = head.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        numbers << (m.captured(2).isEmpty() ? m.captured(1) : m.captured(1) + '.' + m.captured(2));
+    }
+    return numbers;
+}
+
+TEST(ManualPlaces, TheEnglishManualHasTheSectionsOfTheJapaneseOne) {
+    const QStringList japanese = sectionNumbers(QStringLiteral(KARVO_SOURCE_DIR "/docs/karvo.txt"));
+    const QStringList english =
+        sectionNumbers(QStringLiteral(KARVO_SOURCE_DIR "/docs/karvo.en.txt"));
+    EXPECT_GE(japanese.size(), 25);
+    EXPECT_EQ(english, japanese);
 }
 
 }  // namespace
