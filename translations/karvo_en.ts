@@ -451,5 +451,13 @@ When the program starts next time, this choice is not used.</translation>
         <source>Ctrl+L：ファイルが書き換えられたらページを描き直すかどうかを切り替えます（記憶されます）。</source>
         <translation>Ctrl+L: switches whether the page is drawn again when its files are rewritten (remembered).</translation>
     </message>
+    <message>
+        <source>Memory Error</source>
+        <translation>Memory Error</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため、中断しました。ほかのプログラムを閉じるか、小さなデータでやり直して下さい。</source>
+        <translation>There is not enough memory: the work was stopped. Please close other programs, or try again with smaller data.</translation>
+    </message>
 </context>
 </TS>

@@ -392,8 +392,8 @@ void Form1::drawClicked() {
             QGuiApplication::restoreOverrideCursor();
         model::renewMemoryReserve();
         show();
-        dialogs().warning(this, QString::fromUtf8(model::text::kNoMemoryTitle),
-                          QString::fromUtf8(model::text::kNoMemoryText));
+        dialogs().warning(this, language::text(model::text::kNoMemoryTitle),
+                          language::text(model::text::kNoMemoryText));
         return;
     }
     connect(m_canvas.get(), &CanvasWindow::backRequested, this, &Form1::canvasBack);
