@@ -459,5 +459,21 @@ When the program starts next time, this choice is not used.</translation>
         <source>メモリが足りないため、中断しました。ほかのプログラムを閉じるか、小さなデータでやり直して下さい。</source>
         <translation>There is not enough memory: the work was stopped. Please close other programs, or try again with smaller data.</translation>
     </message>
+    <message>
+        <source>印刷の中止</source>
+        <translation>Print Cancelled</translation>
+    </message>
+    <message>
+        <source>印刷を中止しました。プリンタには何も送っていません。</source>
+        <translation>Printing was cancelled. Nothing was sent to the printer.</translation>
+    </message>
+    <message>
+        <source>コピーの中止</source>
+        <translation>Copy Cancelled</translation>
+    </message>
+    <message>
+        <source>メタファイルのコピーを中止しました。クリップボードは元のままです。</source>
+        <translation>Copying the metafile was cancelled. The clipboard is as it was.</translation>
+    </message>
 </context>
 </TS>
