@@ -475,5 +475,13 @@ When the program starts next time, this choice is not used.</translation>
         <source>メタファイルのコピーを中止しました。クリップボードは元のままです。</source>
         <translation>Copying the metafile was cancelled. The clipboard is as it was.</translation>
     </message>
+    <message>
+        <source>MetaFile Error</source>
+        <translation>MetaFile Error</translation>
+    </message>
+    <message>
+        <source>メタファイルが形式の上限（8 GiB）を越えるため、コピーできません。範囲を選ぶか、データを減らして下さい。</source>
+        <translation>The metafile would pass the format&apos;s limit (8 GiB), so it cannot be copied. Please choose a smaller rectangle, or use less data.</translation>
+    </message>
 </context>
 </TS>

@@ -167,10 +167,11 @@ inline constexpr std::string_view kNoMemoryText = KARVO_TEXT(
     "い。");
 
 /// A metafile copy larger than a metafile can be (its header counts 8 GiB at most).
-inline constexpr std::string_view kMetafileTooLargeTitle = "MetaFile Error";
-inline constexpr std::string_view kMetafileTooLargeText =
+inline constexpr std::string_view kMetafileTooLargeTitle = KARVO_TEXT("karvo", "MetaFile Error");
+inline constexpr std::string_view kMetafileTooLargeText = KARVO_TEXT(
+    "karvo",
     "メタファイルが形式の上限（8 GiB）を越えるため、コピーできません。範囲を選ぶか、データを減らし"
-    "て下さい。";
+    "て下さい。");
 
 /// The title of both boxes about the setting file.
 inline constexpr std::string_view kSettingErrorTitle = KARVO_TEXT("karvo", "Setting Error");

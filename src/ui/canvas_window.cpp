@@ -724,8 +724,8 @@ void CanvasWindow::Command5_Click() {
         // The clipboard keeps what it held.
         showNoMemory();
     } catch (const output::MetafileTooLarge&) {
-        m_dialogs.warning(this, QString::fromUtf8(model::text::kMetafileTooLargeTitle),
-                          QString::fromUtf8(model::text::kMetafileTooLargeText));
+        m_dialogs.warning(this, language::text(model::text::kMetafileTooLargeTitle),
+                          language::text(model::text::kMetafileTooLargeText));
     }
 }
 
