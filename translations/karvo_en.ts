@@ -483,5 +483,17 @@ When the program starts next time, this choice is not used.</translation>
         <source>メタファイルが形式の上限（8 GiB）を越えるため、コピーできません。範囲を選ぶか、データを減らして下さい。</source>
         <translation>The metafile would pass the format&apos;s limit (8 GiB), so it cannot be copied. Please choose a smaller rectangle, or use less data.</translation>
     </message>
+    <message>
+        <source>書式データファイルが読み取り中に変更されました。ファイルを見直して下さい。描画を中断します。</source>
+        <translation>The format data file changed while it was read. Please check the file. Drawing of this graph stops.</translation>
+    </message>
+    <message>
+        <source>数値データファイルが読み取り中に変更されました。ファイルを見直して下さい。描画を中断します。</source>
+        <translation>The numeric data file changed while it was read. Please check the file. Drawing of this graph stops.</translation>
+    </message>
+    <message>
+        <source>コメントデータファイルが読み取り中に変更されました。コメントを描かずに描画を継続します。</source>
+        <translation>The comment data file changed while it was read. Drawing goes on without the comments.</translation>
+    </message>
 </context>
 </TS>

@@ -113,12 +113,15 @@ inline constexpr std::string_view kFlatRange =
     KARVO_TEXT("karvo", "ZMN は ZMX より小さく設定して下さい。描画を中断します。");
 
 // A data file that changed while it was read, and again while it was read once more.
-inline constexpr std::string_view kFormatChanged =
-    "書式データファイルが読み取り中に変更されました。ファイルを見直して下さい。描画を中断します。";
-inline constexpr std::string_view kNumericChanged =
-    "数値データファイルが読み取り中に変更されました。ファイルを見直して下さい。描画を中断します。";
-inline constexpr std::string_view kCommentChanged =
-    "コメントデータファイルが読み取り中に変更されました。コメントを描かずに描画を継続します。";
+inline constexpr std::string_view kFormatChanged = KARVO_TEXT(
+    "karvo",
+    "書式データファイルが読み取り中に変更されました。ファイルを見直して下さい。描画を中断します。");
+inline constexpr std::string_view kNumericChanged = KARVO_TEXT(
+    "karvo",
+    "数値データファイルが読み取り中に変更されました。ファイルを見直して下さい。描画を中断します。");
+inline constexpr std::string_view kCommentChanged = KARVO_TEXT(
+    "karvo",
+    "コメントデータファイルが読み取り中に変更されました。コメントを描かずに描画を継続します。");
 
 // The comment file could not be read: the page goes on without the comments.
 inline constexpr std::string_view kCommentUnreadable = KARVO_TEXT(
