@@ -25,6 +25,9 @@ namespace {
 
 // The metafile's twips are those of the single-precision factor.
 constexpr double kSvgTwipsPerMm = kTwipsPerMmSingle;
+// The user unit of the document: a CSS pixel, 1/96 inch.
+constexpr double kTwipsPerCssPixel = 15;
+constexpr std::string_view kCssPixelPerTwip = "0.0666667";
 constexpr std::uint16_t kNullPenStyle = 5;
 constexpr std::uint16_t kNullBrushStyle = 1;
 
@@ -227,13 +230,30 @@ class SvgPlayer {
         m_windowFixed = fixed;
         m_origin = origin;
         m_extent = extent;
+        // The document's user unit is the CSS pixel (15 twips), which programs that take
+        // the picture's content without its viewBox (Inkscape's paste) keep at its size; the
+        // drawing inside is in twips, scaled to it, and cut to the window by a clip path, which
+        // such a program keeps as well.
+        const std::string x = std::to_string(origin.x);
+        const std::string y = std::to_string(origin.y);
+        const std::string w = std::to_string(extent.x);
+        const std::string h = std::to_string(extent.y);
         m_body =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
             "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
             number(extent.x / kSvgTwipsPerMm) + "mm\" height=\"" +
-            number(extent.y / kSvgTwipsPerMm) + "mm\" viewBox=\"" + std::to_string(origin.x) + ' ' +
-            std::to_string(origin.y) + ' ' + std::to_string(extent.x) + ' ' +
-            std::to_string(extent.y) + "\">\n";
+            number(extent.y / kSvgTwipsPerMm) + "mm\" viewBox=\"" +
+            number(origin.x / kTwipsPerCssPixel) + ' ' + number(origin.y / kTwipsPerCssPixel) +
+            ' ' + number(extent.x / kTwipsPerCssPixel) + ' ' +
+            number(extent.y / kTwipsPerCssPixel) +
+            "\">\n<defs><clipPath id=\"karvo-window\"><rect x=\"" + x + "\" y=\"" + y +
+            "\" width=\"" + w + "\" height=\"" + h +
+            "\"/></clipPath></defs>\n<g transform=\"scale(" + std::string(kCssPixelPerTwip) +
+            ")\" clip-path=\"url(#karvo-window)\">\n"
+            // The window marked by a rectangle that shows nothing, as the metafile marks it:
+            // a program that sizes the picture by what it holds takes the whole window.
+            "<rect x=\"" +
+            x + "\" y=\"" + y + "\" width=\"" + w + "\" height=\"" + h + "\" fill=\"none\"/>\n";
     }
 
     void play(const WmfRecord& r) {
@@ -248,7 +268,7 @@ class SvgPlayer {
     void end() {
         flushPath();
         flushSteps();
-        m_body += "</svg>\n";
+        m_body += "</g>\n</svg>\n";
         m_write(m_body);
         m_body.clear();
     }

@@ -22,8 +22,11 @@ namespace karvo::surface {
 /// Plays a metafile recorded by WmfRecorder (with or without placeable header) into an SVG 1.1
 /// document in UTF-8 on a transparent background.
 ///
-/// The viewBox is the window (origin and extent, twips; the last SETWINDOWORG and
-/// SETWINDOWEXT); width and height are the extent in millimetres (56.692909 twips per mm).
+/// Width and height are the window's extent (the last SETWINDOWORG and SETWINDOWEXT) in
+/// millimetres (56.692909 twips per mm); the viewBox is the window in CSS pixels (15 twips), and
+/// the drawing, in twips, is one group scaled to them and clipped to the window by a clip path.
+/// A program that drops the viewBox on paste still gets the picture at its size, and cut. The
+/// window is marked by a rectangle that shows nothing, as the recording marks it.
 /// Polygons are filled with the selected brush (even-odd, the metafile's default fill mode) and
 /// outlined with the selected pen; POLYLINE becomes a <polyline>, runs of MOVETO and LINETO
 /// with one pen a <path>. Pens are solid (a null pen draws nothing) with round caps and joins,

@@ -82,8 +82,9 @@ want = [round(mm(v) * 56.692909) for v in (x1, y1, x2, y2)]
 got = [left, top, right, bottom]
 if any(abs(g - w) > 2 for g, w in zip(got, want)):
     fail("placeable rectangle %s, the dragged rectangle is %s twips" % (got, want))
-view = ('viewBox="%d %d %d %d"' % (left, top, right - left, bottom - top)).encode()
-if view not in svg: fail("the SVG has no %s" % view.decode())
+# The SVG's window, in twips, is the rectangle of its clip path.
+view = ('<rect x="%d" y="%d" width="%d" height="%d"/>' % (left, top, right - left, bottom - top)).encode()
+if view not in svg: fail("the SVG is not cut to %s" % view.decode())
 print("metafile: %d bytes, window %s, SVG %d bytes" % (len(wmf), got, len(svg)))
 EOF
     if command -v wmf2svg > /dev/null; then

@@ -80,7 +80,7 @@ TEST_F(MetafileExport, MimeDataHoldsThePlaceableWmfAndItsSvg) {
 
     const QByteArray svg = data->data("image/svg+xml");
     EXPECT_TRUE(svg.contains("<svg "));
-    EXPECT_TRUE(svg.contains("viewBox=\"567 1134 2835 3402\""));
+    EXPECT_TRUE(svg.contains("<rect x=\"567\" y=\"1134\" width=\"2835\" height=\"3402\"/>"));
     EXPECT_TRUE(svg.contains("<polyline"));
 }
 
@@ -199,7 +199,7 @@ TEST(ScreenTextAdvance, MeasuresInTheScreenFontOfTheRecordedOne) {
 TEST_F(MetafileExport, WholePageWhenNothingIsSelected) {
     const auto data = metafileMimeData(record({}));
     const QByteArray svg = data->data("image/svg+xml");
-    EXPECT_TRUE(svg.contains("viewBox=\"0 0 11907 16840\""));
+    EXPECT_TRUE(svg.contains("<rect x=\"0\" y=\"0\" width=\"11907\" height=\"16840\"/>"));
     const QByteArray wmf = data->data("image/x-wmf");
     const surface::WmfFile file =
         surface::readWmf(std::vector<std::uint8_t>(wmf.begin(), wmf.end()));

@@ -60,14 +60,12 @@ std::vector<Element> named(const std::string& svg, const std::string& name) {
 
 std::string svgOf(const WmfRecorder& recorder) { return wmfToSvg(recorder.bytes(true)); }
 
-// The <svg> element's attributes.
-std::map<std::string, std::string> svgAttributes(const std::string& svg) {
-    return elements(svg).at(0).attributes;
-}
-
 WmfRecorder a4() { return WmfRecorder({0, 0}, {11906, 16838}); }
 
-TEST(WmfSvg, SizesThePictureByItsWindow) {
+TEST(WmfSvg, SizesThePictureByItsWindowInRealUnitsAndCutsItThere) {
+    // Width and height in millimetres; the viewBox in CSS pixels (15 twips), so that a program
+    // that drops the viewBox (Inkscape's paste) still takes the picture at its size; the
+    // drawing in twips, scaled to the pixels and clipped to the window.
     struct Case {
         DevPoint origin;
         DevPoint extent;
@@ -76,16 +74,28 @@ TEST(WmfSvg, SizesThePictureByItsWindow) {
         const char* height;
     };
     const Case cases[] = {
-        {{0, 0}, {11906, 16838}, "0 0 11906 16838", "210.009mm", "297.004mm"},
-        {{100, 200}, {5669, 2835}, "100 200 5669 2835", "99.995mm", "50.006mm"},
+        {{0, 0}, {11906, 16838}, "0 0 793.733 1122.533", "210.009mm", "297.004mm"},
+        {{100, 200}, {5669, 2835}, "6.667 13.333 377.933 189", "99.995mm", "50.006mm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.viewBox);
-        const auto svg = svgAttributes(svgOf(WmfRecorder(c.origin, c.extent)));
+        const std::vector<Element> all = elements(svgOf(WmfRecorder(c.origin, c.extent)));
+        ASSERT_GE(all.size(), 5U);
+        const auto& svg = all[0].attributes;
         EXPECT_EQ(svg.at("viewBox"), c.viewBox);
         EXPECT_EQ(svg.at("width"), c.width);
         EXPECT_EQ(svg.at("height"), c.height);
         EXPECT_EQ(svg.at("version"), "1.1");
+        EXPECT_EQ(all[2].name, "clipPath");
+        EXPECT_EQ(all[2].attributes.at("id"), "karvo-window");
+        EXPECT_EQ(all[3].name, "rect");
+        EXPECT_EQ(all[3].attributes.at("x"), std::to_string(c.origin.x));
+        EXPECT_EQ(all[3].attributes.at("y"), std::to_string(c.origin.y));
+        EXPECT_EQ(all[3].attributes.at("width"), std::to_string(c.extent.x));
+        EXPECT_EQ(all[3].attributes.at("height"), std::to_string(c.extent.y));
+        EXPECT_EQ(all[4].name, "g");
+        EXPECT_EQ(all[4].attributes.at("transform"), "scale(0.0666667)");
+        EXPECT_EQ(all[4].attributes.at("clip-path"), "url(#karvo-window)");
     }
 }
 
@@ -93,9 +103,14 @@ TEST(WmfSvg, AnEmptyRecordingIsAnEmptyPictureOfItsWindow) {
     // The window's marking, a line of a null pen, shows nothing and is left out.
     const std::string svg = svgOf(WmfRecorder({567, 1134}, {2835, 3402}));
     const std::vector<Element> all = elements(svg);
-    ASSERT_EQ(all.size(), 1U) << svg;
-    EXPECT_EQ(all[0].name, "svg");
-    EXPECT_EQ(all[0].attributes.at("viewBox"), "567 1134 2835 3402");
+    std::vector<std::string> names;
+    for (const Element& e : all) names.push_back(e.name);
+    // The window marked by a rectangle that shows nothing, as the metafile marks it.
+    EXPECT_EQ(names, (std::vector<std::string>{"svg", "defs", "clipPath", "rect", "g", "rect"}))
+        << svg;
+    EXPECT_EQ(all[5].attributes.at("fill"), "none");
+    EXPECT_EQ(all[5].attributes.at("width"), "2835");
+    EXPECT_EQ(all[0].attributes.at("viewBox"), "37.8 75.6 189 226.8");
 }
 
 TEST(WmfSvg, DrawsOnePolylinePerPolylineRecord) {

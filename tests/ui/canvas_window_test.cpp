@@ -226,7 +226,8 @@ TEST_F(CanvasWindowTest, MetafileOfTheSelectionGoesToTheClipboardAndKeepsTheBand
     ASSERT_NE(data, nullptr);
     for (const char* type : {"image/x-wmf", "image/wmf", "image/svg+xml"})
         EXPECT_TRUE(data->hasFormat(type)) << type;
-    EXPECT_TRUE(data->data("image/svg+xml").contains("viewBox=\"567 1134 2835 3402\""));
+    EXPECT_TRUE(data->data("image/svg+xml")
+                    .contains("<rect x=\"567\" y=\"1134\" width=\"2835\" height=\"3402\"/>"));
     const QByteArray first = data->data("image/x-wmf");
     // The bitmap of the same picture is the selected part of the page picture without the
     // band: pixels 38..226 × 76..301 (see WindowPicture).
@@ -823,7 +824,7 @@ TEST_F(CanvasSaveTest, EachTypeHoldsTheSelectionAndTheBandStays) {
 
     const QByteArray svg = save("page.svg", 5);
     EXPECT_TRUE(svg.startsWith("<?xml") || svg.startsWith("<svg")) << svg.left(40).toStdString();
-    EXPECT_TRUE(svg.contains("viewBox=\"567 1134 2835 3402\""));
+    EXPECT_TRUE(svg.contains("<rect x=\"567\" y=\"1134\" width=\"2835\" height=\"3402\"/>"));
 
     const QByteArray wmf = save("page.wmf", 7);
     const surface::WmfFile file =
@@ -849,7 +850,8 @@ TEST_F(CanvasSaveTest, WithoutASelectionTheWholePage) {
     const QImage shown = png(save("shown.png", 0));
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), picture());
     EXPECT_EQ(png(save("sharp.png", 1)).size(), QSize(2481, 3508));  // 11907 × 16840 / 4.8
-    EXPECT_TRUE(save("page.svg", 5).contains("viewBox=\"0 0 11907 16840\""));
+    EXPECT_TRUE(
+        save("page.svg", 5).contains("<rect x=\"0\" y=\"0\" width=\"11907\" height=\"16840\"/>"));
 }
 
 // PDF and SVG are written with only the lines that are seen unless the painted type is
@@ -880,7 +882,7 @@ TEST_F(CanvasSaveTest, PdfAndSvgHoldOnlyTheSeenLinesUnlessThePaintedTypeIsChosen
     const qsizetype steps = visible.indexOf('l', path);
     ASSERT_GE(steps, 0);
     EXPECT_GE(visible.indexOf('m', steps), 0);
-    EXPECT_TRUE(visible.contains("viewBox=\"0 0 11907 16840\""));
+    EXPECT_TRUE(visible.contains("<rect x=\"0\" y=\"0\" width=\"11907\" height=\"16840\"/>"));
     EXPECT_LT(visible.size() * 2, painted.size());
 
     const QByteArray visiblePdf = save("visible.pdf", 3);
