@@ -49,8 +49,7 @@ void drawScreenPage(ScreenPage& page, const render::PageSlots& slots, render::Tw
     render::Target t = render::screenTarget(screen, *page.picture, page.virtualCanvas.get(),
                                             messages, page.pixelRatio);
     t.lines = lines;
-    t.readAhead = readAhead;
-    page.result = render::drawPage(slots, t, beforeSlot);
+    page.result = render::drawPage(slots, t, beforeSlot, {.readAhead = readAhead});
 }
 
 void redrawScreenPicture(ScreenPage& page, const render::PageSlots& slots,
@@ -68,8 +67,7 @@ render::PageResult printPage(surface::DrawSurface& printer, const render::PageSl
                              const render::BeforeSlot& beforeSlot) {
     render::Target t = render::printerTarget(screen, printerTpp, printer, screenPicture, messages);
     t.lines = lines;
-    t.readAhead = readAhead;
-    return render::drawPage(slots, t, beforeSlot);
+    return render::drawPage(slots, t, beforeSlot, {.readAhead = readAhead});
 }
 
 surface::TextAdvance screenTextAdvance(surface::DrawSurface& measure,
@@ -113,8 +111,7 @@ render::PageResult recordPage(surface::WmfRecorder& recorder, const render::Page
         watched ? static_cast<surface::DrawSurface&>(*watched) : recorder;
     render::Target t = render::metafileTarget(screen, target, measure, messages);
     t.lines = lines;
-    t.readAhead = readAhead;
-    return render::drawPage(slots, t, beforeSlot);
+    return render::drawPage(slots, t, beforeSlot, {.readAhead = readAhead});
 }
 
 // The placeable header and the metafile's header, before its records.

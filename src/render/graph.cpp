@@ -77,7 +77,7 @@ std::string_view stopText(model::NumericStop stop) {
 }  // namespace
 
 GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Target& target,
-                 PageProgress& progress, SplineScratch& scratch, NumericReadAhead* readAhead) {
+                 PageProgress& progress, SplineScratch& scratch, const RunResources& run) {
     const std::string formatTitle = model::formatTitle(slot);
     const std::string numericTitle = model::numericTitle(slot);
     const SlotVoice voice(slot, target);
@@ -134,7 +134,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
         // The reading ahead uses only a file that stayed the same from before it was read
         // until the turn; the turn's own reading is held to one content as well.
         std::optional<model::NumericReadResult> ahead;
-        if (readAhead != nullptr) ahead = readAhead->take(slot - 1, checks);
+        if (run.readAhead != nullptr) ahead = run.readAhead->take(slot - 1, checks);
         if (!ahead) {
             ahead = readSteadily(files.numeric,
                                  [&] { return model::readNumeric(files.numeric, checks); });
@@ -158,7 +158,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
                            voice.about("numeric", files.numeric), files.numeric, numeric.detail);
             return;
         }
-        MeshContext mesh{f, numeric.data, g, scratch, target};
+        MeshContext mesh{f, numeric.data, g, scratch, target, run.workers};
         LinDrw(mesh);
         FrmDrw(f, g, target, progress);
     });

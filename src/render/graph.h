@@ -46,14 +46,12 @@ struct GraphOutcome {
     GraphGeometry geometry;
 };
 
-class NumericReadAhead;
-
 /// Draws the graph of slot `slot` (1..6) at slot left `x` and row top `y`. On the screen
 /// target every check is shown through the target's messages; a stop ends the graph and the
 /// run goes on. `scratch` is the run's working storage, resized for this graph. The heights
-/// come from `readAhead` when it read them ahead for this slot.
+/// come from the run's read-ahead when it read them ahead for this slot; the mesh lines are
+/// worked out on the run's workers.
 GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Target& target,
-                 PageProgress& progress, SplineScratch& scratch,
-                 NumericReadAhead* readAhead = nullptr);
+                 PageProgress& progress, SplineScratch& scratch, const RunResources& run = {});
 
 }  // namespace karvo::render

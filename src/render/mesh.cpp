@@ -216,7 +216,7 @@ struct MadeLine {
 void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, int last,
                std::int16_t dir) {
     const Target& t = ctx.target;
-    WorkerPool& pool = t.workers != nullptr ? *t.workers : WorkerPool::shared();
+    WorkerPool& pool = ctx.workers != nullptr ? *ctx.workers : WorkerPool::shared();
     surface::DrawSurface* const surfaces[2] = {&t.page, t.meshMirror};
     const int n = dir == 1 ? ctx.scratch.xn() : ctx.scratch.yn();
     const auto size = static_cast<std::size_t>(splineLength(n, ctx.scratch.ipl())) + 2;
@@ -361,8 +361,7 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
         bool reachesBase = false;
     };
     struct PaintInstead {};
-    const Target& t = ctx.target;
-    WorkerPool& pool = t.workers != nullptr ? *t.workers : WorkerPool::shared();
+    WorkerPool& pool = ctx.workers != nullptr ? *ctx.workers : WorkerPool::shared();
     const int longest = std::max(splineLength(ctx.scratch.xn(), ctx.scratch.ipl()),
                                  splineLength(ctx.scratch.yn(), ctx.scratch.ipl()));
     std::vector<ThinLine> lines(

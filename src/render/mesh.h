@@ -19,6 +19,8 @@ struct MeshContext {
     const GraphGeometry& geometry;
     SplineScratch& scratch;  ///< sized for the grid and IPL
     const Target& target;
+    /// The threads that work out the lines ahead of their drawing; nullptr: the shared pool.
+    WorkerPool* workers = nullptr;
 };
 
 /// LinDrw: the whole mesh of the graph on the target (and its mirror on the screen).

@@ -49,23 +49,12 @@ void readStreamsOnce(PageSlots& slots, bool waitForWriters) {
     }
 }
 
-PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
-                    const BeforeSlot& beforeSlot) {
+PageResult drawPage(const PageSlots& slots, const Target& pageTarget, const BeforeSlot& beforeSlot,
+                    const RunResources& run) {
     // With visible lines, the page keeps the boxes of its ink for the covers the meshes owe.
     std::optional<PageInk> ink;
     if (pageTarget.lines == LineMode::Visible) ink.emplace(pageTarget.page);
-    const Target target = ink ? Target{.rules = pageTarget.rules,
-                                       .factors = pageTarget.factors,
-                                       .page = *ink,
-                                       .meshMirror = pageTarget.meshMirror,
-                                       .screen = pageTarget.screen,
-                                       .screenFactors = pageTarget.screenFactors,
-                                       .messages = pageTarget.messages,
-                                       .lines = pageTarget.lines,
-                                       .ink = &*ink,
-                                       .workers = pageTarget.workers,
-                                       .readAhead = pageTarget.readAhead}
-                              : pageTarget;
+    const Target target = ink ? pageTarget.onPage(*ink, &*ink) : pageTarget;
     PageResult result;
     PageProgress& p = result.progress;
     p.RowY = 10;
@@ -73,8 +62,8 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
     SplineScratch scratch;
     // The next slot's heights are read while a graph is drawn.
     std::optional<NumericReadAhead> ownReadAhead;
-    if (target.readAhead == nullptr) ownReadAhead.emplace(slots);
-    NumericReadAhead& readAhead = target.readAhead != nullptr ? *target.readAhead : *ownReadAhead;
+    if (run.readAhead == nullptr) ownReadAhead.emplace(slots);
+    NumericReadAhead& readAhead = run.readAhead != nullptr ? *run.readAhead : *ownReadAhead;
     for (int i = 0; i < 6; ++i) {
         const SlotFiles& files = slots[static_cast<std::size_t>(i)];
         if (beforeSlot) beforeSlot(i, files);
@@ -83,8 +72,8 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget,
         SlotArea& area = result.areas[static_cast<std::size_t>(i)];
         area.drawn = true;
         area.top = p.RowY;
-        const GraphOutcome graph =
-            Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch, &readAhead);
+        const GraphOutcome graph = Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch,
+                                       {.workers = run.workers, .readAhead = &readAhead});
         if (graph.formatRead && graph.format.CmtSize > 0 && !files.comment.empty()) {
             p.laterRowsFollow = false;
             for (int j = (i / 2 + 1) * 2; j < 6; ++j)

@@ -43,9 +43,10 @@ using BeforeSlot = std::function<void(int index, const SlotFiles& files)>;
 /// a writer opens it (a command line's), else one that nobody writes is empty (a window's).
 void readStreamsOnce(PageSlots& slots, bool waitForWriters);
 
-/// The run over the six slots on `target`. A slot whose format box is empty is not drawn.
-PageResult drawPage(const PageSlots& slots, const Target& target,
-                    const BeforeSlot& beforeSlot = {});
+/// The run over the six slots on `target`, with the threads and the reading of `run`. A slot
+/// whose format box is empty is not drawn.
+PageResult drawPage(const PageSlots& slots, const Target& target, const BeforeSlot& beforeSlot = {},
+                    const RunResources& run = {});
 
 /// Left position of slot index 0..5 in page millimetres: 25 on the left, 120 on the right.
 [[nodiscard]] constexpr float slotLeft(int index) { return index % 2 == 0 ? 25.0f : 120.0f; }

@@ -145,6 +145,17 @@ struct Target {
     /// Visible lines: the page's ink so far (set by the drawing run), for the white cover
     /// that a graph's mesh still owes the earlier drawing below it.
     PageInk* ink = nullptr;
+
+    /// The same target drawing on `surface` instead of `page`, with `pageInk` as its ink.
+    [[nodiscard]] Target onPage(surface::DrawSurface& surface, PageInk* pageInk) const {
+        return {rules,         factors,  surface, meshMirror, screen,
+                screenFactors, messages, lines,   pageInk};
+    }
+};
+
+/// How a run is run, apart from what it draws on: the threads and the reading it may share
+/// with other runs. Both belong to the caller; each may be nullptr.
+struct RunResources {
     /// The threads that work out the mesh lines ahead of their drawing; nullptr: the process's
     /// shared pool (WorkerPool::shared).
     WorkerPool* workers = nullptr;

@@ -51,13 +51,11 @@ DrawnPage drawWith(render::WorkerPool& pool, const render::PageSlots& slots) {
     surface::QtRasterSurface picture(screenSize, kScreenDpi, kScreenDpi);
     surface::QtRasterSurface canvas(screenSize, kScreenDpi, kScreenDpi);
     TextLog log;
-    render::Target screen = render::screenTarget(kScreen, picture, &canvas, &log);
-    screen.workers = &pool;
-    (void)render::drawPage(slots, screen);
+    const render::Target screen = render::screenTarget(kScreen, picture, &canvas, &log);
+    (void)render::drawPage(slots, screen, {}, {.workers = &pool});
     surface::QtRasterSurface printer(surface::pagePixelSize(kPrinter.x, kPrinter.y), 300, 300);
-    render::Target print = render::printerTarget(kScreen, kPrinter, printer, picture, &log);
-    print.workers = &pool;
-    (void)render::drawPage(slots, print);
+    const render::Target print = render::printerTarget(kScreen, kPrinter, printer, picture, &log);
+    (void)render::drawPage(slots, print, {}, {.workers = &pool});
     drawn.picture = picture.image().copy();
     drawn.virtualCanvas = canvas.image().copy();
     drawn.printer = printer.image().copy();
