@@ -21,6 +21,31 @@ QStringList piecesAfter(const QString& line, const QString& marks) {
     return pieces;
 }
 
+// `line` cut after each of its sentences: after "。", and after a "." that a space follows (an
+// English sentence; the "." of a number or a file name is not an end); each sentence keeps its
+// mark and its space.
+QStringList sentencesOf(const QString& line) {
+    QStringList sentences;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const bool english = line[i] == u'.' && i + 1 < line.size() && line[i + 1] == u' ';
+        if (line[i] != u'。' && !english) continue;
+        const qsizetype end = english ? i + 2 : i + 1;
+        sentences << line.mid(start, end - start);
+        start = end;
+        i = end - 1;
+    }
+    if (start < line.size()) sentences << line.mid(start);
+    return sentences;
+}
+
+// The width of `text` as a line shows it: a space it ends with is dropped where it breaks.
+int lineWidth(const QString& text, const QFontMetrics& metrics) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ') --end;
+    return metrics.horizontalAdvance(text.left(end));
+}
+
 // Joins `pieces` greedily into lines no wider than `limit`; a piece wider than the limit is
 // a line of its own, cut at the next finer marks when there are any.
 void fill(const QStringList& pieces, const QFontMetrics& metrics, int limit,
@@ -32,12 +57,12 @@ void fill(const QStringList& pieces, const QFontMetrics& metrics, int limit,
     };
     for (const QString& piece : pieces) {
         const QString joined = current + piece;
-        if (metrics.horizontalAdvance(joined) <= limit) {
+        if (lineWidth(joined, metrics) <= limit) {
             current = joined;
             continue;
         }
         flush();
-        if (metrics.horizontalAdvance(piece) <= limit || finerMarks.isEmpty()) {
+        if (lineWidth(piece, metrics) <= limit || finerMarks.isEmpty()) {
             current = piece;
             continue;
         }
@@ -56,8 +81,8 @@ QString breakAtSentences(const QString& text, const QFontMetrics& metrics, int l
             continue;
         }
         QStringList lines;
-        fill(piecesAfter(line, QStringLiteral("。")), metrics, limit,
-             {QStringLiteral("、，,"), QStringLiteral(" ")}, lines);
+        fill(sentencesOf(line), metrics, limit, {QStringLiteral("、，,"), QStringLiteral(" ")},
+             lines);
         // A line broken at a space neither ends nor starts with it.
         for (QString& l : lines) {
             while (l.size() > 1 && l.endsWith(QLatin1Char(' '))) l.chop(1);

@@ -60,6 +60,29 @@ TEST_F(MessageTextTest, ASentenceWiderThanTheLimitBreaksAfterCommasThenSpaces) {
     }
 }
 
+TEST_F(MessageTextTest, AnEnglishLineBreaksAfterItsSentencesNotAtTheDotsOfNamesOrNumbers) {
+    const QString first = QStringLiteral("The choice could not be saved (stock1.txt to 3.txt).");
+    const QString second = QStringLiteral("The page was drawn all the same.");
+    const QString third = QStringLiteral("Drawing goes on with IPL=0.");
+    const QString text = first + " " + second + " " + third;
+    struct Case {
+        const char* what;
+        int limit;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the whole text fits", width(text), text},
+        {"one sentence per line", std::max(width(first), width(second)),
+         first + "\n" + second + "\n" + third},
+        {"two sentences on a line", width(second + " " + third),
+         first + "\n" + second + " " + third},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(breakAtSentences(text, m_metrics, c.limit), c.expected);
+    }
+}
+
 TEST_F(MessageTextTest, WidestLineIsTheWidthOfTheLongestLine) {
     const QString a = QStringLiteral("ページを越えます。"),
                   b = QStringLiteral("印刷はできません。");
