@@ -96,7 +96,11 @@ the line and value where the reading stopped and what stood there. For example:
   [ 1st Graph Data Error] データが不正です。ファイルを見直して下さい。描画を中断します。
     slot A, numeric file hill_z.dat: the file ends after 98 of 100 heights (XN = 10, YN = 10)
 The printer and metafile targets show no messages; a graph they cannot draw is noted on
-standard error, with the same detail line.
+standard error, with the same detail line. Every target notes, with a detail line, heights
+that lie outside a slot's fixed Z range (ZMN < ZMX), which the page draws beyond the frame,
+over the labels and comments, as the program draws them:
+  karvo-render: slot A: 1 234 of 40 000 heights lie outside ZMN..ZMX and are drawn beyond
+  the frame
 
 Exit status: 0 the page was written with no message, 1 the page was written with messages or
 notes, 2 no page was written (bad arguments, an output that cannot be written).
@@ -325,6 +329,11 @@ class StderrMessages : public render::MessageSink {
         std::cerr << "karvo-render: the comments of slot " << static_cast<char>('A' + slot - 1)
                   << " were not drawn whole: " << m.text << '\n';
         if (!m.detail.empty()) std::cerr << "  " << m.detail << '\n';
+        m_any = true;
+    }
+    void pageNote(int, const std::string& note, const std::string& detail) override {
+        std::cerr << "karvo-render: " << note << '\n';
+        if (!detail.empty()) std::cerr << "  " << detail << '\n';
         m_any = true;
     }
     [[nodiscard]] bool any() const { return m_any; }

@@ -1,6 +1,7 @@
 // One graph on one target.
 #include "render/graph.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,40 @@ std::string_view stopText(model::NumericStop stop) {
             break;
     }
     return model::text::kBadData;
+}
+
+// "40 000": a count with its thousands apart.
+std::string groupedCount(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, " ");
+    return digits;
+}
+
+std::string shownValue(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+    return text;
+}
+
+// Heights outside a fixed Z range are drawn beyond the frame, over the labels and comments:
+// the page is drawn so, and the note says how many and what to change.
+void noteHeightsOutside(int slot, const SlotFiles& files, const model::FormatData& f,
+                        const model::GraphData& grid, MessageSink& messages) {
+    if (f.ZMN == f.ZMX) return;
+    std::size_t outside = 0;
+    for (const float z : grid.ZGrid) outside += z < f.ZMN || z > f.ZMX;
+    if (outside == 0) return;
+    std::string note = "slot ";
+    note += static_cast<char>('A' + slot - 1);
+    note += ": " + groupedCount(outside) + " of " + groupedCount(grid.ZGrid.size()) +
+            " heights lie outside ZMN..ZMX and are drawn beyond the frame";
+    const std::string detail = model::fileNamed("format", files.format.name()) +
+                               ": line 13 gives ZMN = " + shownValue(f.ZMN) +
+                               " and ZMX = " + shownValue(f.ZMX) + ", while the heights of the " +
+                               model::fileNamed("numeric", files.numeric.name()) + " run from " +
+                               shownValue(grid.ZDataMin) + " to " + shownValue(grid.ZDataMax) +
+                               " (ZMN = ZMX takes the range from the heights)";
+    messages.pageNote(slot, note, detail);
 }
 
 }  // namespace
@@ -158,6 +193,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
                            voice.about("numeric", files.numeric), files.numeric, numeric.detail);
             return;
         }
+        if (target.messages) noteHeightsOutside(slot, files, f, numeric.data, *target.messages);
         MeshContext mesh{f, numeric.data, g, scratch, target, run.workers};
         LinDrw(mesh);
         FrmDrw(f, g, target, progress);

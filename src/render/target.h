@@ -113,6 +113,11 @@ class MessageSink {
     virtual void commentsSkipped(int slot, const model::Message& message) {
         (void)slot, (void)message;
     }
+    /// What a drawn page hides, on any target: `note` (its text) and `detail` (what to fix),
+    /// in English, for a command line's standard error. The windows show no box for it.
+    virtual void pageNote(int slot, const std::string& note, const std::string& detail) {
+        (void)slot, (void)note, (void)detail;
+    }
 };
 
 /// A device's twips per pixel, per direction: the resolution of surface/page_units.h.

@@ -579,4 +579,50 @@ TEST(KarvoRender, StreamsAreReadOnceWhole) {
               "is read once\n(see karvo-render --help)\n");
 }
 
+// Heights outside a fixed Z range are drawn beyond the frame as the program draws them; every
+// target says how many, with what to change, and the run ends with 1.
+TEST(KarvoRender, HeightsBeyondAFixedRangeAreNoted) {
+    karvo::test::TempDir dir;
+    karvo::test::FormatLines fixed, automatic;
+    fixed.line5 = "4, 1, 0, 10";
+    automatic.line5 = "4, 1, 0, 0";
+    dir.write("fixed.dat", fixed.text());
+    dir.write("auto.dat", automatic.text());
+    dir.write("inside_z.dat", "3 2 0 5 10 1 2 3");
+    dir.write("outside_z.dat", "3 2 0 5 10.5 11 -1 3");
+    std::string many = "100 100";
+    for (int i = 0; i < 10000; ++i) many += i < 1234 ? " 12" : " 5";
+    dir.write("many_z.dat", many);
+    struct Case {
+        const char* slots;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"A=fixed.dat,inside_z.dat", 0, ""},
+        {"A=auto.dat,outside_z.dat", 0, ""},
+        {"A=fixed.dat,inside_z.dat C=fixed.dat,outside_z.dat", 1,
+         "karvo-render: slot C: 3 of 6 heights lie outside ZMN..ZMX and are drawn beyond the "
+         "frame\n"
+         "  format file fixed.dat: line 13 gives ZMN = 0 and ZMX = 10, while the heights of the "
+         "numeric file outside_z.dat run from -1 to 11 (ZMN = ZMX takes the range from the "
+         "heights)\n"},
+        {"B=fixed.dat,many_z.dat", 1,
+         "karvo-render: slot B: 1 234 of 10 000 heights lie outside ZMN..ZMX and are drawn "
+         "beyond the frame\n"
+         "  format file fixed.dat: line 13 gives ZMN = 0 and ZMX = 10, while the heights of the "
+         "numeric file many_z.dat run from 5 to 12 (ZMN = ZMX takes the range from the "
+         "heights)\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* kind : {"png", "pdf", "wmf"}) {
+            SCOPED_TRACE(std::string(c.slots) + " " + kind);
+            const RenderRun r =
+                render(dir.path().string(), std::string("-o out.") + kind + " " + c.slots);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+}
+
 }  // namespace
