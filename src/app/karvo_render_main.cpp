@@ -23,6 +23,7 @@
 
 #include "language/language.h"
 #include "model/file_replacement.h"
+#include "model/format_template.h"
 #include "model/memory_shortage.h"
 #include "output/page_files.h"
 #include "render/page_run.h"
@@ -35,6 +36,7 @@ using namespace karvo;
 
 constexpr std::string_view kUsage =
     R"(usage: karvo-render [options] -o OUTPUT SLOT=FORMAT[,NUMERIC[,COMMENT]] ...
+       karvo-render --template > FORMAT
 
 Draws one A4 page of up to six graphs, as KARVO's drawing run does, without windows.
 
@@ -87,6 +89,11 @@ Draws one A4 page of up to six graphs, as KARVO's drawing run does, without wind
   --screen-dpi N    the screen's resolution, 24 to 600 (default 96)
   --printer-dpi N   the printer's resolution, 24 to 2400 (default 600)
   --version         the program's name and version
+  --template        writes a format data file to standard output and ends: the values of
+                    the example's first graph, each named on the free line above it, in
+                    English (with its Japanese name). A start for one's own graph:
+                      karvo-render --template > mine.dat
+                      karvo-render -o mine.png A=mine.dat,mine_z.dat
   -h, --help        this text
 
 The screen target shows the program's messages: each goes to standard error as one line
@@ -220,6 +227,10 @@ Options parseArguments(int argc, char** argv) {
         if (arg == "-h" || arg == "--help") {
             std::cout << kUsage;
             std::exit(0);
+        } else if (arg == "--template") {
+            std::cout << model::kFormatTemplate;
+            std::cout.flush();
+            std::exit(std::cout ? 0 : 2);
         } else if (arg == "--version") {
             std::cout << "karvo-render " KARVO_VERSION "\n";
             std::exit(0);

@@ -625,4 +625,27 @@ TEST(KarvoRender, HeightsBeyondAFixedRangeAreNoted) {
     }
 }
 
+// karvo-render --template writes a format file the program reads like any other: a page
+// drawn from it with the example's heights has no message.
+TEST(KarvoRender, TheTemplateDrawsAPage) {
+    karvo::test::TempDir dir;
+    const std::string ex = KARVO_SOURCE_DIR "/examples/";
+    const std::string command = std::string("cd '") + dir.path().string() + "' && '" +
+                                KARVO_RENDER_EXE + "' --template > mine.dat";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string mine = bytesOf((dir.path() / "mine.dat").string());
+    EXPECT_EQ(std::count(mine.begin(), mine.end(), '\n'), 20);
+    const RenderRun r =
+        render(dir.path().string(), "-o mine.png A=mine.dat,'" + ex + "1_hill_z.dat'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const QImage page((dir.path() / "mine.png").string().c_str());
+    ASSERT_FALSE(page.isNull());
+    // The graph is drawn: ink in slot A, from 25 mm right and 10 mm down (3.78 pixels a
+    // millimetre at 96 dpi) over the 50 + 35 mm of its base and more.
+    int ink = 0;
+    for (int y = 38; y < 340; ++y)
+        for (int x = 95; x < 400; ++x) ink += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 2000);
+}
+
 }  // namespace
