@@ -40,9 +40,11 @@ read -r w h < <(clientWH "$canvas")
 
 grab() { import -window "$canvas" -depth 8 "rgb:$work/$1.rgb" 2> /dev/null || fail "cannot take a screenshot"; }
 # karvo-render's page of format file $2 and numeric file $3 (the slot's own when not given),
-# with the slot's comment file, as $1.rgb.
+# with the slot's comment file, as $1.rgb. Exit status 1 is a page written with notes (the
+# saddle's heights lie outside the hill's fixed Z range).
 renderPage() {
-    "$render" -o "$work/$1.png" "A=$2,${3:-$num},$cmt" > "$work/render.log" 2>&1 || fail "karvo-render: $(cat "$work/render.log")"
+    "$render" -o "$work/$1.png" "A=$2,${3:-$num},$cmt" > "$work/render.log" 2>&1 || [ $? -eq 1 ] \
+        || fail "karvo-render: $(cat "$work/render.log")"
     convert "$work/$1.png" -depth 8 "rgb:$work/$1.rgb" || fail "cannot read the pixels of $1.png"
 }
 # Whether screenshot $1 shows page $2 (a page picture, 794 pixels wide): the part below the
