@@ -5,12 +5,12 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "model/file_stamp.h"
 #include "model/messages.h"
 #include "model/text_file.h"
 #include "render/arithmetic.h"
 #include "render/draw_fault.h"
 #include "render/page_run.h"
-#include "render/steady_read.h"
 #include "render/text_fonts.h"
 
 namespace karvo::render {
@@ -101,7 +101,7 @@ void Cmt(int slot, const model::Source& comment, const model::FormatData& f, con
          const Target& t, PageProgress& progress) {
     model::FileError error = model::FileError::None;
     int systemError = 0;
-    const auto steady = readSteadily(
+    const auto steady = model::readSteadily(
         comment, [&] { return comment.readLines(model::kAllLines, &error, &systemError); });
     if (!steady) {
         report(slot, t, model::text::kCommentChanged, comment,

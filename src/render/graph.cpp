@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "model/file_stamp.h"
 #include "model/messages.h"
 #include "model/numeric_data.h"
 #include "render/draw_fault.h"
 #include "render/frame.h"
 #include "render/mesh.h"
 #include "render/read_ahead.h"
-#include "render/steady_read.h"
 
 namespace karvo::render {
 
@@ -125,7 +125,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
     const model::Report report = [&](std::string_view text, std::string_view detail) {
         checks.emplace_back(text, detail);
     };
-    auto steady = readSteadily(files.format, [&] {
+    auto steady = model::readSteadily(files.format, [&] {
         checks.clear();
         return model::readFormat(files.format, target.rules.reports ? report : model::Report());
     });
@@ -171,8 +171,8 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
         std::optional<model::NumericReadResult> ahead;
         if (run.readAhead != nullptr) ahead = run.readAhead->take(slot - 1, checks);
         if (!ahead) {
-            ahead = readSteadily(files.numeric,
-                                 [&] { return model::readNumeric(files.numeric, checks); });
+            ahead = model::readSteadily(files.numeric,
+                                        [&] { return model::readNumeric(files.numeric, checks); });
             if (!ahead) {
                 voice.stop(numericTitle, model::text::kNumericChanged,
                            voice.about("numeric", files.numeric), files.numeric,

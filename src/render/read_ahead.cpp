@@ -1,27 +1,14 @@
 // The numeric data files read one slot ahead of the drawing.
 #include "render/read_ahead.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 
+#include "model/file_stamp.h"
 #include "model/format_data.h"
 #include "render/worker_pool.h"
 #include "threads/cores.h"
 
 namespace karvo::render {
-
-std::optional<NumericReadAhead::FileStamp> NumericReadAhead::stampOf(const std::string& path) {
-    struct stat st = {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    FileStamp stamp;
-    stamp.device = static_cast<unsigned long long>(st.st_dev);
-    stamp.inode = static_cast<unsigned long long>(st.st_ino);
-    stamp.size = static_cast<long long>(st.st_size);
-    stamp.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    stamp.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    return stamp;
-}
 
 NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots)
     : NumericReadAhead(slots, threads::usableCores() > 1) {}
@@ -61,8 +48,8 @@ void NumericReadAhead::run() {
             m_changed.wait(lock, [&] { return m_stop || m_asked >= i - 1; });
             if (m_stop) break;
         }
-        const std::optional<FileStamp> stamp =
-            files.format.empty() ? std::nullopt : stampOf(files.numeric.path());
+        const std::optional<model::FileStamp> stamp =
+            files.format.empty() ? std::nullopt : model::stampOf(files.numeric.path());
         if (stamp) {
             try {
                 // The checks the turn takes from the format file, whose messages it gives.
@@ -89,7 +76,7 @@ void NumericReadAhead::run() {
                     read.autoRange = checks.autoRange;
                     read.stamp = *stamp;
                     // Changed while it was read: the turn reads it again.
-                    read.usable = stampOf(files.numeric.path()) == stamp;
+                    read.usable = model::stampOf(files.numeric.path()) == stamp;
                 }
             } catch (...) {
                 // Out of memory, say: the turn reads the file itself, as it always has.
@@ -126,7 +113,7 @@ std::optional<model::NumericReadResult> NumericReadAhead::take(int index,
     }
     const SlotFiles& files = m_slots[static_cast<std::size_t>(index)];
     if (!read.usable || read.ZND != checks.ZND || read.autoRange != checks.autoRange ||
-        stampOf(files.numeric.path()) != read.stamp)
+        model::stampOf(files.numeric.path()) != read.stamp)
         return {};
     if (read.counts && checks.beforeHeights &&
         !checks.beforeHeights(read.counts->first, read.counts->second)) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "model/file_stamp.h"
 #include "model/numeric_data.h"
 #include "render/graph.h"
 
@@ -39,15 +40,6 @@ class NumericReadAhead {
     [[nodiscard]] std::optional<model::NumericReadResult> take(int index,
                                                                const model::NumericChecks& checks);
 
-    /// What identifies a file's contents: its device, inode, size and change times.
-    struct FileStamp {
-        unsigned long long device = 0, inode = 0;
-        long long size = -1, modified = 0, changed = 0;
-        friend bool operator==(const FileStamp&, const FileStamp&) = default;
-    };
-    /// The stamp of the regular file at `path`; none for anything else.
-    [[nodiscard]] static std::optional<FileStamp> stampOf(const std::string& path);
-
   private:
     // One slot's file as read ahead.
     struct Read {
@@ -56,7 +48,7 @@ class NumericReadAhead {
         int ZND = 0;
         bool autoRange = false;
         std::optional<std::pair<std::int16_t, std::int16_t>> counts;  // handed to beforeHeights
-        FileStamp stamp;
+        model::FileStamp stamp;
         model::NumericReadResult result;
     };
     void run();

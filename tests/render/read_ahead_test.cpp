@@ -139,53 +139,6 @@ TEST(NumericReadAhead, TurnsReadTheirOwnFilesWhenNothingIsReadAhead) {
     EXPECT_FALSE(ahead.take(1, checksOf(1, false)).has_value());
 }
 
-TEST(NumericReadAhead, AStampTellsARegularFileChanged) {
-    test::TempDir dir;
-    const std::string path = dir.write("n", "2 2\n1 2\n3 4\n");
-    const auto first = NumericReadAhead::stampOf(path);
-    ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(NumericReadAhead::stampOf(path), first);
-    struct Change {
-        const char* name;
-        void (*apply)(const std::string&);
-    };
-    const Change changes[] = {
-        {"times",
-         [](const std::string& p) {
-             const timespec times[2] = {{100, 5}, {100, 5}};
-             ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
-         }},
-        {"same size, other bytes, times kept",
-         [](const std::string& p) {
-             struct stat st = {};
-             ASSERT_EQ(::stat(p.c_str(), &st), 0);
-             std::ofstream(p, std::ios::binary) << "2 2\n1 2\n3 5\n";
-             const timespec times[2] = {st.st_atim, st.st_mtim};
-             ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
-         }},
-        {"size", [](const std::string& p) { std::ofstream(p, std::ios::app) << " "; }},
-        {"replaced by another file",
-         [](const std::string& p) {
-             const std::string other = p + ".new";
-             std::ofstream(other) << "2 2\n1 2\n3 4\n";
-             ASSERT_EQ(std::rename(other.c_str(), p.c_str()), 0);
-         }},
-    };
-    for (const Change& c : changes) {
-        SCOPED_TRACE(c.name);
-        const auto before = NumericReadAhead::stampOf(path);
-        c.apply(path);
-        EXPECT_NE(NumericReadAhead::stampOf(path), before);
-    }
-    // Only regular files have a stamp: nothing else is read ahead.
-    const std::string fifo = (dir.path() / "fifo").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(NumericReadAhead::stampOf(fifo).has_value());
-    EXPECT_FALSE(NumericReadAhead::stampOf(dir.path().string()).has_value());
-    EXPECT_FALSE(NumericReadAhead::stampOf((dir.path() / "missing").string()).has_value());
-    EXPECT_FALSE(NumericReadAhead::stampOf("").has_value());
-}
-
 TEST(NumericReadAhead, ArraysThatCannotBeMadeStopTheGraphAsItsTurnWould) {
     test::TempDir dir;
     std::array<SlotFiles, 6> slots;
