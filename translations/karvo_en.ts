@@ -144,7 +144,7 @@
         <translation>File: %1</translation>
     </message>
     <message>
-        <source>Drawing Cancelled</source>
+        <source>描画の中止</source>
         <translation>Drawing Cancelled</translation>
     </message>
     <message>
@@ -152,7 +152,7 @@
         <translation>Drawing was cancelled. The page shows what had been drawn until then.</translation>
     </message>
     <message>
-        <source>Stock File Error</source>
+        <source>ストックファイルエラー</source>
         <translation>Stock File Error</translation>
     </message>
     <message>
@@ -162,7 +162,7 @@
 The page was drawn all the same. When the program starts next time, this choice is not restored.</translation>
     </message>
     <message>
-        <source>Setting Error</source>
+        <source>設定エラー</source>
         <translation>Setting Error</translation>
     </message>
     <message>
@@ -178,7 +178,7 @@ The size has been changed all the same. When the program starts next time, this 
 The file has been saved. The next save will not start with this folder and type.</translation>
     </message>
     <message>
-        <source>Save Error</source>
+        <source>保存エラー</source>
         <translation>Save Error</translation>
     </message>
     <message>
@@ -186,7 +186,7 @@ The file has been saved. The next save will not start with this folder and type.
         <translation>The page could not be saved. A file of the same name, if there was one, is as it was.</translation>
     </message>
     <message>
-        <source>Print Error</source>
+        <source>印刷エラー</source>
         <translation>Print Error</translation>
     </message>
     <message>
@@ -452,7 +452,7 @@ When the program starts next time, this choice is not used.</translation>
         <translation>Ctrl+L: switches whether the page is drawn again when its files are rewritten (remembered).</translation>
     </message>
     <message>
-        <source>Memory Error</source>
+        <source>メモリ不足</source>
         <translation>Memory Error</translation>
     </message>
     <message>

@@ -141,7 +141,7 @@ inline constexpr std::string_view kPageOverflow =
 inline constexpr std::string_view kFileDetails = KARVO_TEXT("karvo", "ファイル: %1");
 
 /// A drawing run the user cancelled.
-inline constexpr std::string_view kDrawingCancelledTitle = KARVO_TEXT("karvo", "Drawing Cancelled");
+inline constexpr std::string_view kDrawingCancelledTitle = KARVO_TEXT("karvo", "描画の中止");
 inline constexpr std::string_view kDrawingCancelledText =
     KARVO_TEXT("karvo", "描画を中止しました。中止するまでに描いたところを表示しています。");
 
@@ -156,14 +156,14 @@ inline constexpr std::string_view kCopyCancelledText =
     KARVO_TEXT("karvo", "メタファイルのコピーを中止しました。クリップボードは元のままです。");
 
 /// Stock files that could not be written after a drawing run, before the reason.
-inline constexpr std::string_view kStockErrorTitle = KARVO_TEXT("karvo", "Stock File Error");
+inline constexpr std::string_view kStockErrorTitle = KARVO_TEXT("karvo", "ストックファイルエラー");
 inline constexpr std::string_view kStockErrorText =
     KARVO_TEXT("karvo",
                "ファイルの選択を保存できませんでした（stock1.txt〜stock3.txt）。\n"
                "描画はそのまま行いました。次に起動したときには、この選択は復元されません。");
 
 /// A drawing run, a print or a copy that ran out of memory: what it was making is given up.
-inline constexpr std::string_view kNoMemoryTitle = KARVO_TEXT("karvo", "Memory Error");
+inline constexpr std::string_view kNoMemoryTitle = KARVO_TEXT("karvo", "メモリ不足");
 inline constexpr std::string_view kNoMemoryText = KARVO_TEXT(
     "karvo",
     "メモリが足りないため、中断しました。ほかのプログラムを閉じるか、小さなデータでやり直して下さ"
@@ -177,7 +177,7 @@ inline constexpr std::string_view kMetafileTooLargeText = KARVO_TEXT(
     "て下さい。");
 
 /// The title of both boxes about the setting file.
-inline constexpr std::string_view kSettingErrorTitle = KARVO_TEXT("karvo", "Setting Error");
+inline constexpr std::string_view kSettingErrorTitle = KARVO_TEXT("karvo", "設定エラー");
 /// A canvas size that could not be stored, before the reason.
 inline constexpr std::string_view kSettingErrorText =
     KARVO_TEXT("karvo",
@@ -190,13 +190,13 @@ inline constexpr std::string_view kSaveSettingErrorText =
                "ファイルは保存しました。次に保存するときには、このフォルダと種類は使われません。");
 
 /// A failed save; the box's details name the file and the reason the system gave.
-inline constexpr std::string_view kSaveErrorTitle = KARVO_TEXT("karvo", "Save Error");
+inline constexpr std::string_view kSaveErrorTitle = KARVO_TEXT("karvo", "保存エラー");
 inline constexpr std::string_view kSaveErrorText = KARVO_TEXT(
     "karvo",
     "ファイルに保存できませんでした。同じ名前のファイルがあった場合、そのファイルは元のままです。");
 
 /// A print of the page that could not be done; %1 is the printer's name.
-inline constexpr std::string_view kPrintErrorTitle = KARVO_TEXT("karvo", "Print Error");
+inline constexpr std::string_view kPrintErrorTitle = KARVO_TEXT("karvo", "印刷エラー");
 inline constexpr std::string_view kNoPrinterText =
     KARVO_TEXT("karvo", "プリンタが見つかりません。印刷できません。");
 inline constexpr std::string_view kPrinterStartText =

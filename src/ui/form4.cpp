@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 
 #include "japanese/faces.h"
@@ -74,6 +75,9 @@ Form4::Form4(QStringList manualPlaces, Dialogs& dialogs, PrinterFactory printers
 
     connect(m_print, &QPushButton::clicked, this, [this] { printManual(); });
     connect(m_back, &QPushButton::clicked, this, &Form4::backRequested);
+    // Esc goes back, as it does on the canvas window; it reaches the window from the text too.
+    auto* back = new QShortcut(Qt::Key_Escape, this);
+    connect(back, &QShortcut::activated, this, &Form4::backRequested);
 }
 
 std::unique_ptr<QPrinter> Form4::defaultPrinter(QString* whyNot) {

@@ -7,7 +7,7 @@
 #            program's own (0600) and leave every link target byte for byte and mode as it was
 #   folders  missing folders: the program makes each of them 0700 and its files 0600
 #   refused  the setting's name is a folder and the stock folder's name a file: the size
-#            button and 描画開始 say so in a box ("Setting Error", "Stock File Error"), the size
+#            button and 描画開始 say so in a box ("設定エラー", "ストックファイルエラー"), the size
 #            and the drawing go on, and the folder and the file stay as they were
 #
 # usage: files_e2e.sh MODE KARVO EXAMPLES
@@ -173,17 +173,17 @@ refused)
     startKarvo
     step "main window $main, $tpp twips per pixel"
     sizeButton
-    box=$(waitBox "Setting Error") || fail "no Setting Error box after the size button; boxes: $(boxes)"
+    box=$(waitBox "設定エラー") || fail "no 設定エラー box after the size button; boxes: $(boxes)"
     shot setting-error
-    step "the size button shows the box Setting Error"
+    step "the size button shows the box 設定エラー"
     answerBox "$box"
     clickMain 240 120 975 375 # Command1 "描画開始"
-    box=$(waitBox "Stock File Error") || fail "no Stock File Error box after 描画開始; boxes: $(boxes)"
+    box=$(waitBox "ストックファイルエラー") || fail "no ストックファイルエラー box after 描画開始; boxes: $(boxes)"
     shot stock-error
     # The box comes after the drawing: the canvas window is there.
     canvas=$(waitWindow "^KVO Canvas$" 50)
-    [ -n "$canvas" ] || fail "no canvas window beside the Stock File Error box"
-    step "描画開始 shows the box Stock File Error over the canvas window"
+    [ -n "$canvas" ] || fail "no canvas window beside the ストックファイルエラー box"
+    step "描画開始 shows the box ストックファイルエラー over the canvas window"
     answerBox "$box"
     expectKindMode "$work/config/tqrkvo.conf" "directory 777"
     [ "$(cat "$work/config/tqrkvo.conf/note")" = "a folder of the user" ] || fail "the folder's file changed"

@@ -377,7 +377,7 @@ EOF2
     pressed=$(now)
     box=""
     while [ $(($(now) - pressed)) -lt 10000 ]; do
-        box=$(xdotool search --onlyvisible --name "^Drawing Cancelled$" 2> /dev/null | head -1)
+        box=$(xdotool search --onlyvisible --name "^描画の中止$" 2> /dev/null | head -1)
         [ -n "$box" ] && break
         sleep 0.01
     done

@@ -284,7 +284,7 @@ TEST_F(CanvasWindowTest, NoPrinterIsToldAndNothingElseChanges) {
     EXPECT_TRUE(window().band().hasBand());
     EXPECT_EQ(window().band().SelX2(), 10.0f);
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs.boxes[0].title, "Print Error");
+    EXPECT_EQ(m_dialogs.boxes[0].title, "印刷エラー");
     EXPECT_EQ(m_dialogs.boxes[0].text, "プリンタが見つかりません。印刷できません。");
     EXPECT_EQ(m_dialogs.boxes[0].parent, &window());
     EXPECT_EQ(button("Command1")->text(), "印刷");
@@ -300,7 +300,7 @@ TEST_F(CanvasWindowTest, PrinterThatCannotStartIsToldAndTheButtonKeepsItsCaption
     });
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs.boxes[0].title, "Print Error");
+    EXPECT_EQ(m_dialogs.boxes[0].title, "印刷エラー");
     EXPECT_EQ(m_dialogs.boxes[0].text,
               "プリンタ /nonexistent/dir/page.pdf で印刷を始められません。");
     EXPECT_EQ(button("Command1")->text(), "印刷");
@@ -933,7 +933,7 @@ TEST_F(CanvasSaveTest, AFailedSaveIsToldWithTheFileAndTheReason) {
     m_dialog.answer = SaveAnswer{test::q(path), 0};
     window().saveToFile();
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs.boxes[0].title, "Save Error");
+    EXPECT_EQ(m_dialogs.boxes[0].title, "保存エラー");
     EXPECT_EQ(m_dialogs.boxes[0].text,
               "ファイルに保存できませんでした。同じ名前のファイルがあった場合、そのファイルは元の"
               "ままです。");
@@ -952,7 +952,7 @@ TEST_F(CanvasSaveTest, AFolderThatCannotBeRememberedIsToldAndThePageIsSaved) {
     window().setSaving(&m_dialog, &unwritable);
     EXPECT_TRUE(save("page.svg", 5).contains("<svg"));
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs.boxes[0].title, "Setting Error");
+    EXPECT_EQ(m_dialogs.boxes[0].title, "設定エラー");
     EXPECT_TRUE(m_dialogs.boxes[0].text.startsWith(
         "保存先のフォルダとファイルの種類を記憶できませんでした（tqrkvo.conf）。\n"
         "ファイルは保存しました。次に保存するときには、このフォルダと種類は使われません。\n\n" +

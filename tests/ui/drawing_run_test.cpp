@@ -215,7 +215,7 @@ TEST_F(DrawingRunTest, AStockFileThatCannotBeWrittenIsToldOnceAfterThePage) {
     ASSERT_NE(form.canvasWindow(), nullptr);
     EXPECT_TRUE(form.canvasWindow()->isVisible());
     ASSERT_EQ(m_dialogs.boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs.boxes[0].title, QStringLiteral("Stock File Error"));
+    EXPECT_EQ(m_dialogs.boxes[0].title, QStringLiteral("ストックファイルエラー"));
     EXPECT_TRUE(m_dialogs.boxes[0].text.startsWith(
         QStringLiteral("ファイルの選択を保存できませんでした（stock1.txt〜stock3.txt）。\n"
                        "描画はそのまま行いました。次に起動したときには、この選択は復元されません。"

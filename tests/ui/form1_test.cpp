@@ -220,7 +220,7 @@ TEST_F(Form1Test, ASizeThatCannotBeStoredIsToldInAMessageBox) {
     QTest::mouseClick(size, Qt::LeftButton);
     EXPECT_EQ(size->text(), QStringLiteral("サイズ Ｂ"));
     ASSERT_EQ(m_dialogs.boxes.size(), 1U);
-    EXPECT_EQ(m_dialogs.boxes[0].title, QStringLiteral("Setting Error"));
+    EXPECT_EQ(m_dialogs.boxes[0].title, QStringLiteral("設定エラー"));
     EXPECT_EQ(m_dialogs.boxes[0].text,
               QStringLiteral("キャンバスサイズの設定を保存できませんでした（tqrkvo.conf）。\n"
                              "サイズはそのまま変えました。次に起動したときには、このサイズは復元"

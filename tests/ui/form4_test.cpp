@@ -71,6 +71,16 @@ TEST_F(Form4Test, OpensWithTheManualAsItIsNowAndGoesBack) {
     form.helpWindow().close();  // through the frame: back as well
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(m_dialogs.boxes.empty());
+
+    // Esc is 戻る as well, with the focus in the manual's text.
+    openHelp();
+    form.helpWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.helpWindow()));
+    QWidget* text = child<QWidget>(form.helpWindow(), "Text1");
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.helpWindow().isVisible());
 }
 
 TEST_F(Form4Test, AManualWrittenOnWindowsReadsToo) {

@@ -407,7 +407,7 @@ TEST_F(LivePageTest, CtrlShiftSWritesTheShownAnglesIntoTheFormatFileAfterAsking)
     fs::rename(path("1_hill.dat"), path("away.dat"));
     QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(m_dialogs.boxes.size(), 4u);
-    EXPECT_EQ(m_dialogs.boxes[3].title, "Save Error");
+    EXPECT_EQ(m_dialogs.boxes[3].title, "保存エラー");
     EXPECT_EQ(m_dialogs.boxes[3].text,
               "フォーマットファイルに角度を書き込めませんでした。ファイルは元のままです。");
     EXPECT_EQ(m_dialogs.boxes[3].details,
