@@ -82,6 +82,36 @@ std::optional<std::vector<std::string>> valuesOf(std::string_view pattern,
     return values;
 }
 
+// `programText` looked up with `lookup` (a text of the program in one language): whole, or
+// through the pattern of a text of model::text::kFilledTexts with its values kept.
+template <typename Lookup>
+std::string translatedWith(const std::string& programText, const Lookup& lookup) {
+    const std::string whole = lookup(programText).toStdString();
+    if (whole != programText) return whole;
+    for (const std::string_view pattern : model::text::kFilledTexts) {
+        const auto values = valuesOf(pattern, programText);
+        if (!values) continue;
+        const std::string translatedPattern = lookup(std::string(pattern)).toStdString();
+        const std::vector<std::string>& v = *values;
+        return model::filled(translatedPattern,
+                             {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
+    }
+    return programText;
+}
+
+template <typename Lookup>
+model::Message translatedWith(const model::Message& message, const Lookup& lookup) {
+    model::Message shown = message;
+    shown.title = translatedWith(message.title, lookup);
+    shown.text = translatedWith(message.text, lookup);
+    return shown;
+}
+
+// The installed translations' lookup.
+QString installedText(const std::string& programText) {
+    return QCoreApplication::translate(kContext, programText.c_str());
+}
+
 }  // namespace
 
 LocaleVariables localeVariablesOfEnvironment() {
@@ -164,25 +194,20 @@ QString text(std::string_view programText) {
     return QCoreApplication::translate(kContext, source.c_str());
 }
 
+std::string Translation::translatedText(const std::string& programText) const {
+    return translatedWith(programText, [this](const std::string& t) { return text(t); });
+}
+
+model::Message Translation::translated(const model::Message& message) const {
+    return translatedWith(message, [this](const std::string& t) { return text(t); });
+}
+
 std::string translatedText(const std::string& programText) {
-    const QString whole = QCoreApplication::translate(kContext, programText.c_str());
-    if (whole.toStdString() != programText) return whole.toStdString();
-    for (const std::string_view pattern : model::text::kFilledTexts) {
-        const auto values = valuesOf(pattern, programText);
-        if (!values) continue;
-        const std::string translatedPattern = text(pattern).toStdString();
-        const std::vector<std::string>& v = *values;
-        return model::filled(translatedPattern,
-                             {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
-    }
-    return programText;
+    return translatedWith(programText, installedText);
 }
 
 model::Message translated(const model::Message& message) {
-    model::Message shown = message;
-    shown.title = translatedText(message.title);
-    shown.text = translatedText(message.text);
-    return shown;
+    return translatedWith(message, installedText);
 }
 
 }  // namespace karvo::language

@@ -67,6 +67,9 @@ class Translation {
     /// One of the program's texts in this language, installed or not (before the application
     /// exists, too); the text itself when it has no translation.
     [[nodiscard]] QString text(std::string_view programText) const;
+    /// `translatedText` and `translated` (below) in this language, installed or not.
+    [[nodiscard]] std::string translatedText(const std::string& programText) const;
+    [[nodiscard]] model::Message translated(const model::Message& message) const;
 
   private:
     std::string m_language;

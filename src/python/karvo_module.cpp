@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "japanese/cp932.h"
+#include "language/language.h"
 #include "model/format_data.h"
 #include "model/list_reader.h"
 #include "model/messages.h"
@@ -122,13 +123,21 @@ py::tuple parseFormat(const py::bytes& data) {
     return py::make_tuple(values, utf8, py::none());
 }
 
+// The language of the module's messages: the user's, as karvo-render speaks it.
+const language::Translation& userTranslation() {
+    static const language::Translation translation(language::userLanguage());
+    return translation;
+}
+
 // The program's reading of a format data file: (read to its end, the messages of its checks
 // in order, the stop's text or "").
 py::tuple checkFormat(const py::bytes& data) {
     const std::string bytes = data;
     std::vector<std::string> messages;
-    const model::FormatReadResult r = model::readFormatBytes(
-        bytes, [&](std::string_view text, std::string_view) { messages.emplace_back(text); });
+    const model::FormatReadResult r =
+        model::readFormatBytes(bytes, [&](std::string_view text, std::string_view) {
+            messages.push_back(userTranslation().translatedText(std::string(text)));
+        });
     return py::make_tuple(r.ok, messages, r.fatal);
 }
 
@@ -236,7 +245,8 @@ py::bytes encodeCp932(const std::string& text) {
 // The run's messages as karvo.Message takes them: (title, text, detail).
 class CollectedMessages : public render::MessageSink {
   public:
-    void show(const model::Message& m) override {
+    void show(const model::Message& message) override {
+        const model::Message m = userTranslation().translated(message);
         m_messages.emplace_back(m.title, m.text, m.detail);
     }
     // As karvo-render notes it: the screen's text, and its detail after the slot not drawn.
@@ -244,7 +254,7 @@ class CollectedMessages : public render::MessageSink {
         std::string detail =
             std::string("slot ") + static_cast<char>('A' + slot - 1) + " was not drawn";
         if (!m.detail.empty()) detail += "; " + m.detail;
-        m_messages.emplace_back("", m.text, std::move(detail));
+        m_messages.emplace_back("", userTranslation().translatedText(m.text), std::move(detail));
     }
     std::vector<std::tuple<std::string, std::string, std::string>> m_messages;
 };

@@ -3,6 +3,7 @@
 import os
 import signal
 import subprocess
+import sys
 import threading
 import time
 
@@ -149,6 +150,28 @@ def test_messages_are_karvo_renders(tmp_path, monkeypatch):
     # The program's checks, also without drawing; the printer shows no message.
     assert fmt.check() == [m.text for m in out.messages[:3]]
     assert page.pdf().messages == []
+
+
+def test_messages_speak_the_users_language_as_karvo_renders_do():
+    # The language is chosen once in a process: a Python of its own for each locale.
+    script = ("import karvo\n"
+              "out = karvo.Page(A=karvo.Slot(karvo.Format(FNT=3))).png()\n"
+              "print(out.messages[0].title + '|' + out.messages[0].text)\n"
+              "print(karvo.Format(LWD=0).check()[0])\n")
+    cases = [
+        ({"LANG": "C.UTF-8"}, [" 1st Format Data Error|FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。",
+                               "LWD は 1 以上に設定して下さい。LWD=1 として描画を継続します。"]),
+        ({"LANG": "ja_JP.UTF-8"}, [" 1st Format Data Error|FNT は 0, 1 から選んで下さい。FNT=0 として描画を継続します。",
+                                   "LWD は 1 以上に設定して下さい。LWD=1 として描画を継続します。"]),
+        ({"LANG": "en_US.UTF-8"}, [" 1st Format Data Error|FNT must be 0 or 1. Drawing goes on with FNT=0.",
+                                   "LWD must be 1 or more. Drawing goes on with LWD=1."]),
+    ]
+    for locale, expected in cases:
+        env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE")}
+        env.update(locale)
+        done = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout.splitlines() == expected, locale
 
 
 def test_silent_targets_note_a_graph_not_drawn(tmp_path, monkeypatch):
