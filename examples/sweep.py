@@ -11,6 +11,7 @@ PYTHONPATH naming a build's python folder); docs/cluster.md tells the rest.
 """
 import argparse
 import os
+import zlib
 
 import numpy as np
 
@@ -37,7 +38,7 @@ def angles(steps):
 
 
 def render_page(format_bytes, heights, fxd, fyd, kind, lines):
-    """One page of the sweep, as bytes: the task each worker runs (lines None: the kind's own)."""
+    """One page of the sweep, as bytes (lines None: the kind's own)."""
     fmt = karvo.Format.from_bytes(format_bytes)
     fmt.FXD = fxd
     fmt.FYD = fyd
@@ -45,29 +46,60 @@ def render_page(format_bytes, heights, fxd, fyd, kind, lines):
     return bytes(page.render(kind, lines=lines))
 
 
+def render_pages(format_bytes, heights, pairs, kind, lines):
+    """The pages of several (FXD, FYD) pairs: the task each worker runs. A page takes a few
+    milliseconds; a task of several pages keeps the scheduler's share of the time small."""
+    return [render_page(format_bytes, heights, fxd, fyd, kind, lines) for fxd, fyd in pairs]
+
+
 def page_name(fxd, fyd, kind):
     return f"page_{fxd:g}_{fyd:g}.{kind}"
 
 
-def run(client, out, steps=8, kind="png", lines=None, grid=None):
+class OneCorePerWorker:
+    """A worker plugin that holds each worker process, every thread of it, to one core of its
+    own (by the worker's number, on the cores the process may use): the engine then draws on
+    the calling thread alone, as it does on one core, instead of every process starting
+    threads for all the machine's cores."""
+
+    name = "karvo-one-core"
+
+    def setup(self, worker):
+        cores = sorted(os.sched_getaffinity(0))
+        number = str(worker.name).rsplit("-", 1)[-1]
+        index = int(number) if number.isdigit() else zlib.crc32(str(worker.name).encode())
+        core = {cores[index % len(cores)]}
+        for thread in os.listdir("/proc/self/task"):
+            try:
+                os.sched_setaffinity(int(thread), core)
+            except OSError:
+                pass  # a thread that has ended
+
+
+def run(client, out, steps=8, kind="png", lines=None, grid=None, per_task=None):
     """Renders the sweep on `client`'s workers into the folder `out`; returns the names written,
-    in the sweep's order. The grid and the format go to every worker once; each page comes
-    back as soon as it is drawn and is written then, so memory holds a few pages at a time."""
+    in the sweep's order. The grid and the format go to every worker once; the pages come back
+    `per_task` at a time (by default about eight tasks per worker thread) and are written as
+    they come, so memory holds a few tasks' pages at a time."""
     from distributed import as_completed
 
     os.makedirs(out, exist_ok=True)
     heights = client.scatter(sweep_grid() if grid is None else grid, broadcast=True)
     fmt = client.scatter(sweep_format().to_bytes(), broadcast=True)
     pairs = angles(steps)
+    if per_task is None:
+        threads = max(1, sum(client.nthreads().values()))
+        per_task = max(1, min(64, len(pairs) // (8 * threads)))
     futures = {}
-    for fxd, fyd in pairs:
-        future = client.submit(render_page, fmt, heights, fxd, fyd, kind, lines,
-                               key=f"karvo-page-{kind}-{lines}-{fxd:g}-{fyd:g}", pure=False)
-        futures[future] = page_name(fxd, fyd, kind)
+    for start in range(0, len(pairs), per_task):
+        chunk = pairs[start:start + per_task]
+        future = client.submit(render_pages, fmt, heights, chunk, kind, lines,
+                               key=f"karvo-pages-{kind}-{lines}-{start}", pure=False)
+        futures[future] = [page_name(fxd, fyd, kind) for fxd, fyd in chunk]
     for future in as_completed(futures):
-        name = futures[future]
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(future.result())
+        for name, data in zip(futures[future], future.result()):
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(data)
         future.release()
     return [page_name(fxd, fyd, kind) for fxd, fyd in pairs]
 
@@ -91,6 +123,7 @@ def main():
     else:
         # One thread per worker: a process draws one page at a time.
         client = Client(LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True))
+        client.register_worker_plugin(OneCorePerWorker())
     with client:
         names = run(client, args.out, args.steps, args.kind, args.lines)
     print(f"{len(names)} pages in {args.out}")

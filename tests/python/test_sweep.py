@@ -19,6 +19,17 @@ def load_sweep():
     return sweep
 
 
+def thread_affinities():
+    """How many cores each thread of this process may run on (a thread that has ended left out)."""
+    sizes = set()
+    for thread in os.listdir("/proc/self/task"):
+        try:
+            sizes.add(len(os.sched_getaffinity(int(thread))))
+        except OSError:
+            pass
+    return sizes
+
+
 @pytest.mark.parametrize("kind,lines", [("png", "painted"), ("svg", "visible")])
 def test_sweep_on_two_workers_is_the_pages_of_one_process(tmp_path, kind, lines):
     sweep = load_sweep()
@@ -28,7 +39,14 @@ def test_sweep_on_two_workers_is_the_pages_of_one_process(tmp_path, kind, lines)
             # The workers are other processes, with a module of their own.
             pids = set(client.run(os.getpid).values())
             assert len(pids) == 2 and os.getpid() not in pids
-            names = sweep.run(client, str(tmp_path / "pages"), steps=3, kind=kind, lines=lines)
+            # Each worker held to one core, every thread of it, where the machine has two.
+            client.register_worker_plugin(sweep.OneCorePerWorker())
+            if len(os.sched_getaffinity(0)) >= 2:
+                held = client.run(thread_affinities)
+                assert all(sizes == {1} for sizes in held.values())
+                cores = client.run(lambda: tuple(os.sched_getaffinity(0)))
+                assert len(set(cores.values())) == 2
+            names = sweep.run(client, str(tmp_path / "pages"), steps=3, kind=kind, lines=lines, per_task=2)
     assert len(names) == 9 and len(set(names)) == 9
     assert sorted(os.listdir(tmp_path / "pages")) == sorted(names)
     fmt = sweep.sweep_format().to_bytes()
