@@ -123,8 +123,8 @@ def main():
     else:
         # One thread per worker: a process draws one page at a time.
         client = Client(LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True))
-        client.register_worker_plugin(OneCorePerWorker())
     with client:
+        client.register_worker_plugin(OneCorePerWorker())
         names = run(client, args.out, args.steps, args.kind, args.lines)
     print(f"{len(names)} pages in {args.out}")
 
