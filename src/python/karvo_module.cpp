@@ -242,7 +242,9 @@ py::bytes encodeCp932(const std::string& text) {
     return py::bytes(*bytes);
 }
 
-// The run's messages as karvo.Message takes them: (title, text, detail).
+// The run's messages as karvo.Message takes them: (title, text, detail). The screen's boxes as
+// they are; what the silent targets note and what a page hides with an empty title, the slot
+// named in the detail, as karvo-render writes them to standard error.
 class CollectedMessages : public render::MessageSink {
   public:
     void show(const model::Message& message) override {
@@ -255,6 +257,16 @@ class CollectedMessages : public render::MessageSink {
             std::string("slot ") + static_cast<char>('A' + slot - 1) + " was not drawn";
         if (!m.detail.empty()) detail += "; " + m.detail;
         m_messages.emplace_back("", userTranslation().translatedText(m.text), std::move(detail));
+    }
+    void commentsSkipped(int slot, const model::Message& m) override {
+        std::string detail = std::string("the comments of slot ") +
+                             static_cast<char>('A' + slot - 1) + " were not drawn whole";
+        if (!m.detail.empty()) detail += "; " + m.detail;
+        m_messages.emplace_back("", m.text, std::move(detail));
+    }
+    // What a drawn page hides (heights beyond the frame), on every target.
+    void pageNote(int, const std::string& note, const std::string& detail) override {
+        m_messages.emplace_back("", note, detail);
     }
     std::vector<std::tuple<std::string, std::string, std::string>> m_messages;
 };

@@ -15,6 +15,9 @@ for _name, _sub in (("HOME", ""), ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOM
                     ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "runtime")):
     os.makedirs(os.path.join(_home, _sub), mode=0o700, exist_ok=True)
     os.environ[_name] = os.path.join(_home, _sub)
+# karvo-render writes its messages in the language of the locale; the module's are the program's.
+os.environ["LC_ALL"] = "C.UTF-8"
+os.environ.pop("LANGUAGE", None)
 
 EXAMPLES = os.environ.get("KARVO_EXAMPLES", os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
 RENDER = os.environ.get("KARVO_RENDER", "karvo-render")

@@ -191,6 +191,19 @@ def test_silent_targets_note_a_graph_not_drawn(tmp_path, monkeypatch):
     assert karvo.Page(B=slot).png().messages[0].title == " 2nd Graph Data Error"
 
 
+def test_heights_beyond_a_fixed_range_are_noted_as_karvo_render_notes(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    slot = karvo.Slot(karvo.Format(ZND=2, ZMN=-0.5, ZMX=0.5), grid())
+    slot.write("f.dat", "z.dat")
+    read = karvo.Slot.from_files("f.dat", "z.dat")
+    for kind in ("png", "pdf", "svg"):
+        assert len(karvo.Page(D=slot).render(kind).messages) == 1
+        out = karvo.Page(D=read).render(kind)
+        _, stderr, status = render(["-o", f"p.{kind}", "D=f.dat,z.dat"], cwd=tmp_path)
+        assert status == 1 and len(out.messages) == 1
+        assert stderr.splitlines() == ["karvo-render: " + out.messages[0].text, "  " + out.messages[0].detail]
+
+
 def test_save_replaces_a_file_or_says_why_not(tmp_path):
     page = karvo.Page(A=karvo.Slot(karvo.Format(), grid()))
     missing = tmp_path / "no-such-folder" / "page.png"
