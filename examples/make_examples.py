@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """Writes the example page of KARVO: six graphs with their format, numeric and comment
-files, and page.args with the karvo-render slot arguments. Run it from this folder to
-write the files again; the files themselves are what the program reads."""
+files, and page.args with the karvo-render slot arguments.
+
+  make_examples.py [FOLDER]
+
+writes them into FOLDER (made if need be), or beside this script when none is given: the
+files themselves are what the program reads. Change GRAPHS below (the values of each format
+file, the grid's size and the function of the heights, the comment's lines) to make a page
+of one's own; then, in FOLDER: karvo-render -o page.png $(cat page.args)"""
 import math
 import os
+import sys
 
 FORMAT = """KARVO 書式データファイル：{title}
 1〜3 行目、5 行目などの説明行は自由に書けます（読み飛ばされます）。
@@ -73,7 +80,8 @@ def write(path, text):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
+    here = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    os.makedirs(here, exist_ok=True)
     args = []
     for k, g in enumerate(GRAPHS):
         fmt = f"{k + 1}_{g['name']}.dat"
