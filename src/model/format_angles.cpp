@@ -10,6 +10,7 @@
 
 #include "model/file_replacement.h"
 #include "model/list_reader.h"
+#include "model/text_file.h"
 
 namespace karvo::model {
 
@@ -31,13 +32,11 @@ std::optional<std::string> withAngles(std::string_view bytes, std::string_view f
     // readers split the file.
     std::size_t i = 0;
     for (int line = 1; line < kAngleLine; ++line) {
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
-        if (i == bytes.size()) return std::nullopt;
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        ++i;
+        const LineAt at = lineAt(bytes, i);
+        if (at.end == bytes.size()) return std::nullopt;
+        i = at.next;
     }
-    std::size_t end = i;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    const std::size_t end = lineAt(bytes, i).end;
     const std::string_view line = bytes.substr(i, end - i);
     // The fields as ValueCursor finds them: a run of separators, then a token to the next
     // separator. The separators are ASCII, which no CP932 or UTF-8 character holds.

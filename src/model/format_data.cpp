@@ -296,19 +296,6 @@ bool isValueLine(std::size_t line) {
     }
 }
 
-// The first CR or LF of `block` at or after `from`, or block.size(). memchr runs over a long
-// free line many times faster than find_first_of, which looks each byte up in its set.
-std::size_t lineEnd(std::string_view block, std::size_t from) {
-    const char* start = block.data() + from;
-    std::size_t length = block.size() - from;
-    if (const void* cr = std::memchr(start, '\r', length))
-        length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-    const void* lf = std::memchr(start, '\n', length);
-    const std::size_t end =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : length;
-    return from + end;
-}
-
 // The part of a value line that its fields are read from, found as the line's bytes come in:
 // ValueCursor's walk over the line (separators, number tokens, then the text of a label line:
 // quoted to its closing quote, or up to the next comma). What follows the last field is never
@@ -412,7 +399,8 @@ std::optional<std::string> readFormatHead(ByteReader& reader, FileError* error) 
                 }
             }
             if (line > kFormatLines) break;
-            const std::size_t end = lineEnd(block, i);
+            // The line's end in this block; a CR LF split between two blocks is joined above.
+            const std::size_t end = lineAt(block, i).end;
             if (isValueLine(line)) {
                 const std::string_view piece = block.substr(i, end - i);
                 kept.append(piece.substr(0, fields.take(piece)));

@@ -235,17 +235,33 @@ std::string decodeText(std::string_view bytes) {
     return japanese::decodeCp932(bytes);
 }
 
+LineAt lineAt(std::string_view text, std::size_t from) {
+    // memchr runs over a long line many times faster than a loop over its bytes or
+    // find_first_of, which looks each byte up in its set.
+    const char* start = text.data() + from;
+    std::size_t length = text.size() - from;
+    if (const void* cr = std::memchr(start, '\r', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    if (const void* lf = std::memchr(start, '\n', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+    LineAt line;
+    line.end = from + length;
+    line.next = line.end;
+    if (line.next < text.size()) {
+        const bool crLf =
+            text[line.next] == '\r' && line.next + 1 < text.size() && text[line.next + 1] == '\n';
+        line.next += crLf ? 2 : 1;
+    }
+    return line;
+}
+
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
+    for (std::size_t start = 0; start < text.size();) {
+        const LineAt line = lineAt(text, start);
+        lines.emplace_back(text.substr(start, line.end - start));
+        start = line.next;
     }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
 }
 

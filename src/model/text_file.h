@@ -87,6 +87,15 @@ class Utf8Check {
 /// CP932 cannot decode become U+FFFD, so no input is lost beyond the bad bytes themselves.
 [[nodiscard]] std::string decodeText(std::string_view bytes);
 
+/// The line of `text` that starts at `from`: where it ends (its first CR or LF, or the end of
+/// the text) and where the next line starts (after its CR LF, LF or CR). The one rule of line
+/// ends of the data files; readers that take a file block by block keep to it across blocks.
+struct LineAt {
+    std::size_t end = 0;
+    std::size_t next = 0;
+};
+[[nodiscard]] LineAt lineAt(std::string_view text, std::size_t from);
+
 /// Splits `text` into lines ended by CR LF, LF or CR. A last line without an end is kept;
 /// an end at the very end of the text adds no empty line.
 [[nodiscard]] std::vector<std::string> splitLines(std::string_view text);
