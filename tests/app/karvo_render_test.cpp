@@ -648,4 +648,24 @@ TEST(KarvoRender, TheTemplateDrawsAPage) {
     EXPECT_GT(ink, 2000);
 }
 
+// A UTF-8 byte order mark at the start of a numeric or comment file is skipped, as in a format
+// file: the page is that of the same files without it.
+TEST(KarvoRender, AByteOrderMarkIsSkipped) {
+    karvo::test::TempDir dir;
+    const std::string ex = KARVO_SOURCE_DIR "/examples/";
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const char* name : {"1_hill.dat", "1_hill_z.dat", "1_hill.txt"}) {
+        dir.write(name, bytesOf(ex + name));
+        dir.write(std::string("bom_") + name, bom + bytesOf(ex + name));
+    }
+    const RenderRun plain =
+        render(dir.path().string(), "-o plain.png A=1_hill.dat,1_hill_z.dat,1_hill.txt");
+    const RenderRun marked = render(
+        dir.path().string(), "-o marked.png A=bom_1_hill.dat,bom_1_hill_z.dat,bom_1_hill.txt");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(QImage((dir.path() / "marked.png").string().c_str()),
+              QImage((dir.path() / "plain.png").string().c_str()));
+}
+
 }  // namespace
