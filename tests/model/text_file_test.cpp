@@ -75,6 +75,30 @@ TEST(TextFile, SplitsAtCrLfLfAndCr) {
     EXPECT_EQ(splitLines(""), V{});
 }
 
+TEST(TextFile, ALineEndsAtItsFirstCrOrLfAndTheNextBeginsAfterItsEnd) {
+    struct Case {
+        const char* text;
+        std::size_t from, end, next;
+    };
+    const Case cases[] = {
+        {"ab\r\ncd", 0, 2, 4},  // CR LF is one end
+        {"ab\ncd", 0, 2, 3},    // LF
+        {"ab\rcd", 0, 2, 3},    // CR alone
+        {"ab\n\rcd", 0, 2, 3},  // LF CR is two ends: an empty line between
+        {"ab\n\rcd", 3, 3, 4},  // that empty line
+        {"ab\r\ncd", 4, 6, 6},  // a last line without an end
+        {"ab\r", 0, 2, 3},      // an end at the very end
+        {"ab\r\n", 3, 3, 4},    // from inside a CR LF: its LF is a line end of its own
+        {"", 0, 0, 0},         {"abc", 3, 3, 3},  // at the end of the text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" from " << c.from);
+        const LineAt line = lineAt(c.text, c.from);
+        EXPECT_EQ(line.end, c.end);
+        EXPECT_EQ(line.next, c.next);
+    }
+}
+
 TEST(ListReader, NumbersAndTheirFieldTypes) {
     struct Case {
         const char* token;
