@@ -360,6 +360,14 @@ To choose the printer or the number of copies: Ctrl+Shift+P.</translation>
         <translation>Pick a file from a list or drop it here</translation>
     </message>
     <message>
+        <source>選んだファイルでページを描画して、キャンバスに表示します。</source>
+        <translation>Draws the page of the chosen files and shows it on the canvas.</translation>
+    </message>
+    <message>
+        <source>キャンバスの大きさを切り替えます。次の描画から使われます。</source>
+        <translation>Changes the size of the canvas, used from the next drawing on.</translation>
+    </message>
+    <message>
         <source>使い方を表示します（F1）。</source>
         <translation>Shows how to use the program (F1).</translation>
     </message>

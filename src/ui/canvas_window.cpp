@@ -40,6 +40,7 @@
 #include "ui/drawing_run.h"
 #include "ui/file_follower.h"
 #include "ui/live_canvas.h"
+#include "ui/tool_tips.h"
 
 namespace karvo::ui {
 namespace {
@@ -289,6 +290,7 @@ void CanvasWindow::addKeys() {
     key(QKeySequence(Qt::CTRL | Qt::Key_L), &CanvasWindow::toggleFollowing);
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), &CanvasWindow::Command2_Click);
 
+    wrapToolTips(*this);
     m_Command1->setToolTip(language::text(kPrintTip));
     m_Command5->setToolTip(language::text(kMetafileTip));
     m_Command4->setToolTip(language::text(kBitmapTip));

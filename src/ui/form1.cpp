@@ -24,6 +24,7 @@
 #include "model/messages.h"
 #include "surface/qt_fonts.h"
 #include "ui/canvas_sizes.h"
+#include "ui/tool_tips.h"
 
 namespace karvo::ui {
 
@@ -238,6 +239,9 @@ void Form1::buildLayout() {
     connect(help, &QShortcut::activated, this, &Form1::helpClicked);
     auto* exit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(exit, &QShortcut::activated, this, &Form1::exitRequested);
+    wrapToolTips(*this);
+    m_Command1->setToolTip(language::text(kDrawTip));
+    m_Command7->setToolTip(language::text(kSizeTip));
     m_Command2->setToolTip(language::text(kExitTip));
     m_Command3->setToolTip(language::text(kHelpTip));
     for (FileBrowser* b : m_browsers) b->fileList()->setToolTip(language::text(kFileListTip));

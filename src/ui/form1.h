@@ -147,6 +147,10 @@ inline constexpr auto kArmedBoxHint =
 
 /// Tooltips of the main window, with their keys (kExitTip is the canvas window's too).
 inline constexpr auto kHelpTip = QT_TRANSLATE_NOOP("karvo", "使い方を表示します（F1）。");
+inline constexpr auto kDrawTip =
+    QT_TRANSLATE_NOOP("karvo", "選んだファイルでページを描画して、キャンバスに表示します。");
+inline constexpr auto kSizeTip =
+    QT_TRANSLATE_NOOP("karvo", "キャンバスの大きさを切り替えます。次の描画から使われます。");
 inline constexpr auto kFileListTip = QT_TRANSLATE_NOOP(
     "karvo", "クリックするか Return キーを押すと、選んである枠にこのファイルが入ります。");
 

@@ -312,6 +312,10 @@ TEST_F(Form1Test, F1OpensTheHelpWindowCtrlQEndsTheTooltipsSaySo) {
     EXPECT_EQ(child<QPushButton>(form, "Command2")->toolTip(),
               "プログラムを終了します（Ctrl+Q）。");
     EXPECT_EQ(child<QPushButton>(form, "Command3")->toolTip(), "使い方を表示します（F1）。");
+    EXPECT_EQ(child<QPushButton>(form, "Command1")->toolTip(),
+              "選んだファイルでページを描画して、キャンバスに表示します。");
+    EXPECT_EQ(child<QPushButton>(form, "Command7")->toolTip(),
+              "キャンバスの大きさを切り替えます。次の描画から使われます。");
     EXPECT_EQ(form.browser(2).fileList()->toolTip(),
               "クリックするか Return キーを押すと、選んである枠にこのファイルが入ります。");
     QTest::keyClick(&form, Qt::Key_F1);
