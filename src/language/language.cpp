@@ -86,7 +86,7 @@ std::optional<std::vector<std::string>> valuesOf(std::string_view pattern,
 // through the pattern of a text of model::text::kFilledTexts with its values kept.
 template <typename Lookup>
 std::string translatedWith(const std::string& programText, const Lookup& lookup) {
-    const std::string whole = lookup(programText).toStdString();
+    std::string whole = lookup(programText).toStdString();
     if (whole != programText) return whole;
     for (const std::string_view pattern : model::text::kFilledTexts) {
         const auto values = valuesOf(pattern, programText);
