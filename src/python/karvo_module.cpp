@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QString>
 #include <array>
 #include <bit>
@@ -33,6 +34,7 @@
 #include "model/source.h"
 #include "model/text_file.h"
 #include "output/page_files.h"
+#include "python/qt_zlib.h"
 #include "render/page_run.h"
 #include "render/page_scale.h"
 
@@ -289,6 +291,9 @@ std::optional<std::string> ensureApplication() {
     static char name[] = "karvo";
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance() == nullptr) {
+        // As in karvo-render: the PDF engine writes its fonts in the order of a hash, which a
+        // fixed seed keeps the same from run to run and the same as karvo-render's.
+        QHashSeed::setDeterministicGlobalSeed();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         // As in karvo-render: Qt's notes about its environment (no XDG_RUNTIME_DIR, say) are
         // dropped, its errors go to standard error.
@@ -302,6 +307,8 @@ std::optional<std::string> ensureApplication() {
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return "the process has a Qt application without fonts (QCoreApplication)";
+    static const bool programZlib = python::useProgramZlibInQt();
+    static_cast<void>(programZlib);
     return std::nullopt;
 }
 
@@ -430,6 +437,9 @@ PYBIND11_MODULE(_karvo, m) {
           "The program's checks of a grid: the text of the graph's stop, or ''.");
     m.def("read_numeric", &readNumeric, py::arg("data"), py::arg("znd"), py::arg("auto_range"),
           "A numeric data file read as the program reads it: (heights, '') or (None, stop text).");
+    m.def(
+        "program_zlib", [] { return python::useProgramZlibInQt(); },
+        "Points Qt's zlib calls at the program's, as karvo-render's; True when they reach them.");
     m.def("encode_cp932", &encodeCp932, py::arg("text"),
           "Text in CP932, as the program writes it.");
     m.def(

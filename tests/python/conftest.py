@@ -51,12 +51,16 @@ def pdf_streams(data):
 
 
 def same_pdf(a, b):
-    """True when two PDFs are the same: byte for byte, or (where Qt's writer still puts the
-    time and its fonts' order into the file) in every inflated stream."""
-    return a == b or (a[:5] == b[:5] == b"%PDF-" and pdf_streams(a) == pdf_streams(b))
+    """True when two PDFs are the same: byte for byte where the module deflates Qt's streams as
+    karvo-render does (x86-64 and arm64); elsewhere in every inflated stream."""
+    import karvo
+
+    if karvo._karvo.program_zlib():
+        return a == b
+    return a[:5] == b[:5] == b"%PDF-" and pdf_streams(a) == pdf_streams(b)
 
 
 @pytest.fixture(autouse=True)
 def _fixed_date(monkeypatch):
-    # A PDF written twice at different times is the same file where the writer honours it.
+    # A PDF is dated by SOURCE_DATE_EPOCH: the same page gives the same bytes at any time.
     monkeypatch.setenv("SOURCE_DATE_EPOCH", "1700000000")

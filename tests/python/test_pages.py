@@ -244,6 +244,20 @@ def test_a_page_names_a_slot():
     assert bytes(frame.png()) != bytes(karvo.Page(F=karvo.Slot(karvo.Format(), grid())).png())
 
 
+def test_pdf_is_karvo_renders_byte_for_byte_and_leaves_pythons_zlib(tmp_path):
+    import zlib
+
+    before = zlib.compress(b"karvo " * 1000)
+    page = numpy_page()
+    first = bytes(page.pdf())
+    assert bytes(page.pdf()) == first
+    if karvo._karvo.program_zlib():
+        page.save(tmp_path / "p.pdf")
+        assert (tmp_path / "p.pdf").read_bytes() == first
+    # The interpreter's own zlib deflates as before, at its own default level.
+    assert zlib.compress(b"karvo " * 1000) == before and before[:2] == b"x\x9c"
+
+
 def test_notebook_shows_the_page():
     page = numpy_page()
     assert page._repr_png_()[:8] == b"\x89PNG\r\n\x1a\n"
