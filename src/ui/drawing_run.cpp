@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <utility>
 
 #include "language/language.h"
@@ -46,19 +48,50 @@ void BoxMessages::showPageCheck(QWidget* parent) {
                       QString::fromStdString(m.detail));
 }
 
+CanvasPlace fitCanvas(const ViewSize& view, double left, double top, const QRect& available,
+                      const QMargins& frame, const TwipScale& scale) {
+    const int frameW = frame.left() + frame.right();
+    const int frameH = frame.top() + frame.bottom();
+    CanvasPlace place{view.ViewW, view.ViewH, scale.point(left, top)};
+    // The largest client in whole pixels of the area, in twips.
+    const int roomW = available.width() - frameW;
+    const int roomH = available.height() - frameH;
+    if (roomW > 0 && scale.x(place.ViewW) > roomW)
+        place.ViewW = static_cast<float>(scale.twipsX(roomW));
+    if (roomH > 0 && scale.y(place.ViewH) > roomH)
+        place.ViewH = static_cast<float>(scale.twipsY(roomH));
+    const int width = scale.x(place.ViewW) + frameW;
+    const int height = scale.y(place.ViewH) + frameH;
+    QPoint& p = place.position;
+    if (p.x() + width > available.x() + available.width())
+        p.setX(available.x() + available.width() - width);
+    if (p.y() + height > available.y() + available.height())
+        p.setY(available.y() + available.height() - height);
+    p.setX(std::max(p.x(), available.x()));
+    p.setY(std::max(p.y(), available.y()));
+    return place;
+}
+
 void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,
-                       double left, double top, const TwipScale& scale) {
+                       double left, double top, const TwipScale& scale,
+                       const std::optional<QRect>& available, const QMargins& frame) {
     const auto size = canvasSizeForCaption(sizeCaption);
     if (size) {
         view.ViewW = size->ViewW;
         view.ViewH = size->ViewH;
-        if (size->hidesHorizontalBar) canvas.setHorizontalBarHidden(true);
     }
+    const CanvasPlace place = available
+                                  ? fitCanvas(view, left, top, *available, frame, scale)
+                                  : CanvasPlace{view.ViewW, view.ViewH, scale.point(left, top)};
+    // Size A's client is as wide as the page, which needs no horizontal bar, unless the screen
+    // makes it narrower.
+    if (size && size->hidesHorizontalBar && place.ViewW >= view.ViewW)
+        canvas.setHorizontalBarHidden(true);
     // A widget's size is its client area; its position is that of its frame. The client is
     // the canvas size and nothing else: the window manager is told not to resize it.
-    canvas.setFixedSize(scale.size(view.ViewW, view.ViewH));
-    canvas.setView(view.ViewW, view.ViewH);
-    canvas.move(scale.point(left, top));
+    canvas.setFixedSize(scale.size(place.ViewW, place.ViewH));
+    canvas.setView(place.ViewW, place.ViewH);
+    canvas.move(place.position);
     VirtualCanvasWindow& virtualWindow = canvas.virtualCanvasWindow();
     virtualWindow.move(canvas.pos());
     virtualWindow.setFixedSize(
@@ -72,8 +105,16 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
     // The pictures at the screen's device pixels: sharp on a HiDPI screen.
     auto canvas =
         std::make_unique<CanvasWindow>(output::makeScreenPage(tpp, scale.pixelRatio()), &dialogs);
+    // Never larger than the screen leaves for windows (a HiDPI screen's pixels are few): the
+    // page scrolls within what fits. The canvas's frame is taken to be the main window's.
+    std::optional<QRect> available;
+    if (const QScreen* screen = mainWindow.screen()) available = screen->availableGeometry();
+    const QRect inner = mainWindow.geometry();
+    const QRect outer = mainWindow.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     sizeCanvasWindows(*canvas, request.sizeCaption, view, request.canvasLeft, request.canvasTop,
-                      scale);
+                      scale, available, frame);
     VirtualCanvasWindow& virtualWindow = canvas->virtualCanvasWindow();
 
     mainWindow.hide();

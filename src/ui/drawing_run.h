@@ -3,6 +3,9 @@
 // canvas window shown.
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <memory>
@@ -57,12 +60,33 @@ class BoxMessages : public render::MessageSink {
     std::optional<model::Message> m_pageCheck;
 };
 
+/// Where the canvas window stands and how large its client is: the client size in twips and the
+/// frame's top-left corner in pixels.
+struct CanvasPlace {
+    float ViewW = 0;
+    float ViewH = 0;
+    QPoint position;
+    friend bool operator==(const CanvasPlace&, const CanvasPlace&) = default;
+};
+
+/// The canvas window of a client of `view` twips with its frame at (`left`, `top`) twips, fitted
+/// to `available`, the screen's area for windows in pixels, with frames of `frame` pixels: each
+/// side of the client no larger than the area leaves it, and the window moved back into the
+/// area where it would reach past its right or bottom edge (never past its left or top edge).
+[[nodiscard]] CanvasPlace fitCanvas(const ViewSize& view, double left, double top,
+                                    const QRect& available, const QMargins& frame,
+                                    const TwipScale& scale);
+
 /// The screen page set-up's window part (Form1.Scl): the canvas window gets the client size of
 /// the caption's canvas size (`view` when the caption is none of the seven, which then keeps
 /// it) at (`left`, `top`) twips, the virtual canvas window the page's size at the same place;
 /// size A hides the horizontal scroll bar.
+/// With `available`, the canvas window is fitted to that area of the screen (fitCanvas) with
+/// frames of `frame`, its page scrolling within it; `view` keeps the caption's size.
 void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,
-                       double left, double top, const TwipScale& scale);
+                       double left, double top, const TwipScale& scale,
+                       const std::optional<QRect>& available = std::nullopt,
+                       const QMargins& frame = {});
 
 /// The drawing run: hides `mainWindow`, shows the virtual canvas with the busy pointer while
 /// the slots are drawn and the stock files of `stocks` written, then shows and returns the

@@ -27,6 +27,7 @@
 #include "support/example_page.h"
 #include "support/temp_files.h"
 #include "surface/wmf_reader.h"
+#include "ui/canvas_sizes.h"
 #include "ui/drawing_run.h"
 #include "ui_support.h"
 
@@ -966,6 +967,61 @@ TEST_F(CanvasSaveTest, CtrlSAsksWhereToSave) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(m_dialog.asked.size(), 1u);
+}
+
+}  // namespace
+}  // namespace karvo::ui
+
+namespace karvo::ui {
+namespace {
+
+TEST(CanvasFit, TheCanvasIsNeverLargerThanTheScreenLeavesAndStaysOnIt) {
+    // 15 twips per pixel; size A is 794 x 700 pixels, at (67, 33) pixels.
+    const TwipScale scale(render::TwipsPerPixel{15, 15});
+    const ViewSize sizeA{11907, 10500};
+    const QMargins frame(4, 30, 4, 4);
+    struct Case {
+        const char* what;
+        QRect available;
+        CanvasPlace place;
+    };
+    const Case cases[] = {
+        {"a screen it fits on", {0, 0, 1920, 1200}, {11907, 10500, {67, 33}}},
+        // QT_SCALE_FACTOR=2 on 1920 x 1200 with a panel: 960 x 570 pixels for windows.
+        {"a HiDPI screen: the height is what the area leaves",
+         {0, 30, 960, 570},
+         {11907, 15 * (570 - 34), {67, 30}}},
+        {"too narrow as well: the width too",
+         {0, 0, 700, 500},
+         {15 * (700 - 8), 15 * (500 - 34), {0, 0}}},
+        {"a second screen to the right", {1920, 0, 1280, 1024}, {11907, 10500, {1920, 33}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fitCanvas(sizeA, 1000, 500, c.available, frame, scale), c.place);
+    }
+}
+
+TEST_F(CanvasWindowTest, ACanvasMadeSmallerByTheScreenScrollsToTheWholePage) {
+    ViewSize view;
+    auto fitted =
+        std::make_unique<CanvasWindow>(output::makeScreenPage(m_scale.twipsPerPixel()), &m_dialogs);
+    // Size A on an area of 700 x 500 pixels with no frame.
+    sizeCanvasWindows(*fitted, sizeCaption(kCanvasSizes[0]), view, 1000, 500, m_scale,
+                      QRect(0, 0, 700, 500), QMargins());
+    EXPECT_EQ(fitted->size(), QSize(700, 500));
+    EXPECT_EQ(fitted->maximumSize(), QSize(700, 500));
+    EXPECT_EQ(view.ViewW, 11907) << "the chosen size stays the caption's";
+    EXPECT_EQ(view.ViewH, 10500);
+    // The page is wider than the client now: the horizontal bar shows, and both bars reach the
+    // page's far edges.
+    auto* vertical = child<QScrollBar>(*fitted, "VScroll1");
+    auto* horizontal = child<QScrollBar>(*fitted, "HScroll1");
+    EXPECT_FALSE(horizontal->isHidden());
+    vertical->setValue(vertical->maximum());
+    horizontal->setValue(horizontal->maximum());
+    EXPECT_EQ(fitted->picture()->y() + fitted->picture()->height(), 500);
+    EXPECT_EQ(fitted->picture()->x() + fitted->picture()->width(), 700);
 }
 
 }  // namespace
