@@ -1,9 +1,14 @@
 // The drawing run: slot places, row rules, the frame, messages in order, and stops.
 #include "render/page_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "model/messages.h"
 #include "support/recording_surface.h"
@@ -345,6 +350,61 @@ TEST(PageRun, SlotAreasFindTheGraphUnderAPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(slotAt(result, c.x, c.y), c.slot);
+    }
+}
+
+// The pipes among a page's files are read once, in slot order, and every reading of the page
+// reads their copies; a pipe named twice is read once, and the other files stay where they are.
+TEST(PageRun, PipesAreReadOnceInSlotOrder) {
+    PageSlots slots;
+    {
+        // Every Page of this test has this folder: it goes with the first one.
+        const test::TempDir dir;
+        const std::string grid = (dir.path() / "grid.fifo").string();
+        const std::string comment = (dir.path() / "comment.fifo").string();
+        ASSERT_EQ(::mkfifo(grid.c_str(), 0600), 0);
+        ASSERT_EQ(::mkfifo(comment.c_str(), 0600), 0);
+        const std::string plain = dir.write("plain_z.dat", "2 2 1 2 3 4");
+
+        // A window's run does not wait for a FIFO nobody writes: it is an empty file.
+        PageSlots unwritten;
+        unwritten[0] = slotFiles(plain, grid, "");
+        readStreamsOnce(unwritten, false);
+        EXPECT_EQ(unwritten[0].numeric.readLines(model::kAllLines, nullptr), "");
+
+        slots[0] = slotFiles("", grid, comment);
+        slots[0].format = Page::box(40);
+        slots[1].numeric = model::Source::file(plain);
+        slots[3] = slotFiles("", grid, "");
+        slots[3].format = Page::box(30);
+        // The writer opens the FIFOs in slot order, as the run reads them: out of order, the
+        // first open would wait for ever.
+        std::thread writer([&] {
+            for (const auto& [path, text] : {std::pair{grid, std::string("2 2 0 1 2 3")},
+                                             std::pair{comment, std::string("a comment\r\n")}}) {
+                const int fd = ::open(path.c_str(), O_WRONLY);
+                if (fd < 0) return;
+                static_cast<void>(::write(fd, text.data(), text.size()));
+                ::close(fd);
+            }
+        });
+        readStreamsOnce(slots, true);
+        writer.join();
+        EXPECT_TRUE(slots[1].numeric.readsFile());
+        for (const model::Source* copy : {&slots[0].numeric, &slots[3].numeric}) {
+            EXPECT_FALSE(copy->readsFile());
+            EXPECT_EQ(copy->path(), grid);
+            EXPECT_EQ(copy->readLines(model::kAllLines, nullptr), "2 2 0 1 2 3");
+        }
+        EXPECT_EQ(slots[0].comment.readLines(model::kAllLines, nullptr), "a comment\r\n");
+    }
+    // The page is drawn from the copies, as often as it is drawn, with the FIFOs gone.
+    for (int run = 0; run < 2; ++run) {
+        Page page;
+        page.slots = slots;
+        page.run();
+        EXPECT_TRUE(page.messages.shown.empty());
+        EXPECT_EQ(page.surface.all<PathOp>().size(), 2u);  // the frames of A and D
     }
 }
 
