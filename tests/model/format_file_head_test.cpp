@@ -105,7 +105,7 @@ TEST(FormatFileHead, Utf8CheckedInPiecesAsAWhole) {
 // and its decoded copy would not fit); the
 // encoding is still decided by it (CP932 bytes in a free line make the labels CP932).
 TEST(FormatFileHead, FreeLinesAreReadButNotHeld) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's runtime needs a large address space";
 #endif
     test::TempDir dir;
@@ -207,7 +207,7 @@ TEST(FormatFileHead, ValueLinesAreKeptToTheirFieldsEnd) {
 // A value line's tail of 150 MB after its fields reads within 256 MiB, after the numbers of
 // line 4 and after the Z label alike.
 TEST(FormatFileHead, ValueLineTailsAreReadButNotHeld) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's runtime needs a large address space";
 #endif
     for (const int line : {1, 8}) {
