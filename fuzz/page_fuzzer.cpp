@@ -1,20 +1,23 @@
 // Fuzz target of a whole page: the input holds a format, a numeric and a comment file and an
 // optional fourth part (separated by the byte 0x1E), drawn in slots A and D. The fourth part
 // may name a metafile selection as four page millimetres "x1 y1 x2 y2" and ask for the visible
-// lines of the meshes with a "v" after them.
+// lines of the meshes with a "v" after them; a "p" anywhere in it asks for the printed page as
+// a PDF on Qt's PDF engine too (a run of its own costs several times the page's drawing).
 //
 // Every page is drawn on the surfaces the program draws with: the page picture and virtual
-// canvas of the screen, a PDF printer page at 600 dpi (its fonts fitted on a real screen
+// canvas of the screen, a PDF printer page when asked for (its fonts fitted on a real screen
 // picture) and the metafile recorder, whose recording is read back and played as SVG. The
-// same runs go over checking surfaces that stop on a font restored that was never selected,
-// text without a font or a polygon without points. Nothing may escape a drawing run, every
-// font must be restored, the PDF must end whole and the metafile must read back whole.
+// same runs, for a screen of 96 dpi and a printer of 600, go over checking surfaces that stop on a
+// font restored that was never selected, text without a font or a polygon without points. Nothing
+// may escape a drawing run, every font must be restored, the PDF must end whole and the metafile
+// must read back whole.
 //
 // An input that makes a run cost far more than it asks for is stopped by the fuzzer's time
 // and memory limits (scripts/fuzz). What a mesh asks for grows with its grid times its spline
 // density, up to millions of points from a few bytes; a mesh of more than kMeshPoints points
 // is left out (the slot drawn with an empty numeric box), so that the time limit finds the
 // runs that cost more than their points, not the large meshes.
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -34,6 +37,7 @@
 #include "render/page_run.h"
 #include "render/page_scale.h"
 #include "surface/qt_printer_surface.h"
+#include "surface/qt_raster_surface.h"
 #include "surface/wmf_reader.h"
 #include "surface/wmf_svg.h"
 
@@ -54,7 +58,7 @@ class CheckingSink final : public karvo::render::MessageSink {
 
 // The mesh points that a page of these files draws per slot and target, beyond which its
 // mesh is left out.
-constexpr std::int64_t kMeshPoints = 100'000;
+constexpr std::int64_t kMeshPoints = 5'000;
 
 std::int64_t meshPoints(const karvo::model::Source& format, const karvo::model::Source& numeric) {
     if (numeric.empty()) return 0;
@@ -71,6 +75,7 @@ std::int64_t meshPoints(const karvo::model::Source& format, const karvo::model::
 struct PageChoice {
     karvo::render::Selection selection;
     karvo::render::LineMode lines = karvo::render::LineMode::Painted;
+    bool pdf = false;
 };
 
 PageChoice choiceOf(std::string_view part) {
@@ -83,6 +88,7 @@ PageChoice choiceOf(std::string_view part) {
     const karvo::render::Selection selection{x1, y1, x2, y2};
     if (got >= 4 && karvo::render::metaWindowFits(selection)) choice.selection = selection;
     if (got == 5 && mode[0] == 'v') choice.lines = karvo::render::LineMode::Visible;
+    choice.pdf = text.find('p') != std::string::npos;
     return choice;
 }
 
@@ -135,6 +141,19 @@ void checkingRuns(const karvo::render::PageSlots& slots, const PageChoice& choic
     require(wmf.records.size() >= 4, "the recording holds its window");
 }
 
+// The real surfaces draw for a screen of 24 dpi, the lowest karvo-render takes, and a printer
+// of 150 dpi: the same drawing on pictures a sixteenth of the size, whose pixels would otherwise
+// be most of the time an input takes.
+constexpr int kRealScreenDpi = 24;
+constexpr int kRealPrinterDpi = 150;
+
+// A screen picture of one pixel: what a text measures, and the width a printer font is fitted
+// to, depend on the picture's resolution, not on its size (karvo-render measures the metafile
+// on one too), and a page of pixels to clear for every input would cost more than the drawing.
+karvo::surface::QtRasterSurface measuringPicture(karvo::render::TwipsPerPixel screen) {
+    return {QSize(1, 1), 1440.0 / screen.x, 1440.0 / screen.y};
+}
+
 void realRuns(const karvo::render::PageSlots& slots, const PageChoice& choice,
               karvo::render::TwipsPerPixel screen, karvo::render::TwipsPerPixel printer) {
     CheckingSink sink;
@@ -142,21 +161,22 @@ void realRuns(const karvo::render::PageSlots& slots, const PageChoice& choice,
     karvo::output::drawScreenPage(page, slots, screen, &sink, {}, choice.lines);
     require(!page.picture->image().isNull(), "the page picture stays");
 
-    {
+    if (choice.pdf) {
         const MemoryFile pdf;
         QString error;
-        auto printerPage = karvo::surface::QtPrinterSurface::toPdf(pdf.name(), 600, &error);
+        auto printerPage =
+            karvo::surface::QtPrinterSurface::toPdf(pdf.name(), kRealPrinterDpi, &error);
         require(printerPage != nullptr, "the PDF printer starts");
-        const auto screenPicture = karvo::output::makeScreenPicture(screen);
-        karvo::output::printPage(*printerPage, slots, screen, printer, *screenPicture, &sink,
+        karvo::surface::QtRasterSurface fitting = measuringPicture(screen);
+        karvo::output::printPage(*printerPage, slots, screen, printer, fitting, &sink,
                                  choice.lines);
         require(printerPage->finish(&error), "the PDF page ends");
         printerPage.reset();
         require(pdf.tail(64).find("%%EOF") != std::string::npos, "the PDF ends whole");
     }
 
-    const auto measure = karvo::output::makeScreenPicture(screen);
-    const auto metafile = karvo::output::recordMetafile(slots, choice.selection, screen, *measure,
+    karvo::surface::QtRasterSurface measure = measuringPicture(screen);
+    const auto metafile = karvo::output::recordMetafile(slots, choice.selection, screen, measure,
                                                         &sink, choice.lines);
     const auto wmf = karvo::surface::readWmf(metafile.wmf);
     require(wmf.records.size() >= 4, "the recording holds its window");
@@ -173,6 +193,14 @@ void realRuns(const karvo::render::PageSlots& slots, const PageChoice& choice,
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The real surfaces need fonts: an application on the offscreen platform, for the run.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One core, as on a machine of one: the mesh workers, the reading ahead and the deflating
+    // threads stay unstarted and every part runs on the fuzzer's thread, so that an input costs
+    // its own drawing, not the workers' waiting, and runs the same way every time. The threads
+    // themselves are the ThreadSanitizer suite's to check.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(::sched_getcpu(), 0), &one);
+    ::sched_setaffinity(0, sizeof one, &one);
     static QGuiApplication app(*argc, *argv);
     return 0;
 }
@@ -196,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto screen = karvo::render::twipsPerPixelForDpi(96, 96);
     const auto printer = karvo::render::twipsPerPixelForDpi(600, 600);
     checkingRuns(slots, choice, screen, printer);
-    realRuns(slots, choice, screen, printer);
+    realRuns(slots, choice, karvo::render::twipsPerPixelForDpi(kRealScreenDpi, kRealScreenDpi),
+             karvo::render::twipsPerPixelForDpi(kRealPrinterDpi, kRealPrinterDpi));
     return 0;
 }

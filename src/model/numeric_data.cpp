@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -112,7 +113,13 @@ class TokenStream {
     // No number is longer than this; a longer token is not a number.
     static constexpr std::size_t kMaxToken = 4096;
 
-    explicit TokenStream(ByteReader& reader) : m_reader(reader), m_buffer(kBlock + kMaxToken) {}
+    // The block is no larger than the input (its size when opened, a hint) needs, and is not
+    // cleared: a page reads each small file several times, and a megabyte to clear for each
+    // reading cost more than the reading.
+    explicit TokenStream(ByteReader& reader)
+        : m_reader(reader),
+          m_block(std::clamp<std::size_t>(reader.size() + 1, 4096, kBlock)),
+          m_buffer(std::make_unique_for_overwrite<char[]>(m_block + kMaxToken)) {}
 
     enum class Status { Token, End, Error };
 
@@ -125,8 +132,8 @@ class TokenStream {
             if (m_pos < m_end) break;
             if (!refill(0)) return m_failed ? Status::Error : Status::End;
         }
-        const char* const start = m_buffer.data() + m_pos;
-        const char* const end = m_buffer.data() + m_end;
+        const char* const start = m_buffer.get() + m_pos;
+        const char* const end = m_buffer.get() + m_end;
         const QuickNumber q = scanNumber(start, end);
         if (q.exact && ((q.end < end && separatorAt(q.end)) || (q.end == end && m_eof))) {
             height = toSingle(q.value);
@@ -156,14 +163,14 @@ class TokenStream {
             i = have;
         }
         if (i - m_pos > kMaxToken) return Status::Error;
-        token = std::string_view(m_buffer.data() + m_pos, i - m_pos);
+        token = std::string_view(m_buffer.get() + m_pos, i - m_pos);
         m_pos = i;
         return Status::Token;
     }
 
     /// The bytes read but not yet handed out.
     [[nodiscard]] std::string_view buffered() const {
-        return {m_buffer.data() + m_pos, m_end - m_pos};
+        return {m_buffer.get() + m_pos, m_end - m_pos};
     }
     /// True when the reader has given its last byte.
     [[nodiscard]] bool atEnd() const { return m_eof; }
@@ -172,10 +179,10 @@ class TokenStream {
     // Keeps the last `keep` bytes (a token cut by the block end) and reads the next block.
     bool refill(std::size_t keep) {
         if (m_eof) return false;
-        if (keep > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_end - keep, keep);
+        if (keep > 0) std::memmove(m_buffer.get(), m_buffer.get() + m_end - keep, keep);
         m_pos = 0;
         m_end = keep;
-        const auto n = m_reader.read(m_buffer.data() + m_end, kBlock);
+        const auto n = m_reader.read(m_buffer.get() + m_end, m_block);
         if (!n) {
             m_failed = true;
             m_eof = true;
@@ -187,7 +194,8 @@ class TokenStream {
     }
 
     ByteReader& m_reader;
-    std::vector<char> m_buffer;
+    std::size_t m_block;
+    std::unique_ptr<char[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
