@@ -42,8 +42,9 @@ constexpr std::size_t kFormatLines = kFormatFileLines;
 
 class FormatParser {
   public:
-    FormatParser(std::vector<std::string> lines, const Report& report)
-        : m_lines(std::move(lines)), m_report(report) {}
+    // `utf16`: the file starts with a UTF-16 byte order mark, which a stop's detail tells.
+    FormatParser(std::vector<std::string> lines, const Report& report, bool utf16 = false)
+        : m_lines(std::move(lines)), m_report(report), m_utf16(utf16) {}
 
     FormatReadResult run() {
         FormatData& d = m_result.data;
@@ -86,6 +87,10 @@ class FormatParser {
     }
 
     void fail(std::string text, std::string detail) {
+        if (m_utf16)
+            detail +=
+                " (the file is UTF-16: it starts with a UTF-16 byte order mark; save it as "
+                "UTF-8)";
         say(text, detail);
         m_result.fatal = std::move(text);
         m_result.fatalDetail = std::move(detail);
@@ -124,9 +129,9 @@ class FormatParser {
     bool line(int index) {
         m_lineNo = kValueLines[index];
         if (static_cast<std::size_t>(m_lineNo) > m_lines.size()) {
-            fail(std::string(text::kFormatShort),
-                 "the file ends after line " + std::to_string(m_lines.size()) + "; value line " +
-                     std::to_string(m_lineNo) + " is missing (a format file has 20 lines)");
+            fail(std::string(text::kFormatShort), "the file ends before value line " +
+                                                      std::to_string(m_lineNo) +
+                                                      " (a format file has 20 lines)");
             return false;
         }
         m_cursor = ValueCursor(m_lines[static_cast<std::size_t>(m_lineNo - 1)]);
@@ -266,7 +271,35 @@ class FormatParser {
     ValueCursor m_cursor{std::string_view()};
     int m_lineNo = 0;
     int m_valueNo = 0;
+    bool m_utf16 = false;
     std::vector<Field> m_fields;  // every field read so far, for the checks' details
+};
+
+}  // namespace
+
+namespace {
+
+// A UTF-16 file's byte order mark, either way round: such a file is read as CP932 and its
+// values cannot be read.
+bool startsUtf16(std::string_view bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+// Hands the bytes of a reader on and keeps its first two.
+class FirstBytes : public ByteReader {
+  public:
+    explicit FirstBytes(ByteReader& in) : m_in(in) {}
+    std::optional<std::size_t> read(char* to, std::size_t size) override {
+        const auto n = m_in.read(to, size);
+        if (n && m_first.size() < 2) m_first.append(to, std::min(*n, 2 - m_first.size()));
+        return n;
+    }
+    std::size_t size() const override { return m_in.size(); }
+    [[nodiscard]] const std::string& first() const { return m_first; }
+
+  private:
+    ByteReader& m_in;
+    std::string m_first;
 };
 
 }  // namespace
@@ -274,7 +307,7 @@ class FormatParser {
 FormatReadResult readFormatBytes(std::string_view bytes, const Report& report) {
     // Lines after the last value line are never read; the encoding is that of the lines read.
     const std::string text = decodeText(leadingLines(bytes, kFormatLines));
-    return FormatParser(splitLines(text), report).run();
+    return FormatParser(splitLines(text), report, startsUtf16(bytes)).run();
 }
 
 namespace {
@@ -437,9 +470,10 @@ FormatReadResult readFormat(const Source& source, const Report& report) {
     try {
         const auto reader = source.open(&error, &systemError);
         if (!reader) return unreadable();
-        const auto text = readFormatHead(*reader, &error);
+        FirstBytes head(*reader);
+        const auto text = readFormatHead(head, &error);
         if (!text) return unreadable();
-        return FormatParser(splitLines(*text), report).run();
+        return FormatParser(splitLines(*text), report, startsUtf16(head.first())).run();
     } catch (const std::bad_alloc&) {
         error = FileError::Unreadable;
         systemError = ENOMEM;

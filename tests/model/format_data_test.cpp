@@ -435,6 +435,24 @@ TEST(FormatData, CheckDetailsSayWhereWhatAndTheRule) {
     }
 }
 
+// A format file saved as UTF-16 cannot be read; the detail says why, from a file and from
+// bytes alike.
+TEST(FormatData, AUtf16FileIsToldAsSuch) {
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : FormatLines().text()) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const test::TempDir dir;
+    for (const FormatReadResult& r :
+         {readFormatBytes(utf16, {}), readFormat(Source::file(dir.write("u.dat", utf16)), {})}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.fatalDetail.ends_with(
+            " (the file is UTF-16: it starts with a UTF-16 byte order mark; save it as UTF-8)"))
+            << r.fatalDetail;
+    }
+}
+
 TEST(FormatData, FileShorterThanTwentyLinesStops) {
     std::string text = FormatLines().text();
     text.erase(text.rfind("5, \"高さ\""));  // drop line 20
@@ -442,8 +460,7 @@ TEST(FormatData, FileShorterThanTwentyLinesStops) {
     const auto r = readFormatBytes(
         text, [&](std::string_view t, std::string_view) { messages.emplace_back(t); });
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.fatalDetail,
-              "the file ends after line 19; value line 20 is missing (a format file has 20 lines)");
+    EXPECT_EQ(r.fatalDetail, "the file ends before value line 20 (a format file has 20 lines)");
     EXPECT_THAT(messages, testing::ElementsAre(
                               "書式データファイルが 20 "
                               "行に足りません。ファイルを見直して下さい。描画を中断します。"));
