@@ -2,7 +2,12 @@
 #include "ui/save_dialog.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
 #include <QStringList>
+#include <QTreeView>
+#include <algorithm>
 
 #include "language/language.h"
 
@@ -25,6 +30,32 @@ QString extensionOf(output::PageFileKind kind) {
             return QStringLiteral(".wmf");
     }
     return {};
+}
+
+// The toolkit's own dialog opens at a size that cuts its file list's columns: it opens as large
+// as a file list with every column shown needs, within the screen, in the detail view, the name
+// column taking what is left.
+void showColumns(QFileDialog& dialog, const QWidget* parent) {
+    dialog.setViewMode(QFileDialog::Detail);
+    const QScreen* screen = parent != nullptr && parent->screen() != nullptr
+                                ? parent->screen()
+                                : QGuiApplication::primaryScreen();
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr || screen == nullptr) return;
+    QHeaderView* header = list->header();
+    int columns = 0;
+    for (int i = 1; i < header->count(); ++i) {
+        header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+        if (!header->isSectionHidden(i)) columns += std::max(header->sectionSizeHint(i), 80);
+    }
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setStretchLastSection(false);
+    const QRect room = screen->availableGeometry();
+    // The name column is given room for long names; the side bar and the margins take the rest.
+    const int width =
+        std::min(room.width() * 9 / 10, columns + 2 * header->sectionSizeHint(0) + 420);
+    const int height = std::min(room.height() * 9 / 10, 560);
+    dialog.resize(std::max(width, dialog.width()), std::max(height, dialog.height()));
 }
 
 }  // namespace
@@ -66,6 +97,7 @@ std::optional<SaveAnswer> FileSaveDialog::ask(QWidget* parent, const SaveQuestio
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     dialog.selectFile(question.fileName + extensionOf(kSaveTypes[type].kind));
+    showColumns(dialog, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const qsizetype filter = filters.indexOf(dialog.selectedNameFilter());
     return SaveAnswer{dialog.selectedFiles().constFirst(),

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTreeView>
 
 #include "support/temp_files.h"
 #include "ui_support.h"
@@ -72,6 +74,8 @@ TEST(FileSaveDialog, OpensInTheFolderWithTheTypeAndAddsItsExtension) {
     const QString folder = test::q(dir.path());
     QStringList filters;
     QString selectedFilter, suffix, directory;
+    QList<int> cutColumns;
+    int listWidth = 0;
     bool found = false;
     // The dialog runs its own loop: it is looked at and answered from inside it.
     QTimer::singleShot(0, [&] {
@@ -82,6 +86,16 @@ TEST(FileSaveDialog, OpensInTheFolderWithTheTypeAndAddsItsExtension) {
         selectedFilter = dialog->selectedNameFilter();
         suffix = dialog->defaultSuffix();
         directory = dialog->directory().absolutePath();
+        // The file list shows its columns whole: each as wide as its header needs at least.
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (list != nullptr && list->isVisible()) {
+            const QHeaderView* header = list->header();
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i)) continue;
+                if (header->sectionSize(i) < header->sectionSizeHint(i)) cutColumns << i;
+            }
+            listWidth = list->width();
+        }
         // Another filter chosen: its extension is the one added.
         dialog->selectNameFilter(filters[7]);
         Q_EMIT dialog->filterSelected(filters[7]);
@@ -100,6 +114,8 @@ TEST(FileSaveDialog, OpensInTheFolderWithTheTypeAndAddsItsExtension) {
     EXPECT_EQ(selectedFilter, "SVG・見える線だけ (*.svg)");
     EXPECT_EQ(suffix, "svg");
     EXPECT_EQ(directory, folder);
+    EXPECT_TRUE(cutColumns.isEmpty()) << "columns cut: " << cutColumns.size();
+    EXPECT_GE(listWidth, 400) << "the file list is too narrow to show its columns";
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->path, folder + "/図.wmf");
     EXPECT_EQ(answer->type, 7u);
