@@ -47,7 +47,7 @@ def dask_cluster(out):
 
     with LocalCluster(n_workers=cores, threads_per_worker=1, processes=True, dashboard_address=None) as cluster:
         with Client(cluster) as client:
-            client.register_worker_plugin(sweep.OneCorePerWorker())
+            sweep.hold_workers_to_one_core(client)
             # Every worker's toolkit and fonts started before the clock.
             client.run(lambda: len(karvo.Page(A=karvo.Slot(karvo.Format())).png(dpi=24)))
             start = time.perf_counter()

@@ -14,6 +14,7 @@ import os
 import zlib
 
 import numpy as np
+from distributed import WorkerPlugin
 
 import karvo
 
@@ -56,7 +57,7 @@ def page_name(fxd, fyd, kind):
     return f"page_{fxd:g}_{fyd:g}.{kind}"
 
 
-class OneCorePerWorker:
+class OneCorePerWorker(WorkerPlugin):
     """A worker plugin that holds each worker process, every thread of it, to one core of its
     own (by the worker's number, on the cores the process may use): the engine then draws on
     the calling thread alone, as it does on one core, instead of every process starting
@@ -74,6 +75,15 @@ class OneCorePerWorker:
                 os.sched_setaffinity(int(thread), core)
             except OSError:
                 pass  # a thread that has ended
+
+
+def hold_workers_to_one_core(client):
+    """Registers OneCorePerWorker with the client's workers, those to come included."""
+    plugin = OneCorePerWorker()
+    if hasattr(client, "register_plugin"):  # distributed 2023.9 and later
+        client.register_plugin(plugin)
+    else:
+        client.register_worker_plugin(plugin)
 
 
 def run(client, out, steps=8, kind="png", lines=None, grid=None, per_task=None):
@@ -124,7 +134,7 @@ def main():
         # One thread per worker: a process draws one page at a time.
         client = Client(LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True))
     with client:
-        client.register_worker_plugin(OneCorePerWorker())
+        hold_workers_to_one_core(client)
         names = run(client, args.out, args.steps, args.kind, args.lines)
     print(f"{len(names)} pages in {args.out}")
 

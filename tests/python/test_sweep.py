@@ -40,7 +40,7 @@ def test_sweep_on_two_workers_is_the_pages_of_one_process(tmp_path, kind, lines)
             pids = set(client.run(os.getpid).values())
             assert len(pids) == 2 and os.getpid() not in pids
             # Each worker held to one core, every thread of it, where the machine has two.
-            client.register_worker_plugin(sweep.OneCorePerWorker())
+            sweep.hold_workers_to_one_core(client)
             if len(os.sched_getaffinity(0)) >= 2:
                 held = client.run(thread_affinities)
                 assert all(sizes == {1} for sizes in held.values())
