@@ -89,6 +89,7 @@ while read -r kind value; do
     case "$kind" in
         xvfb) runs "$value" Xvfb && { echo "FAIL: the X server $value of a test still runs"; failed=1; } ;;
         cupsd) runs "$value" cupsd && { echo "FAIL: the CUPS scheduler $value of a test still runs"; failed=1; } ;;
+        sway) runs "$value" sway && { echo "FAIL: the Wayland compositor $value of a test still runs"; failed=1; } ;;
         work) [ -e "$value" ] && { echo "FAIL: the work folder $value of a test is still there"; failed=1; } ;;
         display)
             # An X server that ends removes its socket and then its lock file; one that is

@@ -39,10 +39,14 @@ runAs() {
 
 printf 'output HEADLESS-1 resolution 1600x1200\n' > "$work/sway.conf"
 chmod 644 "$work/sway.conf"
-# sway names its socket after the first free name; the program and the tools are told it.
-runAs WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+# sway names its socket after the first free name; the program and the tools are told it. It
+# is started straight (setpriv and env replace themselves), so that the test ends it by its id.
+"${as[@]}" env -i PATH=/usr/bin:/bin HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+    XDG_CONFIG_HOME="$XDG_CONFIG_HOME" XDG_CACHE_HOME="$XDG_CACHE_HOME" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$work/sway.conf" > "$work/sway.log" 2>&1 &
 pids+=($!)
+ledger sway "$!"
 for _ in $(seq 100); do
     socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-*' -type s 2> /dev/null | head -1)
     [ -n "$socket" ] && break
