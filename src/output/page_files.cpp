@@ -7,9 +7,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QUuid>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -414,6 +417,50 @@ void dateFromSource(ScratchFile& pdf) {
     pdf.writeAt(static_cast<off_t>(digits), *date);
 }
 
+// Qt 6.8 names each document with a random UUID: "uuid:" and its 36 characters in the XMP
+// metadata, and the same text in hexadecimal twice in the trailer's /ID (Qt 6.4 writes none).
+// It is replaced, length for length, by one made from the document's own bytes (with those
+// places left out), so that the same page is the same file every time.
+void idFromContent(ScratchFile& pdf) {
+    constexpr std::size_t kLength = 36;
+    const off_t size = pdf.size();
+    if (size <= 0) return;
+    std::string bytes = pdf.read(0, static_cast<std::size_t>(size));
+    const std::size_t at = bytes.find("uuid:");
+    if (at == std::string::npos || bytes.size() < at + 5 + kLength) return;
+    const std::string id = bytes.substr(at + 5, kLength);
+    if (QUuid::fromString(QString::fromStdString(id)).isNull()) return;
+    const std::string hex = QByteArray::fromStdString(id).toHex().toStdString();
+    const std::string hexUpper = QByteArray::fromStdString(id).toHex().toUpper().toStdString();
+    struct Place {
+        std::size_t at;
+        const std::string* was;
+    };
+    std::vector<Place> places;
+    for (const std::string* text : {&id, &hex, &hexUpper}) {
+        for (std::size_t p = bytes.find(*text); p != std::string::npos;
+             p = bytes.find(*text, p + text->size()))
+            places.push_back({p, text});
+    }
+    for (const Place& p : places)
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.at), p.was->size(), '0');
+    QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                 QCryptographicHash::Sha1)
+            .left(16);
+    // A name-based UUID (version 5, RFC 4122 variant).
+    digest[6] = static_cast<char>((digest[6] & 0x0f) | 0x50);
+    digest[8] = static_cast<char>((digest[8] & 0x3f) | 0x80);
+    const QByteArray text = QUuid::fromRfc4122(digest).toString(QUuid::WithoutBraces).toLatin1();
+    const std::string made = text.toStdString();
+    const std::string madeHex = text.toHex().toStdString();
+    const std::string madeHexUpper = text.toHex().toUpper().toStdString();
+    for (const Place& p : places) {
+        const std::string& now = p.was == &id ? made : p.was == &hex ? madeHex : madeHexUpper;
+        pdf.writeAt(static_cast<off_t>(p.at), now);
+    }
+}
+
 void writePdf(PageOutput& file, const render::PageSlots& slots, const PageFileOptions& o,
               render::MessageSink* messages) {
     const auto screen = o.screen;
@@ -429,6 +476,7 @@ void writePdf(PageOutput& file, const render::PageSlots& slots, const PageFileOp
     page.reset();
     if (!pdfIsWhole(pdf)) notWritten("the PDF could not be written whole");
     dateFromSource(pdf);
+    idFromContent(pdf);
     pdf.copyTo(file);
 }
 

@@ -360,7 +360,7 @@ def _heights_array(heights) -> np.ndarray:
     finite = np.isfinite(single)
     if not finite.all():
         j, i = np.argwhere(~finite)[0]
-        raise DataError(bad, f"heights[{j}, {i}] is {a[j, i]!r}: every height must be a finite number within single precision")
+        raise DataError(bad, f"heights[{j}, {i}] is {float(a[j, i])!r}: every height must be a finite number within single precision")
     if single is a or not single.flags.owndata:
         single = single.copy()
     single.setflags(write=False)
