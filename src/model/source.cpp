@@ -70,7 +70,7 @@ Source Source::file(std::string path) {
 
 bool Source::isStream(const std::string& path) {
     if (path == "-") return true;
-    struct stat st {};
+    struct stat st = {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
