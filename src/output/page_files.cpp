@@ -406,15 +406,37 @@ std::optional<std::string> sourceDate() {
 void dateFromSource(ScratchFile& pdf) {
     const std::optional<std::string> date = sourceDate();
     if (!date) return;
-    constexpr std::string_view kKey = "/CreationDate (D:";
     const std::string head = pdf.read(0, 4096);
-    const std::size_t key = head.find(kKey);
-    if (key == std::string::npos) return;
-    const std::size_t digits = key + kKey.size();
-    if (head.size() < digits + 15 || head[digits + 14] != 'Z') return;
-    for (std::size_t i = 0; i < 14; ++i)
-        if (std::isdigit(static_cast<unsigned char>(head[digits + i])) == 0) return;
-    pdf.writeAt(static_cast<off_t>(digits), *date);
+    // Qt 6.8 writes a /ModDate of the run's time beside it.
+    for (const std::string_view key : {"/CreationDate (D:", "/ModDate (D:"}) {
+        const std::size_t at = head.find(key);
+        if (at == std::string::npos) continue;
+        const std::size_t digits = at + key.size();
+        if (head.size() < digits + 15 || head[digits + 14] != 'Z') continue;
+        bool allDigits = true;
+        for (std::size_t i = 0; i < 14; ++i)
+            allDigits =
+                allDigits && std::isdigit(static_cast<unsigned char>(head[digits + i])) != 0;
+        if (allDigits) pdf.writeAt(static_cast<off_t>(digits), *date);
+    }
+    // And its XMP metadata the same times as xmp:CreateDate="YYYY-MM-DDTHH:MM:SS+HH:MM" in the
+    // zone of the machine: the source date in UTC, "+00:00", stands there, length for length.
+    const std::string& d = *date;
+    const std::string iso = d.substr(0, 4) + '-' + d.substr(4, 2) + '-' + d.substr(6, 2) + 'T' +
+                            d.substr(8, 2) + ':' + d.substr(10, 2) + ':' + d.substr(12, 2);
+    for (const std::string_view key :
+         {"xmp:CreateDate=\"", "xmp:ModifyDate=\"", "xmp:MetadataDate=\""}) {
+        const std::size_t at = head.find(key);
+        if (at == std::string::npos) continue;
+        const std::size_t time = at + key.size();
+        if (head.size() < time + 26 || head[time + 4] != '-' || head[time + 10] != 'T') continue;
+        const char zone = head[time + 19];
+        if (zone == 'Z') {
+            pdf.writeAt(static_cast<off_t>(time), iso);
+        } else if ((zone == '+' || zone == '-') && head[time + 22] == ':') {
+            pdf.writeAt(static_cast<off_t>(time), iso + "+00:00");
+        }
+    }
 }
 
 // Qt 6.8 names each document with a random UUID: "uuid:" and its 36 characters in the XMP
