@@ -92,33 +92,28 @@ TEST(FormatData, FontChoiceGivesTheFacePairs) {
 
 // Each case changes one or two value lines and lists the messages in the order shown.
 TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
+    // A value line of the file, and the text it is given instead of the plain file's.
+    struct Change {
+        std::string FormatLines::*line;
+        std::string text;
+    };
     struct Case {
         const char* name;
-        std::string line2, line3, line4, line5;
+        std::vector<Change> changes;
         std::vector<std::string_view> messages;
         std::function<void(const FormatData&)> expect;
     };
-    const FormatLines plain;
     const Case cases[] = {
         {"FXD 0 accepted",
-         "0, 20, 1, 0, 1",
-         plain.line3,
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line2, "0, 20, 1, 0, 1"}},
          {},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FXD, 0); }},
         {"FXD 90",
-         "90, 20, 1, 0, 1",
-         plain.line3,
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line2, "90, 20, 1, 0, 1"}},
          {"FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。"},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FXD, 30); }},
         {"FXD -1 and FYD 90",
-         "-1, 90, 1, 0, 1",
-         plain.line3,
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line2, "-1, 90, 1, 0, 1"}},
          {"FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。",
           "FYD は 0 以上，90 未満に設定して下さい。FYD=30 として描画を継続します。"},
          [](const FormatData& d) {
@@ -126,17 +121,11 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
              EXPECT_FLOAT_EQ(d.FYD, 30);
          }},
         {"FYD 89.9 accepted",
-         "30, 89.9, 1, 0, 1",
-         plain.line3,
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line2, "30, 89.9, 1, 0, 1"}},
          {},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.FYD, 89.9f); }},
         {"line 2 all wrong",
-         "95, -5, 0, -1, 3",
-         plain.line3,
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line2, "95, -5, 0, -1, 3"}},
          {"FXD は 0 以上，90 未満に設定して下さい。FXD=30 として描画を継続します。",
           "FYD は 0 以上，90 未満に設定して下さい。FYD=30 として描画を継続します。",
           "LWD は 1 以上に設定して下さい。LWD=1 として描画を継続します。",
@@ -148,41 +137,26 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
              EXPECT_EQ(d.LDR, 1);
          }},
         {"LDR 0",
-         "30, 20, 1, 0, 0",
-         plain.line3,
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line2, "30, 20, 1, 0, 0"}},
          {"LDR は -2, -1, 1, 2 の中から選んで下さい。LDR=1 として描画を継続します。"},
          [](const FormatData& d) { EXPECT_EQ(d.LDR, 1); }},
         {"LDR -3",
-         "30, 20, 1, 0, -3",
-         plain.line3,
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line2, "30, 20, 1, 0, -3"}},
          {"LDR は -2, -1, 1, 2 の中から選んで下さい。LDR=1 として描画を継続します。"},
          [](const FormatData& d) { EXPECT_EQ(d.LDR, 1); }},
         {"LDR -2 accepted",
-         "30, 20, 1, 0, -2",
-         plain.line3,
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line2, "30, 20, 1, 0, -2"}},
          {},
          [](const FormatData& d) { EXPECT_EQ(d.LDR, -2); }},
         {"XND 7 then 9999999 fits",
-         plain.line2,
-         "4, 7, 9999999, 0",
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line3, "4, 7, 9999999, 0"}},
          {"XND は 0 から 6 までの整数から選んで下さい。XND=0 として描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_EQ(d.XND, 0);
              EXPECT_FLOAT_EQ(d.XMN, 9999999);
          }},
         {"XND 7 then 10000000 does not fit",
-         plain.line2,
-         "4, 7, 10000000, 5",
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line3, "4, 7, 10000000, 5"}},
          {"XND は 0 から 6 までの整数から選んで下さい。XND=0 として描画を継続します。",
           "XMN は の整数部は (7-XND) 桁以下の数字にして下さい。非表示にして描画を継続します。"},
          [](const FormatData& d) {
@@ -190,24 +164,15 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
              EXPECT_FLOAT_EQ(d.XMX, 5);
          }},
         {"XND 2 with -99999 fits",
-         plain.line2,
-         "4, 2, -99999, 5",
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line3, "4, 2, -99999, 5"}},
          {},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.XMN, -99999); }},
         {"XND 2 with -100000 hides",
-         plain.line2,
-         "4, 2, -100000, 5",
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line3, "4, 2, -100000, 5"}},
          {"XMN は の整数部は (7-XND) 桁以下の数字にして下さい。非表示にして描画を継続します。"},
          [](const FormatData& d) { EXPECT_FLOAT_EQ(d.XMN, 5); }},
         {"both X ends too long keep the old XMX",
-         plain.line2,
-         "4, 0, 1e8, 2e8",
-         plain.line4,
-         plain.line5,
+         {{&FormatLines::line3, "4, 0, 1e8, 2e8"}},
          {"XMN は の整数部は (7-XND) 桁以下の数字にして下さい。非表示にして描画を継続します。",
           "XMX は の整数部は (7-XND) 桁以下の数字にして下さい。非表示にして描画を継続します。"},
          [](const FormatData& d) {
@@ -215,10 +180,7 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
              EXPECT_FLOAT_EQ(d.XMX, 2e8f);
          }},
         {"Y axis",
-         plain.line2,
-         plain.line3,
-         "4, -1, 0, 1e7",
-         plain.line5,
+         {{&FormatLines::line4, "4, -1, 0, 1e7"}},
          {"YND は 0 から 6 までの整数から選んで下さい。YND=0 として描画を継続します。",
           "YMX の整数部は (7-YND) 桁以下の数字にして下さい。非表示にして描画を継続します。"},
          [](const FormatData& d) {
@@ -226,27 +188,18 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
              EXPECT_FLOAT_EQ(d.YMX, 0);
          }},
         {"ZMN above ZMX: automatic, no digit check",
-         plain.line2,
-         plain.line3,
-         plain.line4,
-         "4, 6, 5, 3",
+         {{&FormatLines::line5, "4, 6, 5, 3"}},
          {"ZMN は ZMX 以下に設定して下さい。zmn, zmx を自動検出して描画を継続します。"},
          [](const FormatData& d) {
              EXPECT_FLOAT_EQ(d.ZMN, 3);
              EXPECT_FLOAT_EQ(d.ZMX, 3);
          }},
         {"equal Z ends: automatic, silent",
-         plain.line2,
-         plain.line3,
-         plain.line4,
-         "4, 0, 0, 0",
+         {{&FormatLines::line5, "4, 0, 0, 0"}},
          {},
          [](const FormatData& d) { EXPECT_EQ(d.ZMN, d.ZMX); }},
         {"ZMN eight digits",
-         plain.line2,
-         plain.line3,
-         plain.line4,
-         "4, 0, -10000000, 10",
+         {{&FormatLines::line5, "4, 0, -10000000, 10"}},
          {"ZMN の整数部は (7-ZND) 桁以下の数字にして下さい。zmn, zmx "
           "を自動検出して描画を継続します。"},
          [](const FormatData& d) {
@@ -254,10 +207,7 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
              EXPECT_FLOAT_EQ(d.ZMX, 10);
          }},
         {"ZMX too long after ZMN replaced",
-         plain.line2,
-         plain.line3,
-         plain.line4,
-         "4, 6, -20, 30",
+         {{&FormatLines::line5, "4, 6, -20, 30"}},
          {"ZMN の整数部は (7-ZND) 桁以下の数字にして下さい。zmn, zmx "
           "を自動検出して描画を継続します。",
           "ZMX の整数部は (7-ZND) 桁以下の数字にして下さい。zmn, zmx "
@@ -267,20 +217,14 @@ TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
              EXPECT_FLOAT_EQ(d.ZMX, 30);
          }},
         {"ZND 8 then digits on ZND 0",
-         plain.line2,
-         plain.line3,
-         plain.line4,
-         "4, 8, 0, 9999999",
+         {{&FormatLines::line5, "4, 8, 0, 9999999"}},
          {"ZND は 0 から 6 までの整数から選んで下さい。ZND=0 として描画を継続します。"},
          [](const FormatData& d) { EXPECT_EQ(d.ZND, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FormatLines lines;
-        lines.line2 = c.line2;
-        lines.line3 = c.line3;
-        lines.line4 = c.line4;
-        lines.line5 = c.line5;
+        for (const Change& change : c.changes) lines.*change.line = change.text;
         const Reading r = readLines(lines);
         ASSERT_TRUE(r.result.ok);
         std::vector<std::string> expected(c.messages.begin(), c.messages.end());
