@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "language/language.h"
@@ -402,25 +401,20 @@ int run(int argc, char** argv) {
     language::Translation translation(language::userLanguage());
     translation.install();
     // A page with graphs draws text: the font database (fontconfig's whole configuration,
-    // then the installed families) is made on another thread while the run reads its first
-    // files, and the first text waits for it only if it comes sooner. The database's
-    // functions are safe from any thread. A page without graphs needs no fonts.
+    // then the installed families) is made here, while the read-ahead reads the first slots'
+    // heights. It is made on this thread, before any drawing: made on a thread of its own
+    // while the page's first texts were measured, Qt's font matching crashed now and then
+    // (QtFontFamily::matchesFamilyName). A page without graphs needs no fonts.
     const bool drawsText =
         std::any_of(options.slots.begin(), options.slots.end(), [](const render::SlotFiles& s) {
             return !s.format.empty() || !s.numeric.empty() || !s.comment.empty();
         });
-    std::jthread fontDatabase;
-    if (drawsText && limited) {
-        const std::optional<std::size_t> left = model::addressSpaceLeft();
-        if (left && *left < kFontDatabaseRoom) throw std::bad_alloc();
-        static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho")));
-    } else if (drawsText) {
-        try {
-            fontDatabase = std::jthread(
-                [] { static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho"))); });
-        } catch (const std::system_error&) {
-            // No thread: the first text makes the database.
+    if (drawsText) {
+        if (limited) {
+            const std::optional<std::size_t> left = model::addressSpaceLeft();
+            if (left && *left < kFontDatabaseRoom) throw std::bad_alloc();
         }
+        static_cast<void>(QFontDatabase::hasFamily(QStringLiteral("IPAMincho")));
     }
 
     if (limited) {
@@ -435,9 +429,8 @@ int run(int argc, char** argv) {
     const int status = error ? 2 : messages.any() ? 1 : 0;
     // The page is written and closed: the process ends here without taking Qt down. Its
     // teardown costs more than a small page's drawing and does nothing that lasts (it reads
-    // the whole font configuration only to free it when no text was drawn), and the font
-    // database may still be made. A build that checks for leaks takes everything down in
-    // order, after the font database.
+    // the whole font configuration only to free it when no text was drawn). A build that
+    // checks for leaks takes everything down in order.
     if (!kLeakChecked) {
         std::cout.flush();
         std::cerr.flush();
