@@ -7,9 +7,9 @@ namespace karvo::ui {
 
 QString sizeCaption(const CanvasSize& size) { return language::text(size.caption); }
 
-std::optional<CanvasSize> canvasSizeForCaption(const QString& caption) {
+std::optional<CanvasSize> canvasSizeForLetter(char letter) {
     for (const auto& size : kCanvasSizes)
-        if (sizeCaption(size) == caption) return size;
+        if (size.letter == letter) return size;
     return std::nullopt;
 }
 

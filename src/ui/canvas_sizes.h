@@ -1,5 +1,5 @@
-// The seven canvas sizes of the size button: the canvas window's client area for each
-// caption, in the user's language.
+// The seven canvas sizes of the size button: the canvas window's client area for each size,
+// and its caption in the user's language.
 #pragma once
 
 #include <QString>
@@ -32,8 +32,7 @@ inline constexpr std::array<CanvasSize, 7> kCanvasSizes{{
 /// The size button's caption of `size` in the user's language.
 [[nodiscard]] QString sizeCaption(const CanvasSize& size);
 
-/// The canvas size of a size button caption (in the user's language); none for a caption
-/// outside the seven.
-[[nodiscard]] std::optional<CanvasSize> canvasSizeForCaption(const QString& caption);
+/// The canvas size of a letter of the setting ('a' .. 'g'); none for another letter.
+[[nodiscard]] std::optional<CanvasSize> canvasSizeForLetter(char letter);
 
 }  // namespace karvo::ui

@@ -72,21 +72,17 @@ CanvasPlace fitCanvas(const ViewSize& view, double left, double top, const QRect
     return place;
 }
 
-void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,
-                       double left, double top, const TwipScale& scale,
-                       const std::optional<QRect>& available, const QMargins& frame) {
-    const auto size = canvasSizeForCaption(sizeCaption);
-    if (size) {
-        view.ViewW = size->ViewW;
-        view.ViewH = size->ViewH;
-    }
+void sizeCanvasWindows(CanvasWindow& canvas, const CanvasSize& size, ViewSize& view, double left,
+                       double top, const TwipScale& scale, const std::optional<QRect>& available,
+                       const QMargins& frame) {
+    view.ViewW = size.ViewW;
+    view.ViewH = size.ViewH;
     const CanvasPlace place = available
                                   ? fitCanvas(view, left, top, *available, frame, scale)
                                   : CanvasPlace{view.ViewW, view.ViewH, scale.point(left, top)};
     // Size A's client is as wide as the page, which needs no horizontal bar, unless the screen
     // makes it narrower.
-    if (size && size->hidesHorizontalBar && place.ViewW >= view.ViewW)
-        canvas.setHorizontalBarHidden(true);
+    if (size.hidesHorizontalBar && place.ViewW >= view.ViewW) canvas.setHorizontalBarHidden(true);
     // A widget's size is its client area; its position is that of its frame. The client is
     // the canvas size and nothing else: the window manager is told not to resize it.
     canvas.setFixedSize(scale.size(place.ViewW, place.ViewH));
@@ -113,8 +109,8 @@ std::unique_ptr<CanvasWindow> runDrawing(QWidget& mainWindow, const DrawingReque
     const QRect outer = mainWindow.frameGeometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    sizeCanvasWindows(*canvas, request.sizeCaption, view, request.canvasLeft, request.canvasTop,
-                      scale, available, frame);
+    sizeCanvasWindows(*canvas, request.size, view, request.canvasLeft, request.canvasTop, scale,
+                      available, frame);
     VirtualCanvasWindow& virtualWindow = canvas->virtualCanvasWindow();
 
     mainWindow.hide();

@@ -17,6 +17,7 @@
 #include "render/target.h"
 #include "store/follow_setting.h"
 #include "store/stock_files.h"
+#include "ui/canvas_sizes.h"
 #include "ui/canvas_window.h"
 #include "ui/dialogs.h"
 #include "ui/twips.h"
@@ -29,7 +30,7 @@ namespace karvo::ui {
 struct DrawingRequest {
     render::PageSlots slots;                                       ///< the eighteen slot boxes
     std::array<store::BrowserHead, store::kStockFileCount> heads;  ///< the three browsers
-    QString sizeCaption;                                           ///< the size button's caption
+    CanvasSize size = kCanvasSizes[0];                             ///< the size button's size
     double canvasLeft = 1000;                                      ///< CanvasLeft, twips
     double canvasTop = 500;                                        ///< CanvasTop, twips
     /// Whether the shown page follows its files (none: it does not); outlives the canvas.
@@ -83,8 +84,8 @@ struct CanvasPlace {
 /// size A hides the horizontal scroll bar.
 /// With `available`, the canvas window is fitted to that area of the screen (fitCanvas) with
 /// frames of `frame`, its page scrolling within it; `view` keeps the caption's size.
-void sizeCanvasWindows(CanvasWindow& canvas, const QString& sizeCaption, ViewSize& view,
-                       double left, double top, const TwipScale& scale,
+void sizeCanvasWindows(CanvasWindow& canvas, const CanvasSize& size, ViewSize& view, double left,
+                       double top, const TwipScale& scale,
                        const std::optional<QRect>& available = std::nullopt,
                        const QMargins& frame = {});
 

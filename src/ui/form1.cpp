@@ -286,11 +286,15 @@ void Form1::restoreSize() {
     const QString stored = m_size.read();
     // No stored value reads as "0", which is size A; anything else unknown keeps the caption.
     if (stored == QLatin1String("0")) {
+        m_sizeIndex = 0;
         m_Command7->setText(sizeCaption(kCanvasSizes[0]));
         return;
     }
-    for (const CanvasSize& s : kCanvasSizes)
-        if (stored == QString(QLatin1Char(s.letter))) m_Command7->setText(sizeCaption(s));
+    for (std::size_t i = 0; i < kCanvasSizes.size(); ++i) {
+        if (stored != QString(QLatin1Char(kCanvasSizes[i].letter))) continue;
+        m_sizeIndex = i;
+        m_Command7->setText(sizeCaption(kCanvasSizes[i]));
+    }
 }
 
 void Form1::restoreSelection() {
@@ -355,18 +359,14 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::sizeClicked() {
-    const QString caption = m_Command7->text();
-    for (std::size_t i = 0; i < kCanvasSizes.size(); ++i) {
-        if (sizeCaption(kCanvasSizes[i]) != caption) continue;
-        const CanvasSize& next = kCanvasSizes[(i + 1) % kCanvasSizes.size()];
-        m_Command7->setText(sizeCaption(next));
-        // Told as a stock file that cannot be written is: the size changes all the same.
-        if (const auto error = m_size.store(QString(QLatin1Char(next.letter))))
-            dialogs().warning(
-                this, language::text(model::text::kSettingErrorTitle),
-                language::text(model::text::kSettingErrorText) + QStringLiteral("\n\n") + *error);
-        return;
-    }
+    m_sizeIndex = (m_sizeIndex + 1) % kCanvasSizes.size();
+    const CanvasSize& next = kCanvasSizes[m_sizeIndex];
+    m_Command7->setText(sizeCaption(next));
+    // Told as a stock file that cannot be written is: the size changes all the same.
+    if (const auto error = m_size.store(QString(QLatin1Char(next.letter))))
+        dialogs().warning(
+            this, language::text(model::text::kSettingErrorTitle),
+            language::text(model::text::kSettingErrorText) + QStringLiteral("\n\n") + *error);
 }
 
 void Form1::helpClicked() {
@@ -382,7 +382,7 @@ void Form1::drawClicked() {
         const FileBrowser& b = browser(i + 1);
         request.heads[static_cast<std::size_t>(i)] = {b.drive(), b.directory(), b.patternText()};
     }
-    request.sizeCaption = m_Command7->text();
+    request.size = kCanvasSizes[m_sizeIndex];
     request.canvasLeft = m_CanvasLeft;
     request.canvasTop = m_CanvasTop;
     request.follow = m_options.follow;

@@ -121,6 +121,9 @@ class Form1 : public QWidget {
     QPushButton* m_Command5 = nullptr;
     QPushButton* m_Command6 = nullptr;
     QPushButton* m_Command7 = nullptr;
+    // The canvas size the size button shows, in kCanvasSizes: the button's caption is its
+    // caption, never the other way round.
+    std::size_t m_sizeIndex = 0;
     std::int16_t m_SelectedBox = 0;
     float m_CanvasLeft = 1000;
     float m_CanvasTop = 500;

@@ -18,10 +18,13 @@ CanvasView viewOf(char letter) {
     return {};
 }
 
-TEST(CanvasSizes, CanvasSizesByCaption) {
-    EXPECT_EQ(canvasSizeForCaption(QStringLiteral("サイズ Ｇ"))->ViewH, 7500);
-    EXPECT_TRUE(canvasSizeForCaption(QStringLiteral("サイズ Ａ"))->hidesHorizontalBar);
-    EXPECT_FALSE(canvasSizeForCaption(QStringLiteral("サイズ A")).has_value());  // ASCII letter
+TEST(CanvasSizes, CanvasSizesByLetterWithTheirCaptions) {
+    EXPECT_EQ(canvasSizeForLetter('g')->ViewH, 7500);
+    EXPECT_EQ(canvasSizeForLetter('g')->caption, "サイズ Ｇ");
+    EXPECT_TRUE(canvasSizeForLetter('a')->hidesHorizontalBar);
+    EXPECT_EQ(canvasSizeForLetter('a')->caption, "サイズ Ａ");  // a full-width letter
+    EXPECT_FALSE(canvasSizeForLetter('h').has_value());
+    EXPECT_FALSE(canvasSizeForLetter('A').has_value());
 }
 
 // The page point under a window point (client twips) with the bars at `values`.

@@ -708,7 +708,7 @@ TEST_F(CanvasWindowAtRatioTwoTest, ThePictureHasTheDevicesPixelsInTheSameLayout)
 
     // Sized by the drawing run: the windows' clients in pixels, as at a ratio of 1.
     ViewSize view;
-    sizeCanvasWindows(fine(), QString(), view, 1000, 500, m_scale);
+    sizeCanvasWindows(fine(), kCanvasSizes[0], view, 1000, 500, m_scale);
     EXPECT_EQ(fine().size(), m_scale.size(11907, 10500));
     EXPECT_EQ(fine().virtualCanvasWindow().size(), QSize(794, 1123));
     EXPECT_EQ(fine().virtualCanvasWindow().maximumSize(), QSize(794, 1123));
@@ -1007,8 +1007,8 @@ TEST_F(CanvasWindowTest, ACanvasMadeSmallerByTheScreenScrollsToTheWholePage) {
     auto fitted =
         std::make_unique<CanvasWindow>(output::makeScreenPage(m_scale.twipsPerPixel()), &m_dialogs);
     // Size A on an area of 700 x 500 pixels with no frame.
-    sizeCanvasWindows(*fitted, sizeCaption(kCanvasSizes[0]), view, 1000, 500, m_scale,
-                      QRect(0, 0, 700, 500), QMargins());
+    sizeCanvasWindows(*fitted, kCanvasSizes[0], view, 1000, 500, m_scale, QRect(0, 0, 700, 500),
+                      QMargins());
     EXPECT_EQ(fitted->size(), QSize(700, 500));
     EXPECT_EQ(fitted->maximumSize(), QSize(700, 500));
     EXPECT_EQ(view.ViewW, 11907) << "the chosen size stays the caption's";

@@ -232,13 +232,15 @@ TEST_F(Form1Test, ASizeThatCannotBeStoredIsToldInAMessageBox) {
     EXPECT_EQ(m_dialogs.boxes.size(), 2U) << "each failed store is told";
 }
 
-TEST_F(Form1Test, ACaptionOutsideTheSevenIsLeftAndNothingStored) {
+TEST_F(Form1Test, TheSizeIsTheButtonsOwnNotReadBackFromItsCaption) {
+    // The button's caption is written from the size it shows, never read back: whatever text
+    // it carries (another language's, say), a click goes on from its size to the next.
     Form1& form = start();
     auto* size = child<QPushButton>(form, "Command7");
-    size->setText(QStringLiteral("サイズ A"));  // an ASCII letter
+    size->setText(QStringLiteral("サイズ A"));  // an ASCII letter: no caption of the seven
     QTest::mouseClick(size, Qt::LeftButton);
-    EXPECT_EQ(size->text(), QStringLiteral("サイズ A"));
-    EXPECT_EQ(store::SizeSetting(q(m_settingsFile)).read(), QStringLiteral("0"));
+    EXPECT_EQ(size->text(), QStringLiteral("サイズ Ｂ"));
+    EXPECT_EQ(store::SizeSetting(q(m_settingsFile)).read(), QStringLiteral("b"));
 }
 
 TEST_F(Form1Test, StartUpShowsTheStoredSize) {
