@@ -7,21 +7,14 @@ namespace {
 constexpr auto kFollowKey = "canvas/follow";
 }  // namespace
 
-FollowSetting::FollowSetting() : m_settings(std::make_unique<SettingsFile>()) {}
-
-FollowSetting::FollowSetting(const QString& iniFile)
-    : m_settings(std::make_unique<SettingsFile>(iniFile)) {}
-
-FollowSetting::~FollowSetting() = default;
-
 bool FollowSetting::follows() const {
-    const QString stored = m_settings->value(QLatin1String(kFollowKey)).toString().trimmed();
+    const QString stored = m_settings.value(QLatin1String(kFollowKey)).toString().trimmed();
     return stored.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 &&
            stored != QLatin1String("0");
 }
 
 std::optional<QString> FollowSetting::store(bool follows) {
-    return m_settings->write({{QLatin1String(kFollowKey), follows}});
+    return m_settings.write({{QLatin1String(kFollowKey), follows}});
 }
 
 }  // namespace karvo::store

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <optional>
 
 #include "store/settings_file.h"
@@ -11,15 +10,9 @@
 namespace karvo::store {
 
 /// The stored choice of following the page's files; on when nothing is stored.
-class FollowSetting {
+class FollowSetting : public SettingOfFile {
   public:
-    /// The user's own settings store, where the canvas size is kept too.
-    FollowSetting();
-    /// A settings file of its own, in INI format (for tests and tools).
-    explicit FollowSetting(const QString& iniFile);
-    ~FollowSetting();
-    FollowSetting(const FollowSetting&) = delete;
-    FollowSetting& operator=(const FollowSetting&) = delete;
+    using SettingOfFile::SettingOfFile;
 
     /// The stored choice: false only when "false" (or 0) is stored.
     [[nodiscard]] bool follows() const;
@@ -27,9 +20,6 @@ class FollowSetting {
     /// Stores `follows` and writes it out at once, as the canvas size is written (see
     /// SettingsFile::write). None when written; else why not, and the file stays as it was.
     [[nodiscard]] std::optional<QString> store(bool follows);
-
-  private:
-    std::unique_ptr<SettingsFile> m_settings;
 };
 
 }  // namespace karvo::store

@@ -8,22 +8,14 @@ constexpr auto kFolderKey = "save/folder";
 constexpr auto kTypeKey = "save/type";
 }  // namespace
 
-SaveSetting::SaveSetting() : m_settings(std::make_unique<SettingsFile>()) {}
-
-SaveSetting::SaveSetting(const QString& iniFile)
-    : m_settings(std::make_unique<SettingsFile>(iniFile)) {}
-
-SaveSetting::~SaveSetting() = default;
-
 QString SaveSetting::folder() const {
-    return m_settings->value(QLatin1String(kFolderKey)).toString();
+    return m_settings.value(QLatin1String(kFolderKey)).toString();
 }
 
-QString SaveSetting::type() const { return m_settings->value(QLatin1String(kTypeKey)).toString(); }
+QString SaveSetting::type() const { return m_settings.value(QLatin1String(kTypeKey)).toString(); }
 
 std::optional<QString> SaveSetting::store(const QString& folder, const QString& type) {
-    return m_settings->write(
-        {{QLatin1String(kFolderKey), folder}, {QLatin1String(kTypeKey), type}});
+    return m_settings.write({{QLatin1String(kFolderKey), folder}, {QLatin1String(kTypeKey), type}});
 }
 
 }  // namespace karvo::store

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <optional>
 
 #include "store/settings_file.h"
@@ -11,15 +10,9 @@
 namespace karvo::store {
 
 /// The folder and the type of the last saved page file.
-class SaveSetting {
+class SaveSetting : public SettingOfFile {
   public:
-    /// The user's own settings store, where the canvas size is kept too.
-    SaveSetting();
-    /// A settings file of its own, in INI format (for tests and tools).
-    explicit SaveSetting(const QString& iniFile);
-    ~SaveSetting();
-    SaveSetting(const SaveSetting&) = delete;
-    SaveSetting& operator=(const SaveSetting&) = delete;
+    using SettingOfFile::SettingOfFile;
 
     /// The stored folder, or an empty string when none is stored.
     [[nodiscard]] QString folder() const;
@@ -29,9 +22,6 @@ class SaveSetting {
     /// Stores `folder` and `type` and writes them out at once, as the canvas size is written
     /// (see SettingsFile::write). None when written; else why not, and the file stays as it was.
     [[nodiscard]] std::optional<QString> store(const QString& folder, const QString& type);
-
-  private:
-    std::unique_ptr<SettingsFile> m_settings;
 };
 
 }  // namespace karvo::store

@@ -53,7 +53,7 @@ std::optional<std::string> readSmallFile(const std::string& path) {
 
 SettingsFile::SettingsFile()
     : SettingsFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                   QStringLiteral("/tqrkvo.conf")) {}
+                   QLatin1Char('/') + QLatin1String(kSettingsFileName)) {}
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) { load(); }
 
@@ -66,7 +66,7 @@ void SettingsFile::load() {
     // QSettings reads only files it opens itself, and would wait on a FIFO and read a file of
     // gigabytes whole: it reads a copy in memory of what may be read, or of nothing.
     const std::optional<std::string> bytes = readSmallFile(m_path.toStdString());
-    const int copy = ::memfd_create("tqrkvo.conf", MFD_CLOEXEC);
+    const int copy = ::memfd_create(kSettingsFileName, MFD_CLOEXEC);
     if (copy >= 0 && bytes) {
         std::size_t put = 0;
         while (put < bytes->size()) {

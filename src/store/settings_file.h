@@ -14,6 +14,9 @@
 
 namespace karvo::store {
 
+/// The name of the user's settings file in their configuration folder.
+inline constexpr char kSettingsFileName[] = "tqrkvo.conf";
+
 /// The most bytes a settings file is read of: the program's keys fill a few hundred. A file
 /// larger than this is taken for absent, as is one that is not a regular file.
 inline constexpr std::size_t kSettingsFileBytes = 64 * 1024;
@@ -50,6 +53,20 @@ class SettingsFile {
     QString m_path;
     int m_copy = -1;  // the memory file of what was read
     std::unique_ptr<QSettings> m_settings;
+};
+
+/// What every setting of the program shares: the settings file it is read from and written to.
+/// SizeSetting, SaveSetting and FollowSetting are its kinds, each with its keys.
+class SettingOfFile {
+  public:
+    /// The user's own store (~/.config/tqrkvo.conf on Linux), read as SettingsFile reads it: a
+    /// name that is not a small regular file is taken for nothing stored.
+    SettingOfFile() = default;
+    /// A settings file of its own, in INI format (for tests and tools).
+    explicit SettingOfFile(const QString& iniFile) : m_settings(iniFile) {}
+
+  protected:
+    SettingsFile m_settings;
 };
 
 }  // namespace karvo::store

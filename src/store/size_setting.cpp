@@ -7,19 +7,12 @@ namespace {
 constexpr auto kKey = "cnvs/frmsize";
 }
 
-SizeSetting::SizeSetting() : m_settings(std::make_unique<SettingsFile>()) {}
-
-SizeSetting::SizeSetting(const QString& iniFile)
-    : m_settings(std::make_unique<SettingsFile>(iniFile)) {}
-
-SizeSetting::~SizeSetting() = default;
-
 QString SizeSetting::read() const {
-    return m_settings->value(QLatin1String(kKey), QStringLiteral("0")).toString();
+    return m_settings.value(QLatin1String(kKey), QStringLiteral("0")).toString();
 }
 
 std::optional<QString> SizeSetting::store(const QString& letter) {
-    return m_settings->write({{QLatin1String(kKey), letter}});
+    return m_settings.write({{QLatin1String(kKey), letter}});
 }
 
 }  // namespace karvo::store

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <optional>
 
 #include "store/settings_file.h"
@@ -11,16 +10,9 @@
 namespace karvo::store {
 
 /// The stored canvas size letter.
-class SizeSetting {
+class SizeSetting : public SettingOfFile {
   public:
-    /// The user's own settings store (~/.config/tqrkvo.conf on Linux), read as SettingsFile
-    /// reads it: a name that is not a small regular file is taken for nothing stored.
-    SizeSetting();
-    /// A settings file of its own, in INI format (for tests and tools).
-    explicit SizeSetting(const QString& iniFile);
-    ~SizeSetting();
-    SizeSetting(const SizeSetting&) = delete;
-    SizeSetting& operator=(const SizeSetting&) = delete;
+    using SettingOfFile::SettingOfFile;
 
     /// The stored string as it is, or "0" when nothing is stored.
     [[nodiscard]] QString read() const;
@@ -30,9 +22,6 @@ class SizeSetting {
     /// link at its name is replaced, never followed. None when written; else why not, and the
     /// file stays as it was.
     [[nodiscard]] std::optional<QString> store(const QString& letter);
-
-  private:
-    std::unique_ptr<SettingsFile> m_settings;
 };
 
 }  // namespace karvo::store
