@@ -2,66 +2,23 @@
 //
 // A line of the page takes the drawing thread some microseconds and a worker a few times that,
 // so items change hands tens of thousands of times a second. Waking a sleeping thread costs a
-// system call, and on a virtual machine an interrupt sent to another processor: some hundred
-// microseconds each, measured, with the caller's lock and condition variables around every
-// item the N = 800 page took longer on four cores than on one. So items are claimed, made and
-// handed over through atomics alone, and a thread that has to wait spins for a while before it
-// sleeps; it is woken only when it sleeps.
+// system call, and on a virtual machine an interrupt sent to another processor: with the
+// caller's lock and condition variables around every item the N = 800 page took longer on four
+// cores than on one. So items are claimed, made and handed over through atomics alone, and a
+// thread that has to wait spins before it sleeps (threads/spin.h: at most about what the sleep
+// costs, less where its recent waits outlasted the spin); it is woken only when it sleeps.
 #include "render/worker_pool.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <new>
 #include <system_error>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "threads/spin.h"
 
 namespace karvo::render {
 
 namespace {
-
-// How long a thread spins before it sleeps: waiting for an item or a slot, about what a
-// wake-up costs; waiting for the next run, long enough to span the drawing between the runs
-// of a page (a graph's frame and text) without sleeping.
-constexpr std::chrono::microseconds kItemSpin{200};
-constexpr std::chrono::microseconds kRunSpin{3000};
-
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// How often a spinning thread lets another one that waits for its core run: on a machine
-// with more threads than cores the one it waits for may be that one.
-constexpr std::chrono::microseconds kYieldEvery{20};
-
-// Spins until `ready()` or `spin` has passed; true when ready.
-template <class Ready>
-bool spinUntil(std::chrono::microseconds spin, const Ready& ready) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto end = start + spin;
-    auto yieldAt = start + kYieldEvery;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
-            relax();
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end) return ready();
-        if (now >= yieldAt) {
-            sched_yield();
-            yieldAt = now + kYieldEvery;
-        }
-    }
-}
 
 constexpr std::size_t kNone = SIZE_MAX;
 
@@ -150,7 +107,7 @@ WorkerPool& WorkerPool::shared() {
     return pool;
 }
 
-void WorkerPool::serve(Run& run, unsigned thread) {
+void WorkerPool::serve(Run& run, unsigned thread, threads::Spin& spin) {
     for (;;) {
         const std::size_t item = run.claim();
         if (item != kNone) {
@@ -164,27 +121,32 @@ void WorkerPool::serve(Run& run, unsigned thread) {
             run.next.load(std::memory_order_seq_cst) >= run.count)
             return;
         if (run.claimable()) continue;
-        if (spinUntil(kItemSpin,
-                      [&] { return run.progress.load(std::memory_order_acquire) != seen; }))
+        if (spin.until([&] { return run.progress.load(std::memory_order_acquire) != seen; }))
             continue;
         run.sleeping.fetch_add(1, std::memory_order_seq_cst);
         // The caller takes the count back to nothing when it wakes the sleepers.
         if (!run.claimable()) run.progress.wait(seen, std::memory_order_seq_cst);
+        spin.woke();
     }
 }
 
 void WorkerPool::work(unsigned thread) {
+    // The waits for a run (between the runs of a page, often long) and for a slot learn apart.
+    threads::Spin forRun, forSlot;
     std::uint32_t seen = 0;
     for (;;) {
-        if (!spinUntil(kRunSpin, [&] { return m_starts.load(std::memory_order_acquire) != seen; }))
+        if (!forRun.until([&] { return m_starts.load(std::memory_order_acquire) != seen; })) {
             m_starts.wait(seen, std::memory_order_seq_cst);
+            forRun.woke();
+        }
         seen = m_starts.load(std::memory_order_seq_cst);
         if (m_stop.load(std::memory_order_seq_cst)) return;
         // Counted in before the run is looked at: the caller waits for the count to fall to
         // nothing after taking its run away, so a run seen here lives until this leaves it.
         m_inside.fetch_add(1, std::memory_order_seq_cst);
         Run* run = m_run.load(std::memory_order_seq_cst);
-        if (run != nullptr && !run->stopped.load(std::memory_order_seq_cst)) serve(*run, thread);
+        if (run != nullptr && !run->stopped.load(std::memory_order_seq_cst))
+            serve(*run, thread, forSlot);
         if (m_inside.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
             m_callerWaits.load(std::memory_order_seq_cst))
             m_inside.notify_all();
@@ -217,12 +179,13 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
     const auto finish = [&] {
         run.stop();
         m_run.store(nullptr, std::memory_order_seq_cst);
-        if (spinUntil(kItemSpin, [&] { return m_inside.load(std::memory_order_seq_cst) == 0; }))
+        if (m_forLeaving.until([&] { return m_inside.load(std::memory_order_seq_cst) == 0; }))
             return;
         m_callerWaits.store(true, std::memory_order_seq_cst);
         for (std::uint32_t inside; (inside = m_inside.load(std::memory_order_seq_cst)) != 0;)
             m_inside.wait(inside, std::memory_order_seq_cst);
         m_callerWaits.store(false, std::memory_order_seq_cst);
+        m_forLeaving.woke();
     };
     for (std::size_t item = 0; item < count; ++item) {
         const std::size_t slot = item % run.slots;
@@ -240,7 +203,7 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
             }
             if (!waited) {
                 waited = true;
-                if (spinUntil(kItemSpin, [&] { return made.load(std::memory_order_acquire) != 0; }))
+                if (m_forItem.until([&] { return made.load(std::memory_order_acquire) != 0; }))
                     break;
             }
             const std::size_t other = run.claim();
@@ -248,11 +211,11 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
                 run.makeItem(other, 0);
                 continue;
             }
-            if (spinUntil(kItemSpin, [&] { return made.load(std::memory_order_acquire) != 0; }))
-                break;
+            if (m_forItem.until([&] { return made.load(std::memory_order_acquire) != 0; })) break;
             run.callerSleepsOn.store(slot, std::memory_order_seq_cst);
             made.wait(0, std::memory_order_seq_cst);
             run.callerSleepsOn.store(kNone, std::memory_order_relaxed);
+            m_forItem.woke();
         }
         if (run.faults[slot]) {
             const std::exception_ptr fault = run.faults[slot];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "threads/cores.h"
+#include "threads/spin.h"
 
 namespace karvo::render {
 
@@ -56,7 +57,7 @@ class WorkerPool {
     struct Run;
     void work(unsigned thread);
     // Makes items of `run` on worker `thread` until none is left to claim or the run stops.
-    void serve(Run& run, unsigned thread);
+    void serve(Run& run, unsigned thread, threads::Spin& spin);
     void serial(std::size_t count, const Make& make, const Use& use);
 
     // The run the workers serve; items are claimed, made and handed over without a lock.
@@ -66,6 +67,8 @@ class WorkerPool {
     std::atomic<bool> m_callerWaits{false};  // the caller sleeps until m_inside is nothing
     std::atomic<bool> m_stop{false};
     std::mutex m_caller;  // held by the thread whose run the workers serve
+    // The caller's waits, under m_caller: for an item being made, for the workers to leave.
+    threads::Spin m_forItem, m_forLeaving;
     std::vector<std::thread> m_threads;
 };
 
