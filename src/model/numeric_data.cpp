@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "model/format_data.h"
 #include "model/list_reader.h"
 #include "threads/cores.h"
+#include "threads/crew.h"
 
 namespace karvo::model {
 
@@ -281,26 +279,14 @@ void convertPieces(const char* begin, const char* end, float limit, unsigned thr
         cuts.push_back(c);
     }
     cuts.push_back(end);
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces.size();) {
-            try {
-                convertPiece(cuts[i], cuts[i + 1], limit, pieces[i]);
-            } catch (...) {
-                pieces[i].fault = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threadCount; ++t) {
+    // The process's helper threads (threads/crew.h), sleeping between windows.
+    karvo::threads::forEachTask(pieces.size(), threadCount - 1, [&](std::size_t i) {
         try {
-            workers.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;  // no thread left: the ones running take the pieces
+            convertPiece(cuts[i], cuts[i + 1], limit, pieces[i]);
+        } catch (...) {
+            pieces[i].fault = std::current_exception();
         }
-    }
-    run();
-    workers.clear();  // joins
+    });
     for (const Piece& piece : pieces)
         if (piece.fault) std::rethrow_exception(piece.fault);
 }

@@ -11,12 +11,13 @@
 //
 // Even at level 4 the page's deflation is a third of the run, on one thread after the drawing.
 // So a stream started at the default level is deflated in pieces of kDeflatePieceBytes, as
-// many at once as the process has cores (threads/cores.h: at most 8): each piece is a raw deflation
-// at level 4 primed with the 32 KiB before it, ending on a byte boundary, and the pieces joined
-// under one zlib header and the Adler-32 of the whole are one zlib stream. The piece size is
-// fixed, so the file is the same whatever the machine; a stream of at most one piece is zlib's
-// own at level 4. A non-final piece that deflates to more than its stored blocks is written as
-// stored blocks, which keeps every stream within compressBound and deflateBound, as zlib's are.
+// many at once as the process has cores (the helpers of threads/crew.h: at most 8 threads): each
+// piece is a raw deflation at level 4 primed with the 32 KiB before it, ending on a byte boundary,
+// and the pieces joined under one zlib header and the Adler-32 of the whole are one zlib stream.
+// The piece size is fixed, so the file is the same whatever the machine; a stream of at most one
+// piece is zlib's own at level 4. A non-final piece that deflates to more than its stored blocks is
+// written as stored blocks, which keeps every stream within compressBound and deflateBound, as
+// zlib's are.
 //
 // Qt offers no setting for this, so the program defines its own deflateInit_, deflate and the
 // calls that act on a stream, which the dynamic linker takes before zlib's for every library in
@@ -41,13 +42,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "surface/fast_paths.h"
 #include "threads/cores.h"
+#include "threads/crew.h"
 
 namespace karvo::surface {
 namespace {
@@ -95,9 +95,6 @@ const ZlibCalls& zlib() {
     }();
     return calls;
 }
-
-// The threads that deflate a call's pieces, the caller's among them.
-unsigned threadCount() { return 1 + threads::threadsBeside(threads::kPdfDeflaters); }
 
 // One piece of a stream: its input, the window before it, and what it deflates to.
 struct Piece {
@@ -150,10 +147,7 @@ void storePiece(Piece& piece) {
 // A raw deflate stream of one thread, reset for every piece it deflates.
 class PieceDeflater {
   public:
-    PieceDeflater() {
-        m_ready = deflateInit2(&m_z, kDeflateDefaultLevel, Z_DEFLATED, -kWindowBits, kMemLevel,
-                               Z_DEFAULT_STRATEGY) == Z_OK;
-    }
+    PieceDeflater() { start(); }
     ~PieceDeflater() {
         if (m_ready) zlib().deflateEnd(&m_z);
     }
@@ -166,7 +160,14 @@ class PieceDeflater {
     }
 
   private:
+    // A thread keeps its deflater: one that could not start (no memory) tries again.
+    void start() {
+        m_z = z_stream{};
+        m_ready = deflateInit2(&m_z, kDeflateDefaultLevel, Z_DEFLATED, -kWindowBits, kMemLevel,
+                               Z_DEFAULT_STRATEGY) == Z_OK;
+    }
     int run(Piece& piece) {
+        if (!m_ready) start();
         if (!m_ready || zlib().deflateReset(&m_z) != Z_OK) return Z_MEM_ERROR;
         if (piece.windowSize > 0 &&
             zlib().deflateSetDictionary(&m_z, piece.window, static_cast<uInt>(piece.windowSize)) !=
@@ -194,24 +195,14 @@ class PieceDeflater {
     bool m_ready = false;
 };
 
-// Deflates `pieces` on up to threadCount() threads, the caller's among them.
+// Deflates `pieces` on the calling thread and up to kPdfDeflaters of the process's helpers
+// (threads/crew.h), each with a deflater of its own kept for the next stream. Fewer threads give
+// the same pieces and bytes.
 void deflatePieces(std::vector<Piece>& pieces) {
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        PieceDeflater deflater;
-        for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();) deflater.deflate(pieces[i]);
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min<std::size_t>(threadCount(), pieces.size());
-    try {
-        helpers.reserve(wanted);
-        while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads: the pieces and the bytes are the same.
-    } catch (const std::bad_alloc&) {
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    threads::forEachTask(pieces.size(), threads::kPdfDeflaters, [&](std::size_t i) {
+        thread_local PieceDeflater deflater;
+        deflater.deflate(pieces[i]);
+    });
 }
 
 // A stream started at the default level, deflated in pieces.

@@ -1,0 +1,94 @@
+// The helper threads: every task run once, on the caller and helpers kept between jobs, faults
+// carried to the caller, nested jobs and jobs from several threads at once.
+#include "threads/crew.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "threads/cores.h"
+
+namespace karvo::threads {
+namespace {
+
+TEST(Crew, EveryTaskRunsOnceWhateverTheHelpers) {
+    struct Case {
+        std::size_t count;
+        unsigned most;
+    };
+    for (const Case c :
+         {Case{0, 4}, Case{1, 4}, Case{2, 0}, Case{7, 1}, Case{1000, 3}, Case{64, 100}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " tasks, at most " << c.most);
+        std::vector<std::atomic<int>> runs(c.count);
+        forEachTask(c.count, c.most, [&](std::size_t i) { runs[i].fetch_add(1); });
+        for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(runs[i].load(), 1) << i;
+    }
+}
+
+TEST(Crew, HelpersAreKeptBetweenJobsAndBoundedByTheCores) {
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto job = [&] {
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        forEachTask(200, 3, [&](std::size_t) {
+            // Long enough that a sleeping helper wakes while tasks are left.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        EXPECT_LE(threads.size(), 4u);
+        return threads;
+    };
+    job();
+    const unsigned started = helpersStarted();
+    EXPECT_LE(started, threadsBeside(~0u));
+    int shared = 0, callerWorked = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto threads = job();
+        shared += threads.size() > 1 ? 1 : 0;
+        callerWorked += threads.count(caller) == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(helpersStarted(), started) << "no thread started per job";
+    EXPECT_GT(callerWorked, 0);
+    if (usableCores() > 1)
+        EXPECT_GT(shared, 0) << "helpers take tasks beside the caller";
+    else
+        EXPECT_EQ(started, 0u);
+}
+
+TEST(Crew, AFaultReachesTheCallerAfterTheTasksTakenEnd) {
+    std::atomic<int> running{0}, ran{0};
+    EXPECT_THROW(forEachTask(100, 3,
+                             [&](std::size_t i) {
+                                 running.fetch_add(1);
+                                 ran.fetch_add(1);
+                                 if (i == 5) throw std::runtime_error("piece 5");
+                                 std::this_thread::sleep_for(std::chrono::microseconds(100));
+                                 running.fetch_sub(1);
+                             }),
+                 std::runtime_error);
+    // The throwing task left `running` one up; every other one taken had ended.
+    EXPECT_EQ(running.load(), 1);
+    EXPECT_LT(ran.load(), 100) << "tasks not yet taken do not run";
+}
+
+TEST(Crew, NestedJobsAndJobsFromSeveralThreadsAllFinish) {
+    std::atomic<int> inner{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] {
+            forEachTask(8, 3, [&](std::size_t) {
+                forEachTask(16, 3, [&](std::size_t) { inner.fetch_add(1); });
+            });
+        });
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(inner.load(), 4 * 8 * 16);
+}
+
+}  // namespace
+}  // namespace karvo::threads
