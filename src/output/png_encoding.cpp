@@ -7,19 +7,18 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "render/worker_pool.h"
 #include "surface/fast_paths.h"
 #include "threads/cores.h"
+#include "threads/crew.h"
 
 namespace karvo::output {
 namespace {
@@ -101,7 +100,6 @@ struct RowPiece {
     std::size_t size = 0;  // bytes of the rows, which are let go once deflated
     uLong adler = 1;       // of the rows
     bool ok = false;
-    bool done = false;  // under the pipeline's mutex
 };
 
 // Raw deflate of a piece, rows of one run with zlib's run-length strategy as in the stream of
@@ -195,89 +193,6 @@ class IdatChunks {
     std::vector<std::uint8_t> m_buffer;
 };
 
-// Threads that deflate the pieces handed to them, in any order; the pieces are written in
-// theirs. Stopped and joined however the encoding ends.
-class PieceDeflaters {
-  public:
-    PieceDeflaters(unsigned threads, int level, std::size_t rowBytes)
-        : m_level(level), m_rowBytes(rowBytes) {
-        for (unsigned t = 0; t < threads; ++t) {
-            try {
-                m_threads.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break;  // the calling thread deflates what no thread takes
-            }
-        }
-    }
-    ~PieceDeflaters() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_work.notify_all();
-        m_threads.clear();  // joins
-    }
-    PieceDeflaters(const PieceDeflaters&) = delete;
-    PieceDeflaters& operator=(const PieceDeflaters&) = delete;
-
-    [[nodiscard]] std::size_t threads() const { return m_threads.size(); }
-
-    void hand(RowPiece& piece) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_waiting.push_back(&piece);
-        }
-        m_work.notify_one();
-    }
-
-    // Waits until `piece` is deflated, deflating pieces no thread has taken meanwhile.
-    void wait(RowPiece& piece) {
-        std::unique_lock lock(m_mutex);
-        while (!piece.done) {
-            if (!m_waiting.empty()) {
-                RowPiece* next = m_waiting.front();
-                m_waiting.pop_front();
-                deflateUnlocked(*next, lock);
-                continue;
-            }
-            m_done.wait(lock);
-        }
-    }
-
-  private:
-    void deflateUnlocked(RowPiece& piece, std::unique_lock<std::mutex>& lock) {
-        lock.unlock();
-        bool ok = false;
-        try {
-            ok = deflatePiece(piece, m_level, m_rowBytes);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-        lock.lock();
-        piece.ok = ok;
-        piece.done = true;
-        m_done.notify_all();
-    }
-    void work() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_work.wait(lock, [&] { return m_stop || !m_waiting.empty(); });
-            if (m_stop) return;
-            RowPiece* piece = m_waiting.front();
-            m_waiting.pop_front();
-            deflateUnlocked(*piece, lock);
-        }
-    }
-
-    const int m_level;
-    const std::size_t m_rowBytes;
-    std::mutex m_mutex;
-    std::condition_variable m_work, m_done;
-    std::deque<RowPiece*> m_waiting;
-    bool m_stop = false;
-    std::vector<std::jthread> m_threads;
-};
-
 // The IDAT chunks of `image` deflated in pieces (see kRowPieceBytes).
 bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::string_view)>& write,
                        const PngSettings& settings) {
@@ -287,17 +202,20 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
         std::max<std::size_t>(1, (kRowPieceBytes + stride - 1) / stride);
     const auto height = static_cast<std::size_t>(image.height);
     const std::size_t pieceCount = (height + rowsPerPiece - 1) / rowsPerPiece;
-    // The calling thread makes the rows and writes; up to 3 others deflate. More took as long
-    // on the 1200-dpi page and each added its zlib stream and its own memory arena.
+    // The calling thread makes the rows and writes; up to 3 of the process's helper threads
+    // deflate, in any order. More took as long on the 1200-dpi page and each added its zlib
+    // stream and its own memory arena.
     const unsigned threads =
         std::min<unsigned>(karvo::threads::threadsBeside(karvo::threads::kPngDeflaters),
                            static_cast<unsigned>(pieceCount - 1));
-    // Pieces handed over and not written yet. Declared before the threads, which are stopped
-    // and joined first however this ends (a failed write leaves pieces being deflated).
-    std::deque<std::unique_ptr<RowPiece>> pieces;
-    PieceDeflaters deflaters(threads, settings.level, rowBytes);
+    // Pieces handed over and not written yet, with their numbers in the handover. Declared
+    // before it, which drops the pieces not taken and waits for those being deflated however
+    // this ends (a failed write leaves pieces being deflated).
+    std::deque<std::pair<std::unique_ptr<RowPiece>, std::size_t>> pieces;
+    karvo::threads::TaskHandover deflaters(threads);
+    const int level = settings.level;
     // Enough in flight to keep every thread busy.
-    const std::size_t inFlight = 2 * (deflaters.threads() + 1);
+    const std::size_t inFlight = 2 * (std::size_t{threads} + 1);
 
     IdatChunks idat(write);
     // zlib's header as deflate writes it for the level.
@@ -312,8 +230,8 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
     if (!idat.put(head, 2)) return false;
     uLong adler = 1;
     const auto writeFirst = [&] {
-        RowPiece& piece = *pieces.front();
-        deflaters.wait(piece);
+        deflaters.waitFor(pieces.front().second);
+        RowPiece& piece = *pieces.front().first;
         const bool ok = piece.ok && idat.put(piece.deflated.data(), piece.deflated.size());
         adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
         pieces.pop_front();
@@ -339,8 +257,16 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
         }
         const std::size_t keep = std::min(kWindowBytes, piece->rows.size());
         window.assign(piece->rows.end() - static_cast<std::ptrdiff_t>(keep), piece->rows.end());
-        pieces.push_back(std::move(piece));
-        deflaters.hand(*pieces.back());
+        RowPiece& handed = *piece;
+        const std::size_t number = deflaters.hand([&handed, level, rowBytes] {
+            bool ok = false;
+            try {
+                ok = deflatePiece(handed, level, rowBytes);
+            } catch (const std::bad_alloc&) {
+            }
+            handed.ok = ok;
+        });
+        pieces.emplace_back(std::move(piece), number);
         while (pieces.size() >= inFlight)
             if (!writeFirst()) return false;
     }

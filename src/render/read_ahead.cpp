@@ -1,17 +1,16 @@
 // The numeric data files read one slot ahead of the drawing.
 #include "render/read_ahead.h"
 
-#include <system_error>
-
 #include "model/file_stamp.h"
 #include "model/format_data.h"
 #include "render/worker_pool.h"
 #include "threads/cores.h"
+#include "threads/crew.h"
 
 namespace karvo::render {
 
 NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots)
-    : NumericReadAhead(slots, threads::usableCores() > 1) {}
+    : NumericReadAhead(slots, threads::threadsBeside(1) > 0) {}
 
 NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots, bool readsAhead)
     : m_slots(slots) {
@@ -19,12 +18,9 @@ NumericReadAhead::NumericReadAhead(const std::array<SlotFiles, 6>& slots, bool r
         m_stop = true;
         return;
     }
-    try {
-        m_thread = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-        // No thread: every turn reads its own file.
-        m_stop = true;
-    }
+    // With no thread, every turn reads its own file.
+    m_thread = threads::startThread([this] { run(); });
+    if (!m_thread.joinable()) m_stop = true;
 }
 
 NumericReadAhead::~NumericReadAhead() {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <variant>
 
 #include "japanese/cp932.h"
@@ -19,6 +18,7 @@
 #include "surface/page_units.h"
 #include "surface/wmf_reader.h"
 #include "surface/wmf_stock.h"
+#include "threads/crew.h"
 
 namespace karvo::surface {
 namespace {
@@ -519,12 +519,9 @@ void SvgStream::end() {
 
 SvgStreamThread::SvgStreamThread(DevPoint origin, DevPoint extent, SvgWriter write, SvgLines lines)
     : m_stream(origin, extent, std::move(write), lines) {
-    try {
-        m_thread = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-        // No thread left: the pieces are played as they come, on the caller's thread.
-        m_alone = true;
-    }
+    // No thread left: the pieces are played as they come, on the caller's thread.
+    m_thread = threads::startThread([this] { run(); });
+    m_alone = !m_thread.joinable();
 }
 
 SvgStreamThread::~SvgStreamThread() {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace karvo::threads {
 
@@ -15,6 +17,34 @@ namespace karvo::threads {
 /// their index. The first exception a task throws is thrown here once every task taken has
 /// ended; the tasks not yet taken then do not run. A task may itself run tasks this way.
 void forEachTask(std::size_t count, unsigned most, const std::function<void(std::size_t)>& task);
+
+/// Tasks handed over one at a time, run as they come on up to `most` of the process's helper
+/// threads, in any order: the caller waits for the one it needs next and meanwhile runs those
+/// that no helper has taken. With no helper free, the caller runs them all. Tasks must not throw.
+class TaskHandover {
+  public:
+    explicit TaskHandover(unsigned most);
+    /// Drops the tasks no thread has taken and waits for those being run.
+    ~TaskHandover();
+    TaskHandover(const TaskHandover&) = delete;
+    TaskHandover& operator=(const TaskHandover&) = delete;
+
+    /// Hands over `task`; its number for waitFor(), counting from 0 in the order handed.
+    std::size_t hand(std::function<void()> task);
+    /// Returns once task `number` has run.
+    void waitFor(std::size_t number);
+
+  private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+/// A thread of its own for a part that works beside the caller for a whole run (the read-ahead
+/// of the numeric files, the SVG stream), started with `work`; an empty thread (not joinable)
+/// when it cannot be started, and the caller then does the work itself. Whether a part asks
+/// for one is the budget's: threadsBeside(1) is none on one core, where the thread would only
+/// take turns with the caller.
+[[nodiscard]] std::thread startThread(std::function<void()> work);
 
 /// The helper threads started so far in this process.
 [[nodiscard]] unsigned helpersStarted();

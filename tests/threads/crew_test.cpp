@@ -1,10 +1,12 @@
 // The helper threads: every task run once, on the caller and helpers kept between jobs, faults
-// carried to the caller, nested jobs and jobs from several threads at once.
+// carried to the caller, nested jobs and jobs from several threads at once; tasks handed over
+// one at a time.
 #include "threads/crew.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -88,6 +90,49 @@ TEST(Crew, NestedJobsAndJobsFromSeveralThreadsAllFinish) {
         });
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(inner.load(), 4 * 8 * 16);
+}
+
+TEST(TaskHandover, HandedTasksRunOnceAndAreWaitedForInAnyOrder) {
+    for (const unsigned most : {0u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "at most " << most << " helpers");
+        std::vector<std::atomic<int>> runs(40);
+        TaskHandover handover(most);
+        std::vector<std::size_t> numbers;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            numbers.push_back(handover.hand([&runs, i] {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                runs[i].fetch_add(1);
+            }));
+            EXPECT_EQ(numbers.back(), i);
+            // Waited for as the PNG writer does: a few behind the one handed last.
+            if (i >= 4) {
+                handover.waitFor(numbers[i - 4]);
+                EXPECT_EQ(runs[i - 4].load(), 1);
+            }
+        }
+        for (std::size_t i = runs.size(); i-- > 0;) handover.waitFor(numbers[i]);
+        for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << i;
+    }
+}
+
+TEST(TaskHandover, AnEndedHandoverDropsWhatWasNotTakenAndLeavesNothingRunning) {
+    std::atomic<int> running{0}, ran{0};
+    {
+        TaskHandover handover(1);
+        for (int i = 0; i < 200; ++i)
+            handover.hand([&] {
+                running.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                ran.fetch_add(1);
+                running.fetch_sub(1);
+            });
+        handover.waitFor(0);
+    }
+    EXPECT_EQ(running.load(), 0);
+    const int ended = ran.load();
+    EXPECT_LT(ended, 200) << "tasks left waiting were dropped";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(ran.load(), ended) << "no task runs after the end";
 }
 
 }  // namespace
