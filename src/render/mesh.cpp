@@ -197,8 +197,11 @@ SplineScratch& threadScratch(MeshContext& ctx,
     if (thread == 0) return ctx.scratch;
     std::unique_ptr<SplineScratch>& own = scratches[thread];
     if (!own) {
-        own = std::make_unique<SplineScratch>();
-        own->size(ctx.scratch.xn(), ctx.scratch.yn(), ctx.scratch.ipl());
+        // Kept only once sized: a sizing that runs out of memory fails this line, and the
+        // thread's next line tries again instead of working in a scratch of no size.
+        auto made = std::make_unique<SplineScratch>();
+        made->size(ctx.scratch.xn(), ctx.scratch.yn(), ctx.scratch.ipl());
+        own = std::move(made);
     }
     return *own;
 }
