@@ -5,6 +5,8 @@
 // and a caller, which works on its own tasks too, waits only for the tasks its helpers took.
 #include "threads/crew.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -143,7 +145,22 @@ class Crew {
     }
 
   private:
-    Crew() = default;
+    Crew() {
+        pthread_atfork(nullptr, nullptr, [] { the().forgetAfterFork(); });
+    }
+
+    // In the child of a fork only the forking thread goes on: the helpers, and whatever they
+    // held, are not there. The child starts its own when a job wants them.
+    void forgetAfterFork() {
+        new (&m_mutex) std::mutex;
+        new (&m_work) std::condition_variable;
+        new (&m_left) std::condition_variable;
+        for (std::thread& thread : m_threads) thread.detach();
+        m_threads.clear();
+        m_sources.clear();
+        m_idle = 0;
+        m_wanted = 0;
+    }
 
     void serve() {
         std::unique_lock lock(m_mutex);

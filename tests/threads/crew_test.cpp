@@ -4,9 +4,13 @@
 #include "threads/crew.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -90,6 +94,50 @@ TEST(Crew, NestedJobsAndJobsFromSeveralThreadsAllFinish) {
         });
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(inner.load(), 4 * 8 * 16);
+}
+
+TEST(Crew, TheChildOfAForkRunsJobsAndEnds) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a process with threads";
+#endif
+    // Helpers started and asleep, as in a process that drew a page before it forked.
+    forEachTask(64, 3,
+                [](std::size_t) { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only the forking thread goes on in the child: it starts helpers of its own.
+        std::atomic<int> ran{0};
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        forEachTask(200, 3, [&](std::size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ran.fetch_add(1);
+            const std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        {
+            TaskHandover handover(2);
+            for (int i = 0; i < 10; ++i) handover.hand([&] { ran.fetch_add(1); });
+            handover.waitFor(9);
+        }
+        const bool helped = usableCores() == 1 || threads.size() > 1;
+        // exit, not _exit: the helpers are stopped at the end as in any process.
+        std::exit(ran.load() == 210 && helped ? 0 : 1);
+    }
+    int status = -1;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not end within 20 s";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TaskHandover, HandedTasksRunOnceAndAreWaitedForInAnyOrder) {
