@@ -101,22 +101,32 @@ void Cmt(int slot, const model::Source& comment, const model::FormatData& f, con
          const Target& t, PageProgress& progress) {
     model::FileError error = model::FileError::None;
     int systemError = 0;
-    const auto steady = model::readSteadily(
+    auto steady = model::readSteadily(
         comment, [&] { return comment.readLines(model::kAllLines, &error, &systemError); });
     if (!steady) {
         report(slot, t, model::text::kCommentChanged, comment,
                "the file changed while it was read, twice");
         return;
     }
-    const auto& bytes = *steady;
+    auto& bytes = *steady;
     if (!bytes) {
         report(slot, t, model::text::kCommentUnreadable, comment,
                "cannot be read: " + model::fileErrorReason(error, systemError));
         return;
     }
     // A size or a row that the target cannot hold ends the block; the rows written stay.
-    const bool written =
-        drawnToTheEnd([&] { writeRows(model::decodeText(*bytes), f, g, t, progress); });
+    // Text that is UTF-8 is written from the bytes as read, without a copy the size of the
+    // file; a CP932 file's bytes are let go once decoded.
+    std::string decoded;
+    std::string_view text = *bytes;
+    if (model::isValidUtf8(text)) {
+        if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    } else {
+        decoded = model::decodeText(text);
+        bytes.reset();
+        text = decoded;
+    }
+    const bool written = drawnToTheEnd([&] { writeRows(text, f, g, t, progress); });
     if (!written)
         report(slot, t, model::text::kBadData, comment,
                "the comment block ends early: a row or the character size CmtSize does not fit "

@@ -95,12 +95,13 @@ bool wantsMore(F& f, std::string_view piece) {
 
 template <class Line>
 void forEachCommentLine(std::string_view text, Line&& line) {
+    // The CRs are found by find (memchr), which runs over a long line many times faster than
+    // a loop over its bytes.
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') continue;
+    for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i)) {
         if (!detail::wantsMore(line, text.substr(start, i - start))) return;
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
+        start = ++i;
     }
     if (start < text.size()) line(text.substr(start));
 }
