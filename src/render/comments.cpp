@@ -2,7 +2,10 @@
 #include "render/comments.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "model/file_stamp.h"
@@ -28,9 +31,18 @@ bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 
 }  // namespace
 
 std::size_t detail::countCodePoints(std::string_view s) {
-    std::size_t n = 0;
-    for (const char c : s) n += isContinuation(c) ? 0 : 1;
-    return n;
+    // Eight bytes at a time: a byte continues a character when its top bits are 10. A line of
+    // a file's length is counted once, before its first row, so this runs over all of it.
+    std::size_t continuations = 0;
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= s.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        const std::uint64_t marks = (word >> 7) & ~(word >> 6) & 0x0101010101010101u;
+        continuations += static_cast<std::size_t>(std::popcount(marks));
+    }
+    for (; i < s.size(); ++i) continuations += isContinuation(s[i]) ? 1 : 0;
+    return s.size() - continuations;
 }
 
 detail::CodePointStarts::CodePointStarts(std::string_view s) : m_s(s), m_count(countCodePoints(s)) {

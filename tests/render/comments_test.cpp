@@ -25,6 +25,8 @@ TEST(CommentLines, CrAndCrLfEndALineAndALoneLfStays) {
     EXPECT_EQ(commentLines("a\rb"), (Rows{"a", "b"}));
     EXPECT_EQ(commentLines("one\ntwo\nthree\n"), (Rows{"one\ntwo\nthree\n"}));
     EXPECT_EQ(commentLines(""), Rows{});
+    EXPECT_EQ(commentLines("\r\r\nx\r"), (Rows{"", "", "x"}));
+    EXPECT_EQ(commentLines("\n\r\n"), (Rows{"\n"}));
 }
 
 TEST(CommentRows, BreakByWidthAndAfterEachLf) {
@@ -69,6 +71,10 @@ TEST(CommentRows, StartsFoundAsNeededAreThoseOfTheWholeLine) {
         "\x80\x80 leading continuation bytes",
         "a\n\x80 a LF before a continuation byte is no LF\nb",
         std::string(10'000, 'x') + "\n" + std::string(3'000, 'y') + "語\n",
+        // Characters cut by the eight-byte words that the count takes at a time.
+        "1234567語",
+        "123456語語語語語語\xF0\x9F\x98\x80x\xF0\x9F\x98",
+        "\xBF\xBF\xBF\xBF\xBF\xBF\xBF\xBF\xC0\xFF\x7F\x40",
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line.substr(0, 20));
