@@ -1,9 +1,6 @@
 // The bitmap and metafile data of the clipboard.
 #include "output/clipboard_export.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-
 #include "surface/wmf_reader.h"
 #include "surface/wmf_svg.h"
 
@@ -13,16 +10,7 @@ MetaPict metaPictOf(const render::MetaWindow& window) {
     return MetaPict{kMmAnisotropic, twipsToHimetric(window.extX), twipsToHimetric(window.extY)};
 }
 
-QByteArray pngBytes(const QImage& picture) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture)) return {};
-    return png;
-}
-
-MetafileFlavours metafileFlavours(const Metafile& metafile, const QImage& picture) {
+MetafileFlavours metafileFlavours(const Metafile& metafile) {
     MetafileFlavours flavours;
     flavours.wmf = QByteArray(reinterpret_cast<const char*>(metafile.wmf.data()),
                               static_cast<qsizetype>(metafile.wmf.size()));
@@ -32,7 +20,6 @@ MetafileFlavours metafileFlavours(const Metafile& metafile, const QImage& pictur
     } catch (const surface::WmfError&) {
         // The WMF alone still serves the programs that read it.
     }
-    if (!picture.isNull()) flavours.png = pngBytes(picture);
     return flavours;
 }
 
@@ -44,16 +31,15 @@ std::unique_ptr<QMimeData> metafileMimeData(const MetafileFlavours& flavours) {
     data->setData(kWmfMimeType, flavours.wmf);
     data->setData(kWmfAltMimeType, flavours.wmf);
     if (!flavours.svg.isEmpty()) data->setData(kSvgMimeType, flavours.svg);
-    if (!flavours.png.isEmpty()) data->setData(kPngMimeType, flavours.png);
     return data;
 }
 
-std::unique_ptr<QMimeData> metafileMimeData(const Metafile& metafile, const QImage& picture) {
-    return metafileMimeData(metafileFlavours(metafile, picture));
+std::unique_ptr<QMimeData> metafileMimeData(const Metafile& metafile) {
+    return metafileMimeData(metafileFlavours(metafile));
 }
 
-void SetMetaFileData(QClipboard& clipboard, const Metafile& metafile, const QImage& picture) {
-    SetMetaFileData(clipboard, metafileFlavours(metafile, picture));
+void SetMetaFileData(QClipboard& clipboard, const Metafile& metafile) {
+    SetMetaFileData(clipboard, metafileFlavours(metafile));
 }
 
 void SetMetaFileData(QClipboard& clipboard, const MetafileFlavours& flavours) {

@@ -1,6 +1,5 @@
 // The canvas window's clipboard exports: the page picture as a bitmap, and the metafile
-// recording as WMF and SVG with the picture's suggested size, and a bitmap of the same picture
-// for programs that take only bitmaps.
+// recording as WMF and SVG with the picture's suggested size.
 #pragma once
 
 #include <QByteArray>
@@ -26,13 +25,12 @@ inline const QString kWmfMimeType = QStringLiteral("image/x-wmf");
 inline const QString kWmfAltMimeType = QStringLiteral("image/wmf");
 /// The SVG of the same recording.
 inline const QString kSvgMimeType = QStringLiteral("image/svg+xml");
-/// A bitmap of the same picture.
-inline const QString kPngMimeType = QStringLiteral("image/png");
 
-/// The metafile's clipboard types in the order they are offered: the vector picture first, so
-/// that a program that takes the first type it can read never prefers the bitmap.
-inline const std::array<QString, 5> kMetafileMimeTypes{kOpenOfficeWmfMimeType, kWmfMimeType,
-                                                       kWmfAltMimeType, kSvgMimeType, kPngMimeType};
+/// The metafile's clipboard types in the order they are offered. No bitmap: LibreOffice
+/// Writer's paste takes a PNG before a metafile, so a bitmap beside the metafile would give
+/// Writer the pixels; the bitmap is BitMap's.
+inline const std::array<QString, 4> kMetafileMimeTypes{kOpenOfficeWmfMimeType, kWmfMimeType,
+                                                       kWmfAltMimeType, kSvgMimeType};
 
 /// The anisotropic mapping mode of a metafile picture (MM_ANISOTROPIC).
 inline constexpr std::int32_t kMmAnisotropic = 8;
@@ -49,19 +47,14 @@ struct MetaPict {
 /// The picture header of a recording with window `window` (MetaExtX, MetaExtY in twips).
 [[nodiscard]] MetaPict metaPictOf(const render::MetaWindow& window);
 
-/// `picture` encoded as PNG with its resolution; empty when it cannot be encoded.
-[[nodiscard]] QByteArray pngBytes(const QImage& picture);
-
 /// The bytes of a metafile export's clipboard types; made on any thread.
 struct MetafileFlavours {
     QByteArray wmf;  ///< with its placeable header
     QByteArray svg;  ///< empty when the recording cannot be played
-    QByteArray png;  ///< empty without a picture
 };
 
-/// The flavours of `metafile` with `picture` as its bitmap (see metafileMimeData).
-[[nodiscard]] MetafileFlavours metafileFlavours(const Metafile& metafile,
-                                                const QImage& picture = {});
+/// The flavours of `metafile` (see metafileMimeData).
+[[nodiscard]] MetafileFlavours metafileFlavours(const Metafile& metafile);
 
 /// The clipboard data of `flavours`, in the order of kMetafileMimeTypes, the empty ones left
 /// out.
@@ -70,14 +63,12 @@ struct MetafileFlavours {
 /// The clipboard data of a metafile export, in the order of kMetafileMimeTypes: the WMF bytes
 /// with their placeable header under LibreOffice's name, as image/x-wmf and as image/wmf; the
 /// SVG of the same recording (left out when the recording cannot be played, which a finished
-/// recording always can); and `picture`, the same part of the page as a bitmap, as image/png
-/// (left out when it is null).
-[[nodiscard]] std::unique_ptr<QMimeData> metafileMimeData(const Metafile& metafile,
-                                                          const QImage& picture = {});
+/// recording always can).
+[[nodiscard]] std::unique_ptr<QMimeData> metafileMimeData(const Metafile& metafile);
 
-/// SetMetaFileData: empties `clipboard` and hands it the metafile picture of `metafile`, with
-/// `picture` as its bitmap (see metafileMimeData).
-void SetMetaFileData(QClipboard& clipboard, const Metafile& metafile, const QImage& picture = {});
+/// SetMetaFileData: empties `clipboard` and hands it the metafile picture of `metafile` (see
+/// metafileMimeData).
+void SetMetaFileData(QClipboard& clipboard, const Metafile& metafile);
 /// SetMetaFileData with flavours made beforehand.
 void SetMetaFileData(QClipboard& clipboard, const MetafileFlavours& flavours);
 

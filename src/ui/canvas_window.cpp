@@ -207,7 +207,6 @@ CanvasWindow::CanvasWindow(output::ScreenPage page, Dialogs* dialogs)
       m_scale(TwipScale::ofPrimaryScreen()),
       m_pixelsPerMm(render::screenFactors(m_scale.twipsPerPixel())),
       m_devicePerMm(render::screenFactors(m_scale.twipsPerPixel(), m_page.pixelRatio)),
-      m_device(render::devicePixels(m_scale.twipsPerPixel(), m_page.pixelRatio)),
       // The band is as wide on the screen as at a ratio of 1.
       m_bandThickness(std::max(1, static_cast<int>(std::nearbyint(m_page.pixelRatio)))) {
     setObjectName(QStringLiteral("Form2"));
@@ -696,16 +695,14 @@ void CanvasWindow::Command5_Click() {
         output::makeScreenPicture(screen, m_page.pixelRatio);
     render::MetaWindow window;
     output::MetafileFlavours flavours;
-    BackgroundWork work([&window, &flavours, measure, screen, device = m_device,
-                         picture = pictureWithoutBand(), selection = m_band.selection(),
+    BackgroundWork work([&window, &flavours, measure, screen, selection = m_band.selection(),
                          slots = m_slots](WorkControl& c) {
         output::Metafile metafile =
             output::recordMetafile(slots, selection, screen, *measure, nullptr,
                                    render::LineMode::Painted, [&c] { c.check(); });
         c.check();
         window = metafile.window;
-        flavours =
-            output::metafileFlavours(metafile, output::windowPicture(picture, window, device));
+        flavours = output::metafileFlavours(metafile);
     });
     const BackgroundWork::End end = work.run(watch);
     QGuiApplication::restoreOverrideCursor();

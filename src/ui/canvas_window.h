@@ -264,10 +264,9 @@ class CanvasWindow : public QWidget {
     std::unique_ptr<MessageBoxDialogs> m_ownDialogs;
     Dialogs& m_dialogs;
     TwipScale m_scale;
-    render::Factors m_pixelsPerMm;   // of the window's pixels, where the mouse is
-    render::Factors m_devicePerMm;   // of the page picture's device pixels
-    render::TwipsPerPixel m_device;  // twips per device pixel of the page picture
-    int m_bandThickness = 1;         // device pixels of the band's outline
+    render::Factors m_pixelsPerMm;  // of the window's pixels, where the mouse is
+    render::Factors m_devicePerMm;  // of the page picture's device pixels
+    int m_bandThickness = 1;        // device pixels of the band's outline
     std::unique_ptr<VirtualCanvasWindow> m_virtualWindow;
     PrinterFactory m_printers;
     SaveDialog* m_saveDialog = nullptr;

@@ -147,11 +147,10 @@ sys.exit(0 if min(edges) == 1 and beside < 0.05 and inside < 0.05 else 1)
 EOF
 step "the band is the dragged rectangle's outline, $thick device pixels wide"
 
-# --- MetaFile: the dragged rectangle, and its bitmap at the device's pixels ----------------------
+# --- MetaFile: the dragged rectangle ----------------------
 clickCanvas 1320 0 975 375 # Command5 "MetaFile"
 targets=$(targetsWith image/x-wmf) || fail "the clipboard offers no image/x-wmf after MetaFile: $targets"
 xclip -selection clipboard -t image/x-wmf -o > "$work/clip.wmf" || fail "cannot read image/x-wmf"
-xclip -selection clipboard -t image/png -o > "$work/clip.png" || fail "cannot read the metafile's image/png"
 python3 - "$work/clip.wmf" "$tpp" "$x1" "$y1" "$x2" "$y2" << 'EOF' || fail "the metafile on the clipboard is not the dragged rectangle"
 import struct, sys
 wmf = open(sys.argv[1], "rb").read()
@@ -164,9 +163,5 @@ want = [round(v * tpp / 56.69291 * 56.692909) for v in (x1, y1, x2, y2)]
 print("   metafile window %s, dragged %s twips" % (got, want))
 sys.exit(0 if all(abs(g - v) <= 2 for g, v in zip(got, want)) else 1)
 EOF
-read -r mw mh mdx _ < <(pngFacts "$work/clip.png") || fail "the metafile's bitmap is not a PNG"
-python3 -c "import sys; sys.exit(0 if abs($mw - ($x2 - $x1)) <= 1 and abs($mh - ($y2 - $y1)) <= 1 else 1)" ||
-    fail "the metafile's bitmap is ${mw}x$mh, the dragged rectangle $((x2 - x1))x$((y2 - y1)) device pixels"
-[ "$mdx" -eq "$wdpm" ] || fail "the metafile's bitmap has $mdx dots per metre, not $wdpm"
-step "MetaFile: the dragged window; its bitmap ${mw}x$mh at $mdx dots per metre"
+step "MetaFile: the dragged window"
 echo "PASS: ratio $ratio${xftDpi:+ ($xftDpi dpi)}"

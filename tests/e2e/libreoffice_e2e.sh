@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Pastes the canvas window's exports into LibreOffice Draw, the receiver most users have, under
-# a real X server (Xvfb): the whole page and a selection through MetaFile, the page through
-# BitMap. LibreOffice is driven through its UNO API (libreoffice_paste.py): each paste must give
-# one graphic of the picture's proportions, a vector one for MetaFile, and LibreOffice's SVG
-# export of the document must hold the page's Japanese texts.
+# Pastes the canvas window's exports into LibreOffice Draw, Impress and Writer, the receivers
+# most users have, under a real X server (Xvfb): the whole page and a selection through MetaFile,
+# the page through BitMap. LibreOffice is driven through its UNO API (libreoffice_paste.py), a
+# plain paste as Ctrl+V: each paste must give one graphic of the picture's proportions, for
+# MetaFile a vector one of the picture's size in every application (Writer takes a bitmap first
+# where one is offered), and LibreOffice's SVG export of the Draw document must hold the page's
+# Japanese texts.
 #
 # usage: libreoffice_e2e.sh KARVO EXAMPLES
 # Exit status: 0 passed, 1 failed, 77 skipped; the reason of a skip or a failure is printed.
-# Needs what `scripts/setup --test` installs (libreoffice-draw, python3-uno).
+# Needs what `scripts/setup --test` installs (libreoffice-draw, -impress, -writer, python3-uno).
 set -u
 
 mode="" karvo=${1:-} examples=${2:-}
@@ -38,7 +40,7 @@ step "X server $DISPLAY"
 pipe="karvo-e2e-$$"
 # LibreOffice waits for each answer of the clipboard's owner at most its SelectionTimeout (3 s,
 # counted in whole seconds: a little over 2 s at worst) and then drops that type without a word:
-# Draw pastes the next type it can read, the PNG behind a metafile, or nothing at all. Under a
+# Draw pastes the next type it can read, or nothing at all. Under a
 # sanitizer build's full run the program or LibreOffice itself is sometimes held up that long,
 # so the profile gives every answer 20 s; the paste script checks that LibreOffice took it.
 selectionTimeout=20
@@ -75,8 +77,8 @@ offers() {
 }
 # Whether process $1, a child of this shell, has ended (an ended child lingers as a zombie).
 ended() { ! kill -0 "$1" 2> /dev/null || grep -q '^State:.*Z' "/proc/$1/status" 2> /dev/null; }
-# Empties the clipboard between cases, so that each paste reads what its button put there: both
-# copies offer image/png, and the copy of the case before would meet the next wait for it.
+# Empties the clipboard between cases, so that each paste reads what its button put there: the
+# copy of the case before would meet the next wait for its types.
 # xclip takes the clipboard with an empty text and ends once it has given that text; it is read
 # until then, so that the clipboard has no owner when this returns. (Left waiting, xclip could
 # take the clipboard only after the next click, from the copy that click made.)
@@ -96,17 +98,17 @@ clearClipboard() {
         fail "the clipboard still has an owner after it was emptied"
     fi
 }
-paste() { # name flavor kind width height [--text T | --no-text T | --stale F]...
-    local name=$1 flavor=$2
-    shift 2
-    step "paste $name into LibreOffice Draw"
+paste() { # name app flavor kind width height [--size | --text T | --no-text T | --stale F]...
+    local name=$1 app=$2 flavor=$3
+    shift 3
+    step "paste $name into LibreOffice $app"
     timeout 240 "$python" "$here/libreoffice_paste.py" "$pipe" "$work/$name.svg" "$@" \
-        --flavor "$flavor" --selection-timeout "$selectionTimeout"
+        --flavor "$flavor" --selection-timeout "$selectionTimeout" --app "$app"
     case $? in
         0) ;;
         3) fail "LibreOffice did not come up: $(tr '\n' ' ' < "$work/soffice.log")" ;;
         124) fail "LibreOffice did not finish the paste of $name within 240 s" ;;
-        *) fail "the paste of $name into LibreOffice is wrong" ;;
+        *) fail "the paste of $name into LibreOffice $app is wrong" ;;
     esac
 }
 
@@ -117,13 +119,18 @@ pageTexts=(--text "強度" --text "X 位置 (mm)" --text "図 1　ガウス分�
 # --- MetaFile of the whole page: a vector picture of A4's proportions ------------------------
 clickCanvas 1320 0 975 375 # Command5 "MetaFile"
 offers "$wmf" || fail "the clipboard offers no LibreOffice WMF after MetaFile"
-paste page "$wmf" vector 11907 16840 "${pageTexts[@]}"
+# No bitmap beside it: Writer's plain paste takes a PNG before a metafile.
+timeout 5 xclip -selection clipboard -t TARGETS -o | grep -qx 'image/png' &&
+    fail "MetaFile offers image/png beside the metafile"
+paste page draw "$wmf" vector 11907 16840 --size "${pageTexts[@]}"
+paste page-impress impress "$wmf" vector 11907 16840 --size
+paste page-writer writer "$wmf" vector 11907 16840 --size
 
 # --- BitMap: the whole page picture -----------------------------------------------------------
 clearClipboard
 clickCanvas 2400 0 975 375 # Command4 "BitMap"
 offers image/png || fail "the clipboard offers no image/png after BitMap"
-paste bitmap image/png bitmap 11907 16840 --stale "$wmf"
+paste bitmap draw image/png bitmap 11907 16840 --stale "$wmf"
 
 # --- MetaFile of a selection whose bottom edge cuts slot A's first comment row ---------------
 # The row "図 1　ガウス分布の山。" stands from 4384 to about 4540 twips; the band ends at 4450:
@@ -133,7 +140,9 @@ dragBand "$x1" "$y1" "$x2" "$y2"
 clearClipboard
 clickCanvas 1320 0 975 375 # Command5 "MetaFile"
 offers "$wmf" || fail "the clipboard offers no LibreOffice WMF after MetaFile with a selection"
-paste selection "$wmf" vector "$((x2 - x1))" "$((y2 - y1))" --text "図 1　ガウス分布の山。" \
-    --text "強度" --no-text "Z は固定範囲" --no-text "図 2" --stale image/bmp
+# The metafile window is the band's rectangle: 3400 x 2950 twips, up to half a pixel on each edge.
+paste selection draw "$wmf" vector 3400 2950 --size \
+    --text "図 1　ガウス分布の山。" --text "強度" --no-text "Z は固定範囲" --no-text "図 2" --stale image/bmp
+paste selection-writer writer "$wmf" vector 3400 2950 --size
 
-echo "PASS: LibreOffice pastes the page, the selection and the bitmap"
+echo "PASS: LibreOffice Draw, Impress and Writer paste the page and the selection, Draw the bitmap"

@@ -1,14 +1,19 @@
-# Pastes the clipboard into a new LibreOffice Draw document through LibreOffice's UNO API, and
-# checks what arrived: one graphic shape of the expected proportions and kind, and the texts that
-# LibreOffice's own SVG export of the document holds.
+# Pastes the clipboard into a new LibreOffice Draw, Impress or Writer document through
+# LibreOffice's UNO API (a plain paste, as Ctrl+V), and checks what arrived: one graphic of the
+# expected kind, proportions and size, and the texts that LibreOffice's own SVG export of a Draw
+# document holds.
 #
 # usage: python3 libreoffice_paste.py PIPE OUT.svg KIND WIDTH HEIGHT [--text T]... [--no-text T]...
-#            [--flavor F] [--stale F]... [--selection-timeout S]
+#            [--flavor F] [--stale F]... [--selection-timeout S] [--app A] [--size]
 #   PIPE    the name of the pipe soffice accepts on (--accept="pipe,name=PIPE;urp;")
 #   OUT.svg where LibreOffice's SVG export of the document is written
 #   KIND    vector or bitmap: what the pasted graphic must be
-#   WIDTH HEIGHT  the picture's size in any unit: the shape must have its proportions
-#   --text T      a text the exported SVG must hold (as Unicode characters)
+#   WIDTH HEIGHT  the picture's size in twips: the shape must have its proportions
+#   --app A       draw (the default), impress or writer: the document pasted into
+#   --size        the graphic's own size must be WIDTH x HEIGHT twips (within 1 %): Impress and
+#                 Writer shrink a big picture to fit the slide or the text area, so the shape's
+#                 size need not be the picture's
+#   --text T      a text the exported SVG must hold (as Unicode characters; Draw only)
 #   --no-text T   a text it must not hold
 #   --flavor F    a type the clipboard must offer LibreOffice before the paste (waited for)
 #   --stale F     a type the copy before offered and this one does not: LibreOffice must not see
@@ -92,14 +97,51 @@ def wait_offered(clipboard, flavor, stale, seconds=60):
         time.sleep(0.2)
 
 
+FACTORIES = {"draw": "private:factory/sdraw", "impress": "private:factory/simpress",
+             "writer": "private:factory/swriter"}
+# A graphic on a Draw or Impress page, and one in a Writer text.
+GRAPHICS = ("com.sun.star.drawing.GraphicObjectShape", "com.sun.star.text.TextGraphicObject")
+
+
+def kind_of(shape):
+    """What `shape` is: its shape type, or the Writer object's service."""
+    for service in GRAPHICS + ("com.sun.star.text.TextEmbeddedObject",
+                               "com.sun.star.text.TextFrame"):
+        if shape.supportsService(service):
+            return service
+    return getattr(shape, "ShapeType", shape.ImplementationName)
+
+
+def pasted(doc, app):
+    """The shapes the paste made: those of the first page of Draw or Impress but the
+    presentation's empty placeholders, the graphics, objects and frames of Writer's text."""
+    if app == "writer":
+        found = []
+        for objects in (doc.GraphicObjects, doc.EmbeddedObjects, doc.TextFrames):
+            found += [objects.getByIndex(i) for i in range(objects.Count)]
+        return found
+    page = doc.DrawPages.getByIndex(0)
+    shapes = [page.getByIndex(i) for i in range(page.Count)]
+    # A new slide holds a title and a text placeholder, which show only while they are empty.
+    return [s for s in shapes if not (s.supportsService("com.sun.star.presentation.Shape")
+                                      and getattr(s, "IsEmptyPresentationObject", False))]
+
+
 def main(argv):
     pipe, out, kind = argv[1], argv[2], argv[3]
     width, height = float(argv[4]), float(argv[5])
-    texts, absent, flavor, stale, seconds = [], [], None, [], None
+    texts, absent, flavor, stale, seconds, app, sized = [], [], None, [], None, "draw", False
     rest = argv[6:]
     while rest:
+        if rest[0] == "--size":
+            sized, rest = True, rest[1:]
+            continue
         flag, value, rest = rest[0], rest[1], rest[2:]
-        if flag == "--text":
+        if flag == "--app":
+            if value not in FACTORIES:
+                fail("unknown application %s" % value)
+            app = value
+        elif flag == "--text":
             texts.append(value)
         elif flag == "--no-text":
             absent.append(value)
@@ -127,10 +169,8 @@ def main(argv):
     types = wait_offered(clipboard, flavor, stale)
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", context)
     dispatcher = smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper", context)
-    doc = desktop.loadComponentFromURL("private:factory/sdraw", "_blank", 0,
-                                       (prop("Hidden", False),))
+    doc = desktop.loadComponentFromURL(FACTORIES[app], "_blank", 0, (prop("Hidden", False),))
     try:
-        page = doc.DrawPages.getByIndex(0)
         frame = doc.CurrentController.Frame
         # LibreOffice gives up reading the clipboard after its SelectionTimeout; should the
         # program answer later still, an empty paste is tried again. A type that LibreOffice
@@ -138,23 +178,31 @@ def main(argv):
         for attempt in range(3):
             dispatcher.executeDispatch(frame, ".uno:Paste", "", 0, ())
             for _ in range(25):
-                if page.Count > 0:
+                if pasted(doc, app):
                     break
                 time.sleep(0.2)
-            if page.Count > 0:
+            if pasted(doc, app):
                 break
             print("the paste made nothing (attempt %d)" % (attempt + 1))
-        if page.Count != 1:
-            fail("the paste made %d shapes, not one graphic" % page.Count)
-        shape = page.getByIndex(0)
-        if shape.ShapeType != "com.sun.star.drawing.GraphicObjectShape":
-            fail("the paste made a %s, not a graphic" % shape.ShapeType)
+        shapes = pasted(doc, app)
+        if len(shapes) != 1:
+            fail("the paste into %s made %d shapes (%s), not one graphic"
+                 % (app, len(shapes), ", ".join(kind_of(s) for s in shapes)))
+        shape = shapes[0]
+        if kind_of(shape) not in GRAPHICS:
+            fail("the paste into %s made a %s, not a graphic" % (app, kind_of(shape)))
         graphic = shape.Graphic
         # com.sun.star.graphic.GraphicType: PIXEL 1, VECTOR 2.
         got = {1: "bitmap", 2: "vector"}.get(graphic.GraphicType, str(graphic.GraphicType))
         if got != kind:
-            fail("the pasted graphic is a %s (%s), not a %s; LibreOffice saw the clipboard offer %s"
-                 % (got, graphic.MimeType, kind, types))
+            fail("the graphic pasted into %s is a %s (%s), not a %s; LibreOffice saw the clipboard"
+                 " offer %s" % (app, got, graphic.MimeType, kind, types))
+        if sized:
+            own = graphic.Size100thMM
+            want = (width * 2540 / 1440, height * 2540 / 1440)
+            if abs(own.Width / want[0] - 1) > 0.01 or abs(own.Height / want[1] - 1) > 0.01:
+                fail("the graphic pasted into %s is %d x %d hundredths of a millimetre, the"
+                     " picture %.0f x %.0f" % (app, own.Width, own.Height, want[0], want[1]))
         size = shape.Size
         if size.Width <= 0 or size.Height <= 0:
             fail("the graphic has no size: %d x %d" % (size.Width, size.Height))
@@ -162,8 +210,11 @@ def main(argv):
         if abs(ratio / want - 1) > 0.01:
             fail("the graphic is %d x %d (1/100 mm), proportions %.4f, the picture's are %.4f"
                  % (size.Width, size.Height, ratio, want))
-        print("pasted a %s graphic (%s) of %d x %d hundredths of a millimetre"
-              % (got, graphic.MimeType, size.Width, size.Height))
+        print("pasted into %s a %s graphic (%s) of %d x %d hundredths of a millimetre, its own"
+              " size %d x %d" % (app, got, graphic.MimeType, size.Width, size.Height,
+                                 graphic.Size100thMM.Width, graphic.Size100thMM.Height))
+        if app != "draw":
+            return
 
         doc.storeToURL(uno.systemPathToFileUrl(out), (prop("FilterName", "draw_svg_Export"),))
         with open(out, encoding="utf-8") as f:

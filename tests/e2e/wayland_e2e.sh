@@ -79,7 +79,7 @@ runAs wtype -s 1500 -k space
 waitFor "KVO Canvas" 300 || fail "Space on 描画開始 did not draw the page"
 step "the page is drawn"
 
-# Every type offered is read whole: the WMF's placeable key, the SVG's root, the PNG's mark.
+# Every type offered is read whole: the WMF's placeable key, the SVG's root, the bitmaps' marks.
 check() { # keys; a type the copy before offered and this one does not ("-": none); then the
     # types that must be offered, each with what its first bytes hold
     local keys=$1 gone=$2
@@ -112,8 +112,10 @@ EOF2
 }
 check "-M ctrl -k c -m ctrl" - \
     'application/x-openoffice-wmf;windows_formatname="Image WMF"|d7cdc69a' \
-    "image/x-wmf|d7cdc69a" "image/wmf|d7cdc69a" "image/svg+xml|<svg " "image/png|89504e47"
-step "Ctrl+C offers the five types of the metafile, each readable"
+    "image/x-wmf|d7cdc69a" "image/wmf|d7cdc69a" "image/svg+xml|<svg "
+# No bitmap beside the metafile: LibreOffice Writer would paste it instead of the vector page.
+runAs timeout 5 wl-paste -l 2> /dev/null | grep -qxF image/png && fail "Ctrl+C offers image/png"
+step "Ctrl+C offers the four types of the metafile, each readable, and no bitmap"
 check "-M ctrl -M shift -k c -m shift -m ctrl" image/x-wmf "image/png|89504e47" "image/bmp|424d"
 step "Ctrl+Shift+C offers the bitmap"
 echo "PASS"

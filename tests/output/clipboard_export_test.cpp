@@ -84,27 +84,17 @@ TEST_F(MetafileExport, MimeDataHoldsThePlaceableWmfAndItsSvg) {
     EXPECT_TRUE(svg.contains("<polyline"));
 }
 
-TEST_F(MetafileExport, OffersTheVectorPictureBeforeItsBitmap) {
-    // LibreOffice reads a WMF only under its own name; Inkscape and the browsers take the SVG;
-    // programs that take bitmaps only get the PNG, offered last so that a program that takes
-    // the first type it knows takes a vector picture.
+TEST_F(MetafileExport, OffersTheVectorPictureOnly) {
+    // LibreOffice reads a WMF only under its own name; Inkscape and the browsers take the SVG.
+    // No bitmap: LibreOffice Writer's paste takes a PNG before any metafile.
     const Metafile metafile = record({60, 80, 10, 20});
-    QImage picture(189, 227, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    const auto data = metafileMimeData(metafile, picture);
+    const auto data = metafileMimeData(metafile);
     EXPECT_EQ(data->formats(),
               QStringList({"application/x-openoffice-wmf;windows_formatname=\"Image WMF\"",
-                           "image/x-wmf", "image/wmf", "image/svg+xml", "image/png"}));
+                           "image/x-wmf", "image/wmf", "image/svg+xml"}));
     EXPECT_EQ(data->data("application/x-openoffice-wmf;windows_formatname=\"Image WMF\""),
               data->data("image/x-wmf"));
-    QImage png;
-    ASSERT_TRUE(png.loadFromData(data->data("image/png"), "png"));
-    EXPECT_EQ(png.size(), QSize(189, 227));
-
-    // Without a picture there is no bitmap, and the vector types keep their order.
-    EXPECT_EQ(metafileMimeData(metafile)->formats(),
-              QStringList({"application/x-openoffice-wmf;windows_formatname=\"Image WMF\"",
-                           "image/x-wmf", "image/wmf", "image/svg+xml"}));
+    EXPECT_FALSE(data->hasImage());
 }
 
 TEST(WindowPicture, IsThePartOfThePageTheWindowShowsAtTheScreensResolution) {

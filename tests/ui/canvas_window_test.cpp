@@ -230,16 +230,10 @@ TEST_F(CanvasWindowTest, MetafileOfTheSelectionGoesToTheClipboardAndKeepsTheBand
     EXPECT_TRUE(data->data("image/svg+xml")
                     .contains("<rect x=\"567\" y=\"1134\" width=\"2835\" height=\"3402\"/>"));
     const QByteArray first = data->data("image/x-wmf");
-    // The bitmap of the same picture is the selected part of the page picture without the
-    // band: pixels 38..226 × 76..301 (see WindowPicture).
-    QImage png;
-    ASSERT_TRUE(png.loadFromData(data->data("image/png"), "png"));
-    ASSERT_EQ(png.size(), QSize(189, 226));
-    // The band's left and top edges lie in that part.
-    EXPECT_NE(png.convertToFormat(QImage::Format_RGB32), withBand.copy(38, 76, 189, 226));
-    window().Command4_Click();  // erases the band
-    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), picture().copy(38, 76, 189, 226));
-    select(60, 80, 10, 20);
+    // No bitmap beside the metafile: a receiver that takes a bitmap first (LibreOffice Writer)
+    // would take it instead of the vector picture.
+    EXPECT_FALSE(data->hasFormat("image/png"));
+    EXPECT_FALSE(data->hasImage());
     EXPECT_EQ(picture(), withBand);
     EXPECT_TRUE(window().band().hasBand());
 
@@ -742,29 +736,20 @@ TEST_F(CanvasWindowAtRatioTwoTest, TheBandStandsOnTheDevicesPixelsAndTheBitmapHa
     EXPECT_EQ(bitmap.convertToFormat(QImage::Format_RGB32), before);
 }
 
-TEST_F(CanvasWindowAtRatioTwoTest, TheMetafileIsThatOfRatioOneItsBitmapHasTheDevicesPixels) {
+TEST_F(CanvasWindowAtRatioTwoTest, TheMetafileIsThatOfRatioOne) {
     const auto exported = [](CanvasWindow& w) {
         w.Picture1_MouseDown(kLeftButton, 60, 80);
         w.Picture1_MouseMove(kLeftButton, 10, 20);
         w.Picture1_MouseUp(kLeftButton, 10, 20);
         w.Command5_Click();
         const QMimeData* data = QApplication::clipboard()->mimeData();
-        QImage png;
-        if (data != nullptr) png.loadFromData(data->data("image/png"), "png");
-        return std::make_pair(data != nullptr ? data->data("image/x-wmf") : QByteArray(), png);
+        return data != nullptr ? data->data("image/x-wmf") : QByteArray();
     };
-    const auto [wmfAtOne, pngAtOne] = exported(window());
-    const auto [wmf, png] = exported(fine());
+    const QByteArray wmfAtOne = exported(window());
+    const QByteArray wmf = exported(fine());
     ASSERT_FALSE(wmfAtOne.isEmpty());
     EXPECT_EQ(wmf, wmfAtOne);
     EXPECT_EQ(fine().metaPict(), window().metaPict());
-    EXPECT_EQ(pngAtOne.size(), QSize(189, 226));
-    // The window from (567, 1134), 2835 × 3402 twips, at 7.5 twips per device pixel:
-    // 75.6 .. 453.6 × 151.2 .. 604.8, rounded.
-    ASSERT_EQ(png.size(), QSize(378, 454));
-    EXPECT_EQ(png.dotsPerMeterX(), 7559);
-    fine().Command4_Click();  // erases the band
-    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), finePicture().copy(76, 151, 378, 454));
 }
 
 // Answers the save dialog with `answer` (none: the user cancels) and keeps the questions.
