@@ -428,6 +428,10 @@ To choose the printer or the number of copies: Ctrl+Shift+P.</translation>
         <translation> - %1: FXD %2  FYD %3</translation>
     </message>
     <message>
+        <source> - MetaFile %1%（Esc で中止）</source>
+        <translation> - MetaFile %1% (Esc cancels)</translation>
+    </message>
+    <message>
         <source>（ファイルが変わっても描き直しません：Ctrl+L）</source>
         <translation> (not drawn again when its files change: Ctrl+L)</translation>
     </message>

@@ -1,6 +1,9 @@
 // The bitmap and metafile data of the clipboard.
 #include "output/clipboard_export.h"
 
+#include <algorithm>
+
+#include "output/page_files.h"
 #include "surface/wmf_reader.h"
 #include "surface/wmf_svg.h"
 
@@ -20,6 +23,35 @@ MetafileFlavours metafileFlavours(const Metafile& metafile) {
     } catch (const surface::WmfError&) {
         // The WMF alone still serves the programs that read it.
     }
+    return flavours;
+}
+
+MetafileFlavours pageFlavours(const render::PageSlots& slots, const render::Selection& selection,
+                              render::TwipsPerPixel screen, const std::function<void()>& check,
+                              const CopyProgress& progress) {
+    const auto filled = static_cast<int>(std::count_if(
+        slots.begin(), slots.end(), [](const render::SlotFiles& s) { return !s.format.empty(); }));
+    // Two runs over the filled slots: the WMF's, then the SVG's.
+    int begun = 0;
+    PageFileOptions o;
+    o.screen = screen;
+    o.selection = selection;
+    o.progress = check;
+    o.beforeSlot = [&](int /*index*/, const render::SlotFiles& files) {
+        if (check) check();
+        if (files.format.empty()) return;
+        if (progress) progress(std::min(999, begun * 500 / filled));
+        ++begun;
+    };
+    MetafileFlavours flavours;
+    o.kind = PageFileKind::Wmf;
+    o.lines = render::LineMode::Painted;
+    recordPageBytes(flavours.wmf, slots, o);
+    begun = filled;
+    o.kind = PageFileKind::Svg;
+    o.lines = render::LineMode::Visible;
+    recordPageBytes(flavours.svg, slots, o);
+    if (progress) progress(1000);
     return flavours;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "output/page_jobs.h"
@@ -55,6 +56,22 @@ struct MetafileFlavours {
 
 /// The flavours of `metafile` (see metafileMimeData).
 [[nodiscard]] MetafileFlavours metafileFlavours(const Metafile& metafile);
+
+/// What the metafile export of a page tells while it runs: the part done, 0 to 1000.
+using CopyProgress = std::function<void(int permille)>;
+
+/// The flavours of the metafile export of `slots` within `selection`, made straight from the
+/// page, one after the other, each into its own bytes as it is recorded: the WMF recorded with
+/// painted lines (as recordMetafile records it), and the SVG of the page's visible lines (as
+/// the saved SVG). Neither is ever held twice, nor the SVG of the painted recording, which is
+/// several times its size. `check` is called before each slot and at short intervals while one is
+/// drawn, and may throw to end the run; `progress` is told the part done before each slot. Throws
+/// std::bad_alloc, MetafileTooLarge, and what `check` throws.
+[[nodiscard]] MetafileFlavours pageFlavours(const render::PageSlots& slots,
+                                            const render::Selection& selection,
+                                            render::TwipsPerPixel screen,
+                                            const std::function<void()>& check,
+                                            const CopyProgress& progress = {});
 
 /// The clipboard data of `flavours`, in the order of kMetafileMimeTypes, the empty ones left
 /// out.

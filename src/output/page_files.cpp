@@ -86,15 +86,18 @@ class FileOutput final : public PageOutput {
     model::FileReplacement& m_file;
 };
 
+// Bytes is std::string or QByteArray.
+template <typename Bytes>
 class MemoryOutput final : public PageOutput {
   public:
-    explicit MemoryOutput(std::string& bytes) : m_bytes(bytes) { m_bytes.clear(); }
+    explicit MemoryOutput(Bytes& bytes) : m_bytes(bytes) { m_bytes.clear(); }
     bool write(const void* data, std::size_t size) override {
-        m_bytes.append(static_cast<const char*>(data), size);
+        m_bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
         return true;
     }
     bool overwrite(std::uint64_t offset, const void* data, std::size_t size) override {
-        if (offset > m_bytes.size() || size > m_bytes.size() - offset) return false;
+        const auto held = static_cast<std::size_t>(m_bytes.size());
+        if (offset > held || size > held - offset) return false;
         std::memcpy(m_bytes.data() + offset, data, size);
         return true;
     }
@@ -102,7 +105,7 @@ class MemoryOutput final : public PageOutput {
     [[nodiscard]] std::string error() const override { return "the page could not be kept"; }
 
   private:
-    std::string& m_bytes;
+    Bytes& m_bytes;
 };
 
 // The placeable header and the header before a metafile's records.
@@ -538,8 +541,9 @@ void writeWmf(PageOutput& file, const render::PageSlots& slots, const PageFileOp
         else
             writeOrEnd(file, records.data(), records.size());
     });
-    const StreamedMetafile metafile = streamMetafile(slots, o.selection, o.screen, measure, sink,
-                                                     messages, o.lines, o.readAhead, o.beforeSlot);
+    const StreamedMetafile metafile =
+        streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines, o.readAhead,
+                       o.beforeSlot, o.progress);
     if (metafile.heads.size() != kWmfHeadBytes)
         notWritten("the metafile has no room for its heads");
     if (!spill) {
@@ -569,7 +573,7 @@ void writeMetafile(PageOutput& file, const render::PageSlots& slots, const PageF
                                              : surface::SvgLines::AsRecorded);
     const auto sink = pageSink([&](std::span<const std::uint8_t> records) { svg.play(records); });
     static_cast<void>(streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines,
-                                     o.readAhead, o.beforeSlot));
+                                     o.readAhead, o.beforeSlot, o.progress));
     svg.end();
 }
 
@@ -654,6 +658,18 @@ std::optional<std::string> drawPageBytes(std::string& bytes, const render::PageS
     auto error = writePage(out, slots, options, messages);
     if (error) bytes.clear();
     return error;
+}
+
+void recordPageBytes(QByteArray& bytes, const render::PageSlots& slots,
+                     const PageFileOptions& options) {
+    MemoryOutput out(bytes);
+    try {
+        writeMetafile(out, slots, options, nullptr);
+    } catch (const PageNotWritten& e) {
+        throw std::runtime_error(e.reason);
+    }
+    // Growing, the bytes took up to twice their size.
+    bytes.squeeze();
 }
 
 }  // namespace karvo::output

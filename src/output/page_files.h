@@ -3,8 +3,10 @@
 // place first, and put there only when it is complete.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +71,9 @@ struct PageFileOptions {
     /// Called before each slot A..F is drawn; it may throw to end the run (the page is then
     /// not written, and the exception goes on to the caller).
     render::BeforeSlot beforeSlot;
+    /// Wmf and Svg: called at short intervals while the page is recorded; it may throw to end
+    /// the run, as beforeSlot.
+    std::function<void()> progress;
 };
 
 /// Draws the page of `slots` as `options` say and writes it to `path`; "-" is standard output.
@@ -93,5 +98,11 @@ struct PageFileOptions {
                                                        const render::PageSlots& slots,
                                                        const PageFileOptions& options,
                                                        render::MessageSink* messages = nullptr);
+
+/// Records the Wmf or Svg page of `slots` as `options` say into `bytes` (what it held before is
+/// dropped): the bytes that writePageFile writes for them. Throws what stops the run:
+/// std::bad_alloc, MetafileTooLarge, or what `options`' beforeSlot or progress throws.
+void recordPageBytes(QByteArray& bytes, const render::PageSlots& slots,
+                     const PageFileOptions& options);
 
 }  // namespace karvo::output

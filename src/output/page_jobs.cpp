@@ -144,13 +144,14 @@ StreamedMetafile streamMetafile(const render::PageSlots& slots, const render::Se
                                 const surface::WmfRecordSink& records,
                                 render::MessageSink* messages, render::LineMode lines,
                                 render::NumericReadAhead* readAhead,
-                                const render::BeforeSlot& beforeSlot) {
+                                const render::BeforeSlot& beforeSlot,
+                                const std::function<void()>& progress) {
     StreamedMetafile out;
     out.window = render::MetaScl(selection);
     surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY},
                                   clipOf(selection, screen, measure), records);
-    out.result =
-        recordPage(recorder, slots, screen, measure, messages, lines, readAhead, {}, beforeSlot);
+    out.result = recordPage(recorder, slots, screen, measure, messages, lines, readAhead, progress,
+                            beforeSlot);
     out.heads = recorder.finishRecords(true);
     return out;
 }

@@ -118,7 +118,8 @@ struct StreamedMetafile {
     render::TwipsPerPixel screen, surface::DrawSurface& measure,
     const surface::WmfRecordSink& records, render::MessageSink* messages = nullptr,
     render::LineMode lines = render::LineMode::Painted,
-    render::NumericReadAhead* readAhead = nullptr, const render::BeforeSlot& beforeSlot = {});
+    render::NumericReadAhead* readAhead = nullptr, const render::BeforeSlot& beforeSlot = {},
+    const std::function<void()>& progress = {});
 
 /// The suggested size of a metafile picture in hundredths of a millimetre: an extent in
 /// twips × 2540 ÷ 1440, rounded to the nearest integer.

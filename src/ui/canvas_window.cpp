@@ -453,6 +453,7 @@ void CanvasWindow::updateTitle() {
                          .arg(QString::fromStdString(model::angleText(a->FYD)));
     }
     if (!m_follows && m_followSetting != nullptr) title += language::text(kNotFollowingTitle);
+    if (m_copyPercent >= 0) title += language::text(kCopyingTitle).arg(m_copyPercent);
     if (title != windowTitle()) setWindowTitle(title);
 }
 
@@ -688,23 +689,28 @@ void CanvasWindow::Command5_Click() {
         if (m_turnPending) drawPendingTurn();
     });
     // As a print: recorded on a thread of its own, Esc stops it, the clipboard changes only
-    // when the whole copy is made.
+    // when the whole copy is made. The title tells how far it is.
     CancelWatch watch({this, m_virtualWindow.get()});
     const render::TwipsPerPixel screen = m_scale.twipsPerPixel();
-    const std::shared_ptr<surface::QtRasterSurface> measure =
-        output::makeScreenPicture(screen, m_page.pixelRatio);
-    render::MetaWindow window;
+    const render::MetaWindow window = render::MetaScl(m_band.selection());
     output::MetafileFlavours flavours;
-    BackgroundWork work([&window, &flavours, measure, screen, selection = m_band.selection(),
-                         slots = m_slots](WorkControl& c) {
-        output::Metafile metafile =
-            output::recordMetafile(slots, selection, screen, *measure, nullptr,
-                                   render::LineMode::Painted, [&c] { c.check(); });
-        c.check();
-        window = metafile.window;
-        flavours = output::metafileFlavours(metafile);
-    });
-    const BackgroundWork::End end = work.run(watch);
+    BackgroundWork work(
+        [&flavours, screen, selection = m_band.selection(), slots = m_slots](WorkControl& c) {
+            flavours = output::pageFlavours(
+                slots, selection, screen, [&c] { c.check(); },
+                [&c](int permille) { c.progress(permille); });
+            c.check();
+        });
+    const auto showProgress = [this](int permille) {
+        const int percent = permille / 10;
+        if (percent == m_copyPercent) return;
+        m_copyPercent = percent;
+        updateTitle();
+    };
+    showProgress(0);
+    const BackgroundWork::End end = work.run(watch, showProgress);
+    m_copyPercent = -1;
+    updateTitle();
     QGuiApplication::restoreOverrideCursor();
     m_Command5->setText(language::text(kCanvasButtons[1].caption));
     if (end == BackgroundWork::End::Cancelled || work.stopped()) {

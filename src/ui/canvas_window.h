@@ -267,6 +267,7 @@ class CanvasWindow : public QWidget {
     render::Factors m_pixelsPerMm;  // of the window's pixels, where the mouse is
     render::Factors m_devicePerMm;  // of the page picture's device pixels
     int m_bandThickness = 1;        // device pixels of the band's outline
+    int m_copyPercent = -1;         // of MetaFile's copy while it runs, shown in the title
     std::unique_ptr<VirtualCanvasWindow> m_virtualWindow;
     PrinterFactory m_printers;
     SaveDialog* m_saveDialog = nullptr;
@@ -324,6 +325,8 @@ inline constexpr auto kCanvasTitle = QT_TRANSLATE_NOOP("karvo", "KVO Canvas");
 inline constexpr auto kTurnedTitle = QT_TRANSLATE_NOOP("karvo", " - %1: FXD %2  FYD %3");
 inline constexpr auto kNotFollowingTitle =
     QT_TRANSLATE_NOOP("karvo", "（ファイルが変わっても描き直しません：Ctrl+L）");
+/// What the title adds while MetaFile copies the page: %1 the percent done.
+inline constexpr auto kCopyingTitle = QT_TRANSLATE_NOOP("karvo", " - MetaFile %1%（Esc で中止）");
 
 /// The box of Ctrl+Shift+S: %1 the slot's letter, %2 its format file, %3 FXD, %4 FYD.
 inline constexpr auto kWriteAnglesTitle = QT_TRANSLATE_NOOP("karvo", "Format Data");

@@ -1,17 +1,21 @@
 // Tests of the clipboard exports: the metafile picture's suggested size for a selection, the
-// three formats of the metafile data, and the bitmap of the whole page picture.
+// formats of the metafile data and how they are made from the page, and the bitmap of the
+// whole page picture.
 #include "output/clipboard_export.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QMimeData>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "japanese/cp932.h"
+#include "output/page_files.h"
 #include "support/recording_surface.h"
 #include "surface/wmf_reader.h"
+#include "surface/wmf_svg.h"
 
 namespace karvo::output {
 namespace {
@@ -95,6 +99,53 @@ TEST_F(MetafileExport, OffersTheVectorPictureOnly) {
     EXPECT_EQ(data->data("application/x-openoffice-wmf;windows_formatname=\"Image WMF\""),
               data->data("image/x-wmf"));
     EXPECT_FALSE(data->hasImage());
+}
+
+TEST_F(MetafileExport, PageFlavoursAreThePaintedRecordingAndTheSavedSvgOfVisibleLines) {
+    // Slot A twice (A and C): the progress is told before each filled slot of each run.
+    render::PageSlots slots = exampleSlotA();
+    slots[2] = slots[0];
+    struct Case {
+        const char* what;
+        render::Selection selection;
+    };
+    const Case cases[] = {{"a selection", {60, 80, 10, 20}}, {"the whole page", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> told;
+        int checks = 0;
+        const MetafileFlavours flavours = pageFlavours(
+            slots, c.selection, kScreen, [&checks] { ++checks; },
+            [&told](int permille) { told.push_back(permille); });
+        auto measure = makeScreenPage(kScreen);
+        const Metafile painted =
+            recordMetafile(slots, c.selection, kScreen, *measure.virtualCanvas);
+        EXPECT_EQ(std::vector<std::uint8_t>(flavours.wmf.begin(), flavours.wmf.end()), painted.wmf);
+        PageFileOptions o;
+        o.kind = PageFileKind::Svg;
+        o.screen = kScreen;
+        o.selection = c.selection;
+        o.lines = render::LineMode::Visible;
+        std::string saved;
+        ASSERT_EQ(drawPageBytes(saved, slots, o), std::nullopt);
+        EXPECT_EQ(flavours.svg.toStdString(), saved);
+        // Painted, the mesh is recorded with its hiding polygons; the visible lines are paths.
+        EXPECT_TRUE(flavours.svg.contains("<path"));
+        EXPECT_LT(flavours.svg.size(), surface::wmfToSvg(painted.wmf).size());
+        EXPECT_EQ(told, (std::vector<int>{0, 250, 500, 750, 1000}));
+        EXPECT_GT(checks, 0);
+    }
+}
+
+TEST_F(MetafileExport, PageFlavoursEndWhereTheCheckThrows) {
+    struct Stop {};
+    int checks = 0;
+    EXPECT_THROW(static_cast<void>(pageFlavours(exampleSlotA(), {}, kScreen,
+                                                [&checks] {
+                                                    if (++checks == 3) throw Stop{};
+                                                })),
+                 Stop);
+    EXPECT_EQ(checks, 3);
 }
 
 TEST(WindowPicture, IsThePartOfThePageTheWindowShowsAtTheScreensResolution) {
