@@ -11,7 +11,8 @@
 #           box says so within 1 s, no job reaches the queue, the canvas stays; the same print
 #           not stopped comes out of it alone
 #   copycancel  Esc at several moments of a long MetaFile copy stops it: a box says so within
-#           1 s, the clipboard keeps what it held, the canvas stays
+#           1 s, the clipboard keeps what it held, the canvas stays; while the copy runs the
+#           canvas window's title tells the part done, and afterwards it is its own again
 #
 # usage: windows_e2e.sh MODE KARVO EXAMPLES [DRAG_SOURCE]
 #   DRAG_SOURCE  the small drag source program (drop)
@@ -326,7 +327,8 @@ printcancel)
     step "the print that was not stopped came out alone: $(basename "$pdf")"
     ;;
 copycancel)
-    longPage 6 500
+    # The copy of six 790 x 790 grids takes seconds on one core.
+    longPage 6 790
     startKarvo taskset -c "$(oneCore)"
     draw
     xdotool windowactivate "$canvas" 2> /dev/null
@@ -335,8 +337,11 @@ copycancel)
         sleep 0.3
         clickCanvas 1320 0 975 375 # Command5 "MetaFile"
         sleep "$delay"
+        title=$(xprop -id "$canvas" _NET_WM_NAME 2> /dev/null)
         xdotool key Escape
         pressed=$(now)
+        printf '%s\n' "$title" | grep -qE '"KVO Canvas - MetaFile [0-9]+%（Esc で中止）"$' ||
+            fail "$delay s into the copy the canvas window's title is not its progress: $title"
         box=$(stoppedBox "コピーの中止" "$pressed" | tail -1)
         xdotool windowactivate --sync "$box" 2> /dev/null
         xdotool key Return
