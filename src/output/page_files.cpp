@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "model/file_replacement.h"
@@ -92,6 +93,12 @@ class MemoryOutput final : public PageOutput {
   public:
     explicit MemoryOutput(Bytes& bytes) : m_bytes(bytes) { m_bytes.clear(); }
     bool write(const void* data, std::size_t size) override {
+        if constexpr (std::is_same_v<Bytes, QByteArray>) {
+            // QByteArray's append grows into a new block and copies, twice the bytes at once;
+            // reserve reallocates, which moves a large block without a copy.
+            const qsizetype need = m_bytes.size() + static_cast<qsizetype>(size);
+            if (need > m_bytes.capacity()) m_bytes.reserve(std::max(need, 2 * m_bytes.capacity()));
+        }
         m_bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
         return true;
     }
