@@ -93,8 +93,10 @@ TEST(FormatData, FontChoiceGivesTheFacePairs) {
 // Each case changes one or two value lines and lists the messages in the order shown.
 TEST(FormatData, ChecksReportAndReplaceInFileOrder) {
     // A value line of the file, and the text it is given instead of the plain file's.
+    // (An alias: clang-format 14 and 19 space a member pointer's declaration differently.)
+    using Line = std::string FormatLines::*;
     struct Change {
-        std::string FormatLines::*line;
+        Line line;
         std::string text;
     };
     struct Case {
