@@ -101,6 +101,8 @@ FACTORIES = {"draw": "private:factory/sdraw", "impress": "private:factory/simpre
              "writer": "private:factory/swriter"}
 # A graphic on a Draw or Impress page, and one in a Writer text.
 GRAPHICS = ("com.sun.star.drawing.GraphicObjectShape", "com.sun.star.text.TextGraphicObject")
+# The types of a pasted graphic that keeps the metafile or the SVG of the copy.
+METAFILE_TYPES = {"image/x-wmf", "image/wmf", "image/x-emf", "image/svg+xml"}
 
 
 def kind_of(shape):
@@ -192,8 +194,12 @@ def main(argv):
         if kind_of(shape) not in GRAPHICS:
             fail("the paste into %s made a %s, not a graphic" % (app, kind_of(shape)))
         graphic = shape.Graphic
-        # com.sun.star.graphic.GraphicType: PIXEL 1, VECTOR 2.
+        # com.sun.star.graphic.GraphicType: PIXEL 1, VECTOR 2. LibreOffice 25.2's Writer keeps
+        # a pasted WMF as the metafile it is (its MimeType says so) but tells PIXEL for it: the
+        # flavour the paste took is what says whether the page came as a vector.
         got = {1: "bitmap", 2: "vector"}.get(graphic.GraphicType, str(graphic.GraphicType))
+        if got == "bitmap" and graphic.MimeType in METAFILE_TYPES:
+            got = "vector"
         if got != kind:
             fail("the graphic pasted into %s is a %s (%s), not a %s; LibreOffice saw the clipboard"
                  " offer %s" % (app, got, graphic.MimeType, kind, types))
