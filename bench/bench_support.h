@@ -14,8 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "metafile/wmf_recorder.h"
 #include "model/format_data.h"
 #include "model/numeric_data.h"
+#include "painter/qt_printer_surface.h"
+#include "painter/qt_raster_surface.h"
 #include "render/frame.h"
 #include "render/geometry.h"
 #include "render/mesh.h"
@@ -23,9 +26,6 @@
 #include "render/spline.h"
 #include "render/target.h"
 #include "surface/draw_surface.h"
-#include "surface/qt_printer_surface.h"
-#include "surface/qt_raster_surface.h"
-#include "surface/wmf_recorder.h"
 
 namespace karvo::bench {
 

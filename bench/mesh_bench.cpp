@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "metafile/wmf_svg.h"
 #include "render/page_run.h"
-#include "surface/wmf_svg.h"
 
 namespace karvo::bench {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "output/clipboard_export.h"
 #include "output/page_jobs.h"
-#include "surface/qt_raster_surface.h"
+#include "painter/qt_raster_surface.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -31,15 +31,15 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "metafile/wmf_reader.h"
+#include "metafile/wmf_svg.h"
 #include "model/format_data.h"
 #include "model/numeric_data.h"
 #include "output/page_jobs.h"
+#include "painter/qt_printer_surface.h"
+#include "painter/qt_raster_surface.h"
 #include "render/page_run.h"
 #include "render/page_scale.h"
-#include "surface/qt_printer_surface.h"
-#include "surface/qt_raster_surface.h"
-#include "surface/wmf_reader.h"
-#include "surface/wmf_svg.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "files/file_replacement.h"
 #include "language/language.h"
-#include "model/file_replacement.h"
 #include "model/memory_shortage.h"
 #include "store/follow_setting.h"
 #include "store/size_setting.h"

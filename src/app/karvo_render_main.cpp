@@ -20,8 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include "files/file_replacement.h"
 #include "language/language.h"
-#include "model/file_replacement.h"
 #include "model/format_template.h"
 #include "model/memory_shortage.h"
 #include "output/page_files.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "model/file_replacement.h"
+#include "files/file_replacement.h"
 #include "model/list_reader.h"
 #include "model/text_file.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "metafile/wmf_reader.h"
+#include "metafile/wmf_svg.h"
 #include "output/page_files.h"
-#include "surface/wmf_reader.h"
-#include "surface/wmf_svg.h"
 
 namespace karvo::output {
 

@@ -31,15 +31,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "model/file_replacement.h"
+#include "files/file_replacement.h"
+#include "metafile/wmf_reader.h"
+#include "metafile/wmf_svg.h"
 #include "output/page_jobs.h"
 #include "output/png_encoding.h"
 #include "output/window_picture.h"
-#include "surface/banded_drawing.h"
-#include "surface/qt_printer_surface.h"
-#include "surface/qt_raster_surface.h"
-#include "surface/wmf_reader.h"
-#include "surface/wmf_svg.h"
+#include "painter/banded_drawing.h"
+#include "painter/qt_printer_surface.h"
+#include "painter/qt_raster_surface.h"
 
 namespace karvo::output {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "metafile/wmf_recorder.h"
 #include "output/progress_surface.h"
 #include "surface/page_units.h"
-#include "surface/wmf_recorder.h"
 
 namespace karvo::output {
 

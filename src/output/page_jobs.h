@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "metafile/wmf_recorder.h"
+#include "painter/qt_printer_surface.h"
+#include "painter/qt_raster_surface.h"
 #include "render/page_run.h"
 #include "render/page_scale.h"
-#include "surface/qt_printer_surface.h"
-#include "surface/qt_raster_surface.h"
-#include "surface/wmf_recorder.h"
 
 namespace karvo::output {
 

@@ -12,7 +12,7 @@
 #include "language/language.h"
 #include "model/messages.h"
 #include "output/progress_surface.h"
-#include "surface/qt_printer_surface.h"
+#include "painter/qt_printer_surface.h"
 
 namespace karvo::output {
 namespace {

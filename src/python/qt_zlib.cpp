@@ -1,4 +1,4 @@
-// zlib as karvo-render sets it up (surface/deflate_level.cpp), for Qt's PDF engine in a Python
+// zlib as karvo-render sets it up (deflate/deflate_level.cpp), for Qt's PDF engine in a Python
 // process: there the interpreter, which links zlib itself, comes first in the dynamic linker's
 // search, so Qt's calls would reach zlib's own deflate and the PDF pages would be deflated
 // otherwise than karvo-render deflates them. The calls of Qt's GUI library (the PDF engine, its
@@ -23,7 +23,7 @@ namespace karvo::python {
 
 namespace {
 
-// The calls that surface/deflate_level.cpp defines.
+// The calls that deflate/deflate_level.cpp defines.
 constexpr std::array<std::string_view, 11> kCalls = {
     "deflateInit_",         "deflate",     "deflateEnd",    "deflateReset", "deflateSetDictionary",
     "deflateGetDictionary", "deflateCopy", "deflateParams", "deflateTune",  "deflatePending",

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <string>
 
-#include "model/file_replacement.h"
+#include "files/file_replacement.h"
 
 namespace karvo::store {
 

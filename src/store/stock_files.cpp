@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <string>
 
-#include "model/file_replacement.h"
+#include "files/file_replacement.h"
 #include "model/text_file.h"
 
 namespace karvo::store {

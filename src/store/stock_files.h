@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/file_replacement.h"
+#include "files/file_replacement.h"
 
 namespace karvo::store {
 

@@ -22,7 +22,7 @@
 #include "language/language.h"
 #include "model/memory_shortage.h"
 #include "model/messages.h"
-#include "surface/qt_fonts.h"
+#include "painter/qt_fonts.h"
 #include "ui/canvas_sizes.h"
 #include "ui/tool_tips.h"
 

@@ -15,7 +15,7 @@
 #include "language/language.h"
 #include "model/messages.h"
 #include "model/text_file.h"
-#include "surface/qt_fonts.h"
+#include "painter/qt_fonts.h"
 #include "ui/help_print.h"
 #include "ui/twips.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "japanese/faces.h"
-#include "surface/qt_printer_surface.h"
+#include "painter/qt_printer_surface.h"
 
 namespace karvo::ui {
 

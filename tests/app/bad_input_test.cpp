@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "metafile/wmf_reader.h"
 #include "render_process.h"
 #include "support/temp_files.h"
-#include "surface/wmf_reader.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <sstream>
 #include <string>
 
+#include "metafile/wmf_reader.h"
 #include "support/temp_files.h"
 #include "surface/fast_paths.h"
-#include "surface/wmf_reader.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "japanese/cp932.h"
+#include "metafile/wmf_reader.h"
+#include "metafile/wmf_svg.h"
 #include "output/page_files.h"
 #include "support/recording_surface.h"
-#include "surface/wmf_reader.h"
-#include "surface/wmf_svg.h"
 
 namespace karvo::output {
 namespace {

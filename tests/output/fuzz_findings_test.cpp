@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "metafile/wmf_reader.h"
 #include "model/messages.h"
 #include "output/page_jobs.h"
-#include "surface/qt_raster_surface.h"
-#include "surface/wmf_reader.h"
+#include "painter/qt_raster_surface.h"
 
 namespace karvo::output {
 namespace {

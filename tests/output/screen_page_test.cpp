@@ -9,9 +9,9 @@
 
 #include "output/page_files.h"
 #include "output/page_jobs.h"
+#include "painter/qt_raster_surface.h"
 #include "support/example_page.h"
 #include "support/temp_files.h"
-#include "surface/qt_raster_surface.h"
 
 namespace karvo::output {
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "model/messages.h"
+#include "painter/qt_raster_surface.h"
 #include "render/page_run.h"
 #include "render/target.h"
 #include "render/worker_pool.h"
 #include "support/example_page.h"
-#include "surface/qt_raster_surface.h"
 
 namespace karvo::output {
 namespace {

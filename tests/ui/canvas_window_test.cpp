@@ -21,12 +21,12 @@
 #include <QWheelEvent>
 #include <string>
 
+#include "metafile/wmf_reader.h"
 #include "output/page_files.h"
 #include "render/page_scale.h"
 #include "store/save_setting.h"
 #include "support/example_page.h"
 #include "support/temp_files.h"
-#include "surface/wmf_reader.h"
 #include "ui/canvas_sizes.h"
 #include "ui/drawing_run.h"
 #include "ui_support.h"

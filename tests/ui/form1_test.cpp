@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "painter/qt_fonts.h"
 #include "render/page_scale.h"
-#include "surface/qt_fonts.h"
 #include "ui/twips.h"
 #include "ui_support.h"
 

@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "surface/qt_fonts.h"
+#include "painter/qt_fonts.h"
 #include "ui/dialogs.h"
 #include "ui_support.h"
 
