@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmark programs share: the benchmark page's surfaces as format and numeric data,
 // the three targets of one graph, and a temporary folder for the files they write.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The GUI's drawing run timed under Xvfb and openbox: the benchmark page of six N x N grids
 # (default 400) in the stock files, 描画開始 clicked, and the time until the canvas window
 # shows the finished page, measured from the click. Runs on every core and on one core

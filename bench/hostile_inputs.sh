@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Hostile inputs through every output: small files that once cost minutes or gigabytes. Each
 # input is drawn as slot A beside a good slot B, to PNG (screen), PDF (printer), WMF and SVG
 # (metafile) and to a printer PNG, with the time and the peak memory of every run (GNU time),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One mesh line and one whole graph (mesh, frame, numbers and labels) of the benchmark page's
 // first surface on each target: the page picture with its virtual canvas, the printer page as
 // a 600 dpi PDF, the metafile recorder, and the SVG played from that recording.

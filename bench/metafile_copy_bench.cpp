@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MetaFile's copy of a page, as the canvas window makes it, for timing and peak memory under
 // /usr/bin/time: "painted" records the WMF whole and plays it into SVG whole (the copy of old),
 // "page" makes both flavours straight from the page (the copy of now).

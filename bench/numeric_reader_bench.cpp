@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric data file reader in MB/s on one core: the benchmark surface's heights as the
 // benchmark page writes them, read with the checks of an automatic Z range.
 #include <benchmark/benchmark.h>

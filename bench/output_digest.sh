@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints one digest line per output of the example page and the benchmark page: PNG pixels,
 # WMF bytes, SVG text and the inflated PDF streams, for each of the program's targets. Two
 # builds that print the same lines draw the same pages; diff the output of two runs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The page benchmark: the benchmark page of six N x N surfaces drawn by karvo-render to PNG,
 # PDF, WMF and SVG and by gnuplot to PNG, SVG and PDF, timed side by side with hyperfine, with
 # the peak memory of every run. See docs/benchmarks.md.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints a digest of a PNG file's pixels (its header's size and kind, then the rows
 unfiltered), so that two encodings of the same picture give the same digest.
 

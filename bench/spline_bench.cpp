@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Spln on one mesh line: the grid values of a row of the benchmark surface, IPL 3.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times the sweep of examples/sweep.py three ways and prints pages per second: the module in one
 process on one core, the module on a local Dask cluster of one worker per core, and karvo-render
 run by xargs -P on the same pages' files. Each is run REPEATS times; the median is printed, with

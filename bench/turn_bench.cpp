@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The live page's redraws: what one turn of a graph under the mouse, or one change of a file,
 // costs the canvas window — the page picture cleared and the page drawn again from its files
 // at the shown angles, as redrawScreenPicture does.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Visible lines against painted lines: for a table of hard surfaces, the example page and the
 # benchmark page, both line modes of karvo-render are rasterised at 200 dpi (the screen
 # target drawn at 200 dpi, the SVG through rsvg-convert, the PDF through pdftoppm) and their

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the example page of KARVO: six graphs with their format, numeric and comment
 files, and page.args with the karvo-render slot arguments.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Renders a sweep of pages with the Python module karvo through a Dask distributed client: one
 format varied in FXD and FYD over one grid of heights, one page per (FXD, FYD), written to a
 folder as page_FXD_FYD.EXT as the pages come back.

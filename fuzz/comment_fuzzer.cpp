@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the comment file's text: decoding, the line rule and the wrap rule. The
 // first two bytes choose the wrap limit and the characters' widths; the rows must be those
 // of the wrap rule taken a character at a time, and must give back the line.

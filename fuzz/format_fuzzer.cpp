@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the format data file: any bytes, read from memory and from a file, give the
 // same result, and every value that reading lets through obeys the file's checks.
 #include <cstdint>

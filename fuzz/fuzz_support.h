@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the fuzz targets: fuzzed bytes as a file the readers can open, a cheap surface
 // that checks the drawers' font discipline, and a way to stop on a broken rule.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the list reading rules: a value line walked by a sequence of number and
 // text reads that the first byte chooses, and every token's conversion to a field's type,
 // checked against the C library's reading of the same number.

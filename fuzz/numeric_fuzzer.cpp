@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the numeric data file: the first byte chooses the checks (ZND, automatic
 // range, whether the arrays can be sized), the rest is the file. The reader must agree with
 // a plain split of the whole file into values, and hold no more heights than the file does.

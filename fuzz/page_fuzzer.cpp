@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of a whole page: the input holds a format, a numeric and a comment file and an
 // optional fourth part (separated by the byte 0x1E), drawn in slots A and D. The fourth part
 // may name a metafile selection as four page millimetres "x1 y1 x2 y2" and ask for the visible

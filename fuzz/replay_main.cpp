@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays saved inputs through a fuzz target without the fuzzer: each file given, and each
 // file in each folder given, is passed to the target once, in name order. A broken rule
 // aborts as under the fuzzer; a sanitizer build reports what it finds. The test suite runs

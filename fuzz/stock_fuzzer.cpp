@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the stock files: any bytes read as a stock file keep to its nine-line shape,
 // and a selection cut from the input (27 values separated by the byte 0x1F: three heads of
 // drive, folder and pattern, then format, numeric and comment of six slots) comes back from

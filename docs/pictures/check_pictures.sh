@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a picture of docs/files.md is not what make_pictures.sh makes now: the pixels are
 # compared, not the bytes. Pictures made with another Qt or font set may differ by their
 # text's pixels alone, so the check runs only with the Qt of made_with.txt (else: skipped, 77).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the pictures of docs/files.md: the example page's first graph drawn by karvo-render
 # with one value of its format file changed in each, cut to the graph.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo: the desktop program. The main window starts with its browsers in the folder the
 // program was started from; the program ends with "終了" or when the main window is closed.
 #include <QApplication>

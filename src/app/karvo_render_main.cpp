@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo-render: draws a page of graphs without windows, for scripts and tests: the screen
 // target to PNG, the printer target to PDF, the metafile target to WMF or SVG.
 #include <QFontDatabase>

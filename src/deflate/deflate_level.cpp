@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zlib's defaults for the program: the level of a stream that asks for none, and such a stream
 // deflated in pieces on several threads when it is long.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zlib as the program sets it up for every stream that asks for no level of its own (Qt's PDF
 // pages among them): level 4, and a stream longer than one piece deflated in pieces on several
 // threads. The definitions are in deflate_level.cpp, linked into every program and test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a file beside its place and renaming it over it, with the new files of unfinished
 // writes removed when a signal ends the process.
 #include "files/file_replacement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files written beside their place and renamed over it only when complete and on the disk, so
 // that a failed or interrupted write leaves the previous file as it was and nothing beside it.
 #pragma once

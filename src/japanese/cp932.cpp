@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CP932 conversion through glibc's iconv: what cannot be decoded becomes U+FFFD, what cannot be
 // encoded "?".
 #include "japanese/cp932.h"

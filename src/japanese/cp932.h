@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text in CP932 (Shift-JIS as Windows writes it), the encoding of the data files that are not
 // UTF-8 and of the metafile's face names and texts: the one decoder and the one encoder of the
 // program, through the C library's iconv.

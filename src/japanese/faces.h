@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's four face names: what its fonts ask for on every target. The format file's FNT
 // chooses between the Mincho and the Gothic pair; the metafile records the names as they are,
 // and each surface knows which installed face stands in for each name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed faces that stand in for the program's four face names: the IPA fonts, with
 // the metrics the SVG writer places text by. One table for the painted surfaces and the SVG.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of the language, its translation files and the lookup of the program's texts.
 #include "language/language.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language the program speaks: the choice from the user's locale, the translation files
 // of that language (the program's texts and Qt's own), and the one lookup of a text of the
 // program, for the windows and karvo-render alike.

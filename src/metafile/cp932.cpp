@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metafile's CP932 encoding: the program's one encoder, its missing converter a SurfaceError.
 #include "metafile/cp932.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metafile's face names and texts in CP932, under the surfaces' error contract.
 #pragma once
 

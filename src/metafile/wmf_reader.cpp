@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checked parse of a Windows Metafile: every read is bounds-checked, so a truncated or
 // inconsistent file ends in a WmfError.
 #include "metafile/wmf_reader.h"

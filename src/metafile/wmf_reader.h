@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 16-bit Windows Metafile as the program reads it back: the record functions it uses,
 // the two headers, and a checked parse of a whole file into records.
 #pragma once

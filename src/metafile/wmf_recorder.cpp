@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metafile recorder: records, the object table with its stock objects, the clipping to the
 // 16-bit range a metafile can hold or to its window, and the window's marking.
 #include "metafile/wmf_recorder.h"

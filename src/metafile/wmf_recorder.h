@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metafile target: a DrawSurface that records the picture as a 16-bit Windows Metafile
 // in memory, record by record as a GDI metafile device context writes it.
 #pragma once

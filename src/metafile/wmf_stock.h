@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The objects a metafile's device context starts with, as the program's metafiles hold them:
 // the recorder creates these when it selects a stock object back, and the SVG player starts
 // with them, so both draw what a receiver of the metafile draws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metafile player that writes SVG: it keeps the object table and the selected pen, brush
 // and font as GDI does, and turns each drawing record into one SVG element.
 #include "metafile/wmf_svg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SVG picture of a metafile recording, for the Linux programs that take SVG where Windows
 // programs take a metafile (the clipboard's image/svg+xml, karvo-render's SVG output).
 #pragma once

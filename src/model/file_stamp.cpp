@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stamp of a regular file: its identity and times, as stat tells them.
 #include "model/file_stamp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What identifies the contents of a data file on the disk, and a reading that keeps to one
 // content of it: a file that changes while it is read is read again, once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The angles of line 6 written into a format data file.
 #include "model/format_angles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a graph's two angles, FXD and FYD, into its format data file: the two numbers of
 // line 6 replaced, every other byte of the file kept.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and checking the format data file.
 #include "model/format_data.h"
 

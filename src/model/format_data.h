@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format data file of a graph slot: its fixed line layout, the checks with their
 // replacement values (their messages are model/messages.h's), and the faces chosen by FNT.
 #pragma once

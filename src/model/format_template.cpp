@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format data file written by karvo-render --template.
 #include "model/format_template.h"
 

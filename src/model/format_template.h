@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format data file that `karvo-render --template` writes: the example graph's values, each
 // named in English (with its Japanese name) on the free line above it.
 #pragma once

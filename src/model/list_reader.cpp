@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list reading rules of the data files.
 #include "model/list_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list reading rules of the data files: values separated by commas or blanks, quoted
 // or unquoted text, and the conversion of a value to the field's type.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The address-space reserve given back by the new-handler, the default stack of new threads,
 // and the address space left under a limit.
 #include "model/memory_shortage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running out of memory as a failure the programs report, never a signal: small thread stacks,
 // a reserve that the teardown of a failed run lives on, and what is left of a limited address
 // space.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The titles of the data file messages and the texts composed of a line and a key.
 #include "model/messages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's messages: every title and text of a message box, about the data files of a slot
 // and the page (with the titles that name a slot) and from the windows, is here and only here.
 // Std only, so that every part of the program reaches the one table. The texts are the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the numeric data file as a stream of numbers, a block at a time.
 #include "model/numeric_data.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric data file of a graph slot: the grid counts, the heights and their extremes,
 // read as one stream of numbers with the graph's stops.
 #pragma once

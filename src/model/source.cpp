@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file, in-memory and heights sources of the readers.
 #include "model/source.h"
 

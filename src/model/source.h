@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the readers take a data file from: the file at a path, opened when it is read, its
 // bytes already in memory (the tests, the fuzzers, the Python module), or a numeric data
 // file's grid of heights already read (the Python module's arrays).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file and leading-line reads, the encoding rule and the line-end rule of the program's
 // input files.
 #include "model/text_file.h"

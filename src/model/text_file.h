@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the program's input files: whole-file and leading-line reads that refuse folders
 // and devices, the encoding rule (UTF-8 when valid, CP932 otherwise) and the line-end rule.
 #pragma once

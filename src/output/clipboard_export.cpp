@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bitmap and metafile data of the clipboard.
 #include "output/clipboard_export.h"
 

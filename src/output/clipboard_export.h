@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas window's clipboard exports: the page picture as a bitmap, and the metafile
 // recording as WMF and SVG with the picture's suggested size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing a page into its file: the PNG encoded as it is written, the PDF printed into an anonymous
 // memory file and checked whole, the metafile and its SVG written while they are recorded, each
 // through one FileReplacement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Page files: the page drawn for one output (PNG picture, PDF printer page, WMF or SVG
 // metafile) and written to a path, the way every file of the program is written: beside its
 // place first, and put there only when it is complete.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen, printer and metafile runs of a page.
 #include "output/page_jobs.h"
 

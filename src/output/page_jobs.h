@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three ways a page is drawn: on the screen's page picture and virtual canvas, on a
 // printer page, and into a metafile recording of the whole page or of a selection.
 #pragma once

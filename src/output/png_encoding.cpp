@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG writing with zlib alone. Qt's writer lets libpng try every filter on every row and keep
 // the best guess, which took half of a whole karvo-render run on a page of line drawings;
 // one fixed filter and a fast level give the same pixels in a file of about the same size.

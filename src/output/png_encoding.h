@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG file of a drawn page: 8-bit RGB rows, each with one fixed filter, deflated at a
 // fixed level (a large picture in pieces of rows on several threads, the same file on one core
 // and on many), written piece by piece as they are made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print run on a QPrinter.
 #include "output/print_run.h"
 

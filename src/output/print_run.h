@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas window's print run: the page drawn again on a printer (the default one, or a PDF
 // file in the tests) at the printer's own resolution, as one page and without a dialog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A surface that calls back at intervals while it is drawn on.
 #include "output/progress_surface.h"
 

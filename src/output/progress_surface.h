@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A surface in front of another that hands every drawing call through and, at short intervals,
 // calls back: the virtual canvas shows the graphs growing while the drawing run draws, and a
 // long print or drawing run lets the user cancel it (the callback may throw to stop the run).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cutting a metafile window out of a page picture.
 #include "output/window_picture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of a page picture that a metafile window shows: the bitmap of a selection.
 #pragma once
 

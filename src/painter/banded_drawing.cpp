@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorded drawing calls of a banded picture and the band's filter of calls.
 #include "painter/banded_drawing.h"
 

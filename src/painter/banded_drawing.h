@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing a picture one band of rows at a time: the drawing calls recorded once, while the
 // first band is drawn, and played again for each other band; calls that cannot reach a band
 // left out of it.

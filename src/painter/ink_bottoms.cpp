@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ink bottoms of an RGB32 image: raised by drawing, found again by a scan after a change
 // made through the image itself.
 #include "painter/ink_bottoms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where an RGB32 image may differ from white, per pixel column: what lets a white fill on the
 // page picture skip the rows that are white already.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Polygons and polylines written straight into the page stream of Qt's PDF engine.
 //
 // What the engine writes for QPainter::drawPolygon and drawPolyline of integer points with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Polygons and polylines of integer points on Qt's own PDF engine, written straight into its
 // page stream in the bytes the engine writes for the same painter calls.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's fonts on Qt: its face names resolved to the IPA faces that stand in for them
 // (japanese/ipa_faces.h), and the sizing of a QFont by cell height and average character width.
 #include "painter/qt_fonts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's fonts on Qt: its four face names resolved to installed faces, and a QFont
 // sized as GDI sizes a font (cell height and average character width in device pixels).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DrawSurface over a QPainter: polygons, lines and turned text in device pixels.
 #include "painter/qt_painter_surface.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DrawSurface over a QPainter, drawn as GDI draws: exact integer pixels for geometry, text
 // turned about the top-left corner of its first cell. Shared by the raster and printer targets.
 #pragma once

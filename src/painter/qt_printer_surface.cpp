@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer page on a QPrinter: page set-up, start on a printer or a PDF file, and the end
 // of the document.
 #include "painter/qt_printer_surface.h"

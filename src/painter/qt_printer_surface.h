@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer page: one A4 portrait page on a QPrinter (the default printer or a PDF file) in
 // printer pixels, origin at the page's top-left corner, drawn through QtPainterSurface.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's raster engine's rules for thin aliased lines and odd-even fills, so that a surface may
 // draw them on the pixels itself, without the engine's cost per edge, and give its pixels.
 #include "painter/qt_raster_rules.h"

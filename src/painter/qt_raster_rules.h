@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Aliased drawing on an RGB32 pixel buffer, pixel for pixel as Qt's raster engine does it: the
 // one-pixel outline or polyline of a solid pen of width 0 or 1, and the odd-even polygon fill.
 //

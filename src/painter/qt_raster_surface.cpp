@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page picture and the virtual canvas on a QImage.
 #include "painter/qt_raster_surface.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page picture and the virtual canvas: a white RGB32 QImage at screen resolution, drawn
 // through QtPainterSurface.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Leaving out the points that change nothing drawn.
 #include "painter/redundant_points.h"
 

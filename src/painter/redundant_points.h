@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Points of a line or a polygon without those that change nothing drawn: repeats of the point
 // before, and points on the straight way between their neighbours.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a long text is cut into pieces that lay out as the whole text does.
 #include "painter/text_pieces.h"
 

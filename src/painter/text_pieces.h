@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long texts in pieces: the toolkit lays a text out whole, at some tens of bytes per
 // character, and sums its advances in a fixed-point type that overflows past a few hundred
 // thousand characters at a printer's resolution. A label read from a file may be megabytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo._karvo: the drawing engine of karvo-render for Python, without a process or a file
 // between them. The classes that users see are karvo/__init__.py's; this module reads and checks
 // the data files' values with the program's readers and draws pages into bytes or files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zlib as karvo-render sets it up (deflate/deflate_level.cpp), for Qt's PDF engine in a Python
 // process: there the interpreter, which links zlib itself, comes first in the dynamic linker's
 // search, so Qt's calls would reach zlib's own deflate and the PDF pages would be deflated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zlib as karvo-render sets it up, for Qt's PDF engine in a Python process (see qt_zlib.cpp).
 #pragma once
 

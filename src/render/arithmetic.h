@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph's arithmetic rules: 16-bit counts that stop the graph on overflow instead of
 // wrapping, and device rounding to the nearest integer with halves to even.
 #pragma once

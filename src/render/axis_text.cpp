@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The axis numbers and labels of a graph: two numbers per axis at its ends and one label
 // per axis, each turned along the direction it runs.
 #include "render/axis_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end values and labels of a graph's three axes, called by the frame drawer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The comment block of a slot.
 #include "render/comments.h"
 

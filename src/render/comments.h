@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The comment block of a slot: the lines of its comment data file under the graph, wrapped
 // to the graph's width.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What ends a graph or a comment block while it is drawn, and the one place that catches it.
 #pragma once
 

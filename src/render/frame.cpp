@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of a graph.
 #include "render/frame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of a graph (Z axis, X axis, base edge), how far down the page it reaches, and
 // the calls of the axis number and label drawers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placement of a graph and its base corners.
 #include "render/geometry.h"
 

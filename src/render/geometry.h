@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a graph stands on the page: the top and foot of its Z axis from the slot position,
 // and the base corners of its box in oblique projection.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One graph on one target.
 #include "render/graph.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drw: one graph of one slot on one target — format file, placement, corners, numeric
 // file, mesh and frame — with the graph's stops.
 #pragma once

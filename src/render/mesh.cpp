@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mesh lines with hidden-line removal by the painter's method.
 #include "render/mesh.h"
 

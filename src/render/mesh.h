@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface of a graph: mesh curves drawn back to front, each first hiding what lies
 // below it with a polygon in the hiding colour, then drawn as a polyline.
 #pragma once

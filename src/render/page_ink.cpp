@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ink boxes of a page.
 #include "render/page_ink.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a page holds ink so far: the boxes of what has been drawn on it, so that a graph
 // drawn with its visible lines only can still hide, with white, whatever earlier drawing its
 // hiding polygons would have covered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How far down the page one run of one target has come.
 #pragma once
 

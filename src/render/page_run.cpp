@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing run over the six slots.
 #include "render/page_run.h"
 

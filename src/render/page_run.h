@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing run: slots A to F on one target with the row rules, and the page check.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Page scaling of each target.
 #include "render/page_scale.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Page scaling of each target: the factors from the devices' twips per pixel, and the
 // metafile recorder's window from a selection.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric data files read one slot ahead of the drawing.
 #include "render/read_ahead.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric data files of a page read one slot ahead of the drawing, on a thread of their own.
 #pragma once
 

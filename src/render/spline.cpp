@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spline resampler: one tridiagonal solve per line in single precision, in the
 // program's order of operations, so results agree to the last bit on every target.
 #include "render/spline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spline resampler of a mesh line: the cubic spline through the grid values with the
 // grid index as parameter and zero slope at both ends, sampled IPL times per interval.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three targets, each assembled from its rules, its factors and its surfaces.
 #include "render/target.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What differs between the screen, the printer and the metafile recorder, as data handed
 // down by the drawing run: factors, pen rules, surfaces, where text is measured, messages.
 #pragma once

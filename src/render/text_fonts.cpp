@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts and text of the drawers.
 #include "render/text_fonts.h"
 

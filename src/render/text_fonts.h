@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts and text of the drawers: the program's font description, the number patterns,
 // measurement in page millimetres, and the printer's font fitting (FSize).
 #pragma once

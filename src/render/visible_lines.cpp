@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floating horizon of the visible lines, in exact integer arithmetic.
 #include "render/visible_lines.h"
 

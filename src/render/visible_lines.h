@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The visible lines of a mesh: what the painter's method leaves to be seen of each curve,
 // found front to back with a floating horizon kept exactly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Worker threads for ordered runs of independent items.
 //
 // A line of the page takes the drawing thread some microseconds and a worker a few times that,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A few threads beside the drawing thread for the work that is independent per mesh line (the
 // spline, the device points and what the surfaces work out ahead of drawing a line), while the
 // drawing itself stays on the calling thread, in its order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas window's following of its files in the settings file.
 #include "store/follow_setting.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the canvas window follows its files and draws the page again when they change,
 // beside the program's other settings (organisation "tqrkvo", group "canvas", key "follow").
 #pragma once

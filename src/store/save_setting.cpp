@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last save folder and type in the settings file.
 #include "store/save_setting.h"
 

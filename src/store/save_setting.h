@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where and as what the canvas window last saved a page: a folder and a file type, beside the
 // program's other settings (organisation "tqrkvo", group "save", keys "folder" and "type").
 #pragma once

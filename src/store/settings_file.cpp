@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file read into a memory file that QSettings parses, and written beside its
 // place and renamed over it.
 #include "store/settings_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's settings store, read like any file the program did not write (never through a
 // link, a FIFO or a device, never more than a setting can hold) and written beside its file,
 // which the new one then replaces.

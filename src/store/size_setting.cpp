@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas size letter in the settings file.
 #include "store/size_setting.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas size setting: one lower-case letter "a" to "g" in the user's settings store
 // (organisation "tqrkvo", group "cnvs", key "frmsize").
 #pragma once

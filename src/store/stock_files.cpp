@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing the three stock files: nine lines each, UTF-8, CR LF after every line.
 #include "store/stock_files.h"
 

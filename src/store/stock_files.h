@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stock files "stock1.txt", "stock2.txt" and "stock3.txt": the folders, patterns and slot
 // files of the three file browsers, written by every drawing run and read at start-up.
 #pragma once

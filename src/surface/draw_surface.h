@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing target of every drawer: device-unit primitives with their whole state per call.
 // Realisations: the page picture and virtual canvas (QImage), the printer page, the metafile
 // recorder, and the recording surface of the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one switch of the program's fast paths: its exact re-implementations of what Qt and zlib
 // do (docs/fast_paths.md lists each), every one of which gives way to the library's own path.
 #pragma once

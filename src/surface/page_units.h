@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page the program draws and its units: one A4 portrait page in twips, and the twips of a
 // millimetre. Std only: the drawers and every surface take the page from here.
 #pragma once

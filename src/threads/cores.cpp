@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The usable cores: the CPU affinity, bounded by the control group's processor quota.
 #include "threads/cores.h"
 

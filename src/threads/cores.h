@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's thread budget: how many cores the process may use, and how many threads each
 // part that works beside the caller may start. The one home of that rule.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The helper threads: the jobs that may take on helpers in one queue under one lock.
 //
 // The tasks are coarse (a piece of 256 KiB to deflate, a window of a numeric file to convert:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's helper threads for work split into independent tasks (the pieces of a long
 // deflate stream, of a numeric file): kept asleep between jobs, never started per job.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spin of a waiting thread: what it learns from the waits it did not span.
 #include "threads/spin.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long a waiting thread spins before it sleeps: at most what a sleep and its wake-up cost,
 // less where the thread's recent waits showed that the spin would not have paid.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work on a thread of its own under a live event loop.
 #include "ui/background_work.h"
 

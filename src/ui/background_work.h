@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long work (a print, a metafile copy) on a thread of its own while the windows stay live: the
 // event loop runs on, Esc cancels at once, and the work stops at its next look at its control.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Esc and closes of the working windows while long work runs.
 #include "ui/cancel_watch.h"
 

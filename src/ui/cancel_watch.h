@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cancelling long work (a drawing run, a print) while it runs on the user-interface thread: the
 // work lets the event loop run at short intervals, and while it does, Esc or closing one of the
 // working windows asks it to stop. Every other input to those windows waits until the work is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas window's placement, auto-scroll and rubber-band rules.
 #include "ui/canvas_geometry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas window's rules apart from its widgets: the layout in twips, where the page picture
 // stands for the scroll bars, auto-scroll of a band dragged onto a bar, and the rubber band.
 #pragma once

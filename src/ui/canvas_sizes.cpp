@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas size of a caption, and the caption of a size.
 #include "ui/canvas_sizes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven canvas sizes of the size button: the canvas window's client area for each size,
 // and its caption in the user's language.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas window and the virtual canvas window.
 #include "ui/canvas_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas window "KVO Canvas" (Form2), a viewport with scroll bars onto the page the drawing
 // run has drawn, with the rubber band, print and clipboard export; and the virtual canvas
 // window "Virtual Canvas" (Form5) that shows the mesh while the run draws.

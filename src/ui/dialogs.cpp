@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QMessageBox realisation of the program's message boxes.
 #include "ui/dialogs.h"
 

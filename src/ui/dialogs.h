@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message boxes of the windows, behind a small interface so that tests can record them
 // instead of waiting for a click.
 #pragma once

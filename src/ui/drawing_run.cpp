@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing run from the main window.
 #include "ui/drawing_run.h"
 

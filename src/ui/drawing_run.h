@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing run of the main window ("描画開始"): the canvas windows sized and placed, the
 // page drawn with its messages in message boxes, the stock files written on the way, and the
 // canvas window shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file browser's controls and their links; the full-path rule and the filter of a file list.
 #include "ui/file_browser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One file browser of the main window: a pattern box, a file list, a drive list and a
 // directory list that follow one another, and the full path of a clicked file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The watch over a page's files.
 #include "ui/file_follower.h"
 

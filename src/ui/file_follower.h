@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Following the files of a shown page: they are watched, with their folders, and told changed
 // once they differ from what was drawn and have been still for a short while.
 #pragma once

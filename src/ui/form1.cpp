@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: layout, the actions of its controls, and its start-up.
 #include "ui/form1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window Form1: the eighteen slot boxes of graph slots A to F, the three file
 // browsers that fill them, the canvas size button, and the buttons that draw the page, open the
 // help window and end the program.

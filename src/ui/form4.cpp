@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window: layout, loading and printing the manual.
 #include "ui/form4.h"
 

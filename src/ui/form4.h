@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window Form4 ("KARVOの使い方"): the manual "karvo.txt", read again at every
 // opening, its printout on the default printer, and the way back to the main window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual's break rule, page layout and printing.
 #include "ui/help_print.h"
 

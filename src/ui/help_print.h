@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printout of the manual: each file line cut into printed lines by the break rule, laid
 // out down pages in printer millimetres, and printed in "ＭＳ 明朝" on a printer.
 #pragma once

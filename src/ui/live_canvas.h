@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual canvas as the drawing run draws on it: the graphs grow on screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line breaks of message texts.
 #include "ui/message_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a message box laid out as a reader expects: a line that would be too wide for the
 // box is broken after a sentence (after "。", or after ". " in English), and only a sentence that
 // alone is too wide is broken inside, after "、" or "，" or a space, so that no line ends with one

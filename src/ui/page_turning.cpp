@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The angles of a turned page.
 #include "ui/page_turning.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning the graphs of a shown page with the mouse: the angles each slot is shown at, a drag's
 // new angles from the pointer's way, and the steps back.
 #pragma once

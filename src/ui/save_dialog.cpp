@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save dialog and its file types.
 #include "ui/save_dialog.h"
 

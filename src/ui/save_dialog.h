@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving the page to a file from the canvas window: the file types it offers, the dialog that
 // asks for the file (behind a small interface, so that tests can answer it), and the texts of
 // its failure.

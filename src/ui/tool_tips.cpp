@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wrapped tooltips of a window.
 #include "ui/tool_tips.h"
 

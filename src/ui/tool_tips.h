@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tooltips that wrap at a readable width: the toolkit shows a plain tooltip one line for each
 // line of its text, however long, and wraps only rich text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window geometry in twips on the screen: twips per pixel from the screen's logical dots per
 // inch (1440 / dpi), positions and sizes rounded to whole pixels, halves to even.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad data files through karvo-render on every output: each file gives the program's message
 // (or a note on the silent targets), the rest of the page is drawn, the exit status is 0, 1 or
 // 2, and no file makes the renderer run longer than 10 s or use more than 2 GiB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo-render as scripts call it: its outputs, its messages on standard error and its exit
 // status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo-render in the user's language: the same "[TITLE] TEXT" lines and exit status, the
 // texts Japanese under a Japanese or the C locale and English under any other language.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every kind of metafile karvo-render writes, read by an independent reader, libwmf's wmf2svg:
 // whole pages, selections, empty pictures and a graph cut at the 16-bit edge. libwmf takes
 // each one, sizes it as its window, and reads the texts the program's own reader finds; every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo-render speaks the program's own language in these tests whatever the caller's locale:
 // the runs inherit the C locale; a test of another language names it on its command line.
 #include <gtest/gtest.h>

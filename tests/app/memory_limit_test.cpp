@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo-render under limits of address space: a page of six 800 × 800 grids on every output,
 // from a limit where the program cannot even start its toolkit to one where every page fits.
 // Each run writes its page or ends with exit 2 and the memory message, the old file kept;

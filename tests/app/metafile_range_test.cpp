@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A graph placed beyond what a metafile's 16-bit coordinates hold, drawn through karvo-render
 // and read back: what lies beyond ±32767 twips is cut at that edge, nothing wraps round into
 // the page, and what lies within is recorded exactly.

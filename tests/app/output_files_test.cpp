@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo-render's output file: written whole or not at all (a full disk, a signal in the middle
 // of the run), links kept, FIFOs and standard output, the permissions of a new page, and the
 // same offscreen drawing whatever platform the environment names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // karvo-render run as a process of its own under the limits a page must keep: 2 GiB of
 // address space and 10 s (a sanitizer build keeps a time limit of 60 s only: its runtime
 // reserves terabytes of address space and runs several times slower).

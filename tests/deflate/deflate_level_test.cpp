@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zlib as every program and test that links the surfaces has it (deflate_level.cpp): level 4
 // where a caller asks for no level of its own, a longer stream deflated in pieces on several
 // threads, and so the PDF pages Qt writes.

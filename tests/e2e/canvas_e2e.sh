@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The canvas window end to end under a real X server (Xvfb): the example page drawn from the
 # main window, a rectangle dragged on it, the metafile and the bitmap read back from the
 # clipboard by another program (xclip); or one print to a PDF queue on a CUPS scheduler of its own.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The set-up every end-to-end test of tests/e2e shares, sourced by its scripts (bash):
 # the verdicts, a private work folder with every process it starts ended at exit, an X server
 # (Xvfb on a free display) with or without a window manager, the program with a private HOME

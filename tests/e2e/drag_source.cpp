@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small drag source for the end-to-end tests: a window "karvo drag source" that starts a drag
 // of the files given on its command line when the mouse is pressed on it, as a file manager
 // does (text/uri-list over XDND). It offers copy and move; with --move it proposes a move, as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program's own files (the three stock files and the setting tqrkvo.conf) as the windows
 # write them, under a real X server with a window manager, in private XDG folders, with the
 # umask 000 of a careless user:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The canvas window on a HiDPI screen, under a real X server (Xvfb) with a real window manager
 # (openbox), the program run with QT_SCALE_FACTOR=RATIO: the windows keep their layout in
 # device-independent pixels, the canvas shows the page at the device's pixels (a screenshot of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The SVG as Inkscape takes it: the saved page and a selection, read as they are and with the
 # viewBox and size dropped (as Inkscape's paste of the clipboard's image/svg+xml drops them),
 # give the page's 210 x 297 mm and the selection's size, and a text the selection cuts reaches

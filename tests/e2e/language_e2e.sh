@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The windows in the user's language, under a real X server (Xvfb) with openbox: the main
 # window, the help window, a message box about a data file and the canvas window, their
 # titles as the window manager shows them, and screenshots of each (KARVO_E2E_SHOTS=FOLDER).

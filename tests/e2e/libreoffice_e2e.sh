@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Pastes the canvas window's exports into LibreOffice Draw, Impress and Writer, the receivers
 # most users have, under a real X server (Xvfb): the whole page and a selection through MetaFile,
 # the page through BitMap. LibreOffice is driven through its UNO API (libreoffice_paste.py), a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Pastes the clipboard into a new LibreOffice Draw, Impress or Writer document through
 # LibreOffice's UNO API (a plain paste, as Ctrl+V), and checks what arrived: one graphic of the
 # expected kind, proportions and size, and the texts that LibreOffice's own SVG export of a Draw

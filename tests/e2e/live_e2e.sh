@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The live page under a real X server (Xvfb) with a real window manager (openbox):
 #   follow     a numeric file renamed over and a format file rewritten in place while the page is
 #              shown: the screenshot then equals karvo-render's page of the new files

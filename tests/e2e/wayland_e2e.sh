@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program on Wayland: under sway's headless backend (a compositor with a seat), as an
 # unprivileged user where the test runs as root (sway refuses root), keys typed with wtype draw
 # the example page, Ctrl+C offers the five types of the metafile and Ctrl+Shift+C the bitmap's,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The windows as a desktop user drives them, under a real X server (Xvfb) with a real window
 # manager (openbox), so that frames, titles, size hints and closes are the window manager's:
 #   exit    終了 of the canvas window and of the main window end the program at once; the

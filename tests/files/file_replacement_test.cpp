@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files written beside their place and renamed over it: what a link, a FIFO, a folder or a
 // full disk at the path means, the permissions of what is written, and what an unfinished
 // write leaves (nothing) when it fails, is dropped or is ended by a signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's CP932 conversion: known Shift-JIS codes both ways, U+FFFD for bytes that cannot
 // be decoded, "?" for what cannot be encoded, and a C library without the converter.
 #include "japanese/cp932.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language the program speaks and the lookup of its texts: the choice from the locale
 // variables, the program's own texts under Japanese and C, the translation file's under English.
 #include "language/language.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The QCoreApplication that installed translations need, made once for the language tests.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metafile reader: headers and records of a recording, and refusal of every truncated,
 // inconsistent or damaged file without reading out of range.
 #include "metafile/wmf_reader.h"

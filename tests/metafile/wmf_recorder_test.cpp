@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metafile recorder: exact record bytes, the object table with its stock objects, the
 // pen changes of a path, clipping to 16 bits, and a check by an independent WMF reader.
 #include "metafile/wmf_recorder.h"

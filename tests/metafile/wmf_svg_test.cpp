@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SVG player of the metafile recordings: window, polylines, polygons, paths and text as
 // SVG elements, well-formed XML, and refusal of recordings it cannot play.
 #include "metafile/wmf_svg.h"

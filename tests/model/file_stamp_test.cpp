@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file's stamp tells when its contents changed; a data file is read from one content: read
 // again once when it changed while it was read, given up when it changed during both readings;
 // sources that are not files on the disk read once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The angles written into a format data file: only the two numbers of line 6 change, whatever
 // the line ends, separators and encoding, and the file is replaced whole or left alone.
 #include "model/format_angles.h"

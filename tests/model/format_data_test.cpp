@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format data file: the checks in their order with their messages and replacements, the
 // list reading rules, the faces, and files that stop the graph.
 #include "model/format_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format data file is read to its line 20 and no further: what follows is never read or
 // held, whatever its size or its bytes, and does not change the encoding of the lines read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format file of karvo-render --template: a file the reader takes like any other, with
 // the example graph's values and each value named above its line.
 #include "model/format_template.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs the fuzz targets found that the readers got wrong, kept with their files in
 // tests/model/data: numbers beyond double range told apart by their size, not their exponent.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message table's texts that take values: the filling rule and the texts it makes.
 #include "model/messages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric data file: counts, heights and extremes, the stops, files that claim more than
 // they hold, and grids already read (taken as their files).
 #include "model/numeric_data.h"

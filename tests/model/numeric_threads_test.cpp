@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heights of a large numeric data file converted on several threads: every grid, stop
 // and extreme is the one the reading on the calling thread gives, wherever the pieces and
 // windows of the file are cut.

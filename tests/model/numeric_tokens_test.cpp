@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numbers of a numeric data file: one of up to 4096 characters reads wherever it stands —
 // at the end of the file, before a separator, cut by the end of a read block — and a longer
 // one is not a number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readers' sources: a file at a path, opened when read, and bytes in memory read alike.
 #include "model/source.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoding rule and the line-end rule of the input files, and the list reading rules.
 #include "model/text_file.h"
 

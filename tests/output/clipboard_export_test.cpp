@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the clipboard exports: the metafile picture's suggested size for a selection, the
 // formats of the metafile data and how they are made from the page, and the bitmap of the
 // whole page picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages the page fuzz target found that ended the program, kept with their files in
 // tests/output/data: each file holds a format, a numeric and a comment file separated by the
 // byte 0x1E, drawn in slots A and D. Now every target draws them to the end with its messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages drawn into memory: the bytes of the file that writePageFile writes for the same slots and
 // options, for every kind of page, and the reason when no page is made.
 #include <gtest/gtest.h>

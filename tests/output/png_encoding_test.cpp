@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own PNG writer: what any reader decodes is the image given, pixel for pixel.
 #include "output/png_encoding.h"
 

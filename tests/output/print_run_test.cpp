@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the print run: the page printed into a PDF through the printer code, at the
 // printer's resolution and as one page, and the messages of a print that cannot be done.
 #include "output/print_run.h"

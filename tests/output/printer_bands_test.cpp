@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer target's PNG drawn in bands of rows: the same file as the picture drawn whole,
 // for the page and for a selection, however many bands.
 #include <gtest/gtest.h>

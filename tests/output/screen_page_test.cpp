@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the screen page at a device pixel ratio above 1 (a HiDPI screen): the pictures in
 // the device's pixels with their resolution, the page as it looks at a ratio of 1 only drawn
 // finer, and the printer and metafile runs, which measure on those pictures, unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages drawn with the mesh lines worked out on worker threads: pixel for pixel the page that
 // one thread draws, on the screen's page picture and virtual canvas and on a printer picture,
 // with the same messages, for pages that end normally and one whose mesh faults midway.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing in bands: the recorded calls played back as they were made, the calls a band leaves
 // out, where bands may be cut, and a picture drawn band by band against the whole picture.
 #include "painter/banded_drawing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ink bottoms of the page picture: found by a scan, raised by drawing, clipped to the
 // image, and found again only after a change made through the image itself.
 #include "painter/ink_bottoms.h"

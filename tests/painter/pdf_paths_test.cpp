@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the paths written straight into the page stream of Qt's PDF engine: their text, and
 // pages drawn through the writer against the same pages drawn through the painter.
 #include "painter/pdf_paths.h"

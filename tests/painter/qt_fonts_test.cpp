@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the program's fonts on Qt: face substitution and GDI-like sizing on screen and
 // printer resolutions.
 #include "painter/qt_fonts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of drawing through QtPainterSurface on a small raster: GDI-like polygons and lines,
 // text turned about its reference point, and the font stack.
 #include "painter/qt_painter_surface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the printer page as a PDF file: page set-up in printer pixels, real Japanese text
 // with embedded fonts, and the errors of a file that cannot be written.
 #include "painter/qt_printer_surface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thin lines and polygon fills drawn on the pixels themselves against the same drawing done by
 // QPainter on a QImage: every pixel must agree, on tricky paths and polygons.
 #include "painter/qt_raster_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the page picture's raster: page size in pixels, a white RGB32 image, and the
 // resolution a saved PNG carries.
 #include "painter/qt_raster_surface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The points a printed line or polygon needs: repeats and points on the straight way between
 // their neighbours are left out, turns and reversals stay.
 #include "painter/redundant_points.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of long texts in pieces: where a text is cut, and that a text measured and drawn piece
 // by piece gives the advance and the pixels of the whole text, also where the toolkit's own
 // fixed-point advances of the whole text no longer hold.

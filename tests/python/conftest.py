@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared fixtures of the Python module's tests: karvo-render and the example page, and the
 # comparison of two PDFs by their content.
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The pages of the Python module against karvo-render: the same bytes for the same files and
 # options, from files and from NumPy grids, and the drawing run's messages.
 import os

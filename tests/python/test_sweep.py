@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # examples/sweep.py on a local Dask cluster of two worker processes: every page of the sweep the
 # same, byte for byte, as the module draws it in this process.
 import importlib.util

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Formats and grids of the Python module: format files read and written exactly, the values by
 # their names, and the program's errors as exceptions with its texts.
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Axis numbers and labels: number patterns, fonts and escapements, reference points on a
 // surface whose text widths are known, and the printer's font fitting.
 #include "render/axis_text.h"

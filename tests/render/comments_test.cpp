@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The comment block: the line rule, the wrap rule, row positions, fonts per target, the
 // page-bottom mark, and a comment file that cannot be read.
 #include "render/comments.h"

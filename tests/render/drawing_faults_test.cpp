@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A value the target cannot hold while a slot is drawn — a size no device reaches, a font or
 // a text beyond what the surface records — ends that graph or comment block with its
 // message on every target; what was drawn stays, every font is restored, the page goes on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placement of a graph and its base corners, and the page factors.
 #include "render/geometry.h"
 

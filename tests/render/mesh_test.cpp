@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mesh lines: their order, device points, closing points, pens and hiding colours.
 #include "render/mesh.h"
 

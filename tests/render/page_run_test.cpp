@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing run: slot places, row rules, the frame, messages in order, and stops.
 #include "render/page_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric data files read ahead of the drawing: what a slot's turn takes is what it would
 // have read itself, or nothing, and then the turn reads the file itself.
 #include "render/read_ahead.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spline resampler against worked values.
 #include "render/spline.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floating horizon: exact visible runs of small hand-worked curves, front to back.
 #include "render/visible_lines.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worker pool's ordered runs: every item made once and used in order, on any number of
 // workers; faults of a make or a use end the run where the serial loop would.
 #include "render/worker_pool.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """scripts/check_layers on a small tree: a clean tree passes, each kind of layer break fails."""
 import os
 import subprocess

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """scripts/check_translations on a small tree: a finished translation passes, and each kind of
 fault fails (a text without translation, an unfinished one, a text the program no longer has,
 a value, key or file name lost, Japanese left in English); --update adds the new texts."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed fontconfig snippet: each of the program's four face names, asked of fontconfig
 # with the snippet added to the system's configuration, gives the IPA font the program draws it
 # with. Exit 77 (skipped) without fc-match or the IPA fonts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the following setting: on when nothing (or nonsense) is stored, off only when stored
 // so, written out at once beside the canvas size under group "canvas".
 #include "store/follow_setting.h"

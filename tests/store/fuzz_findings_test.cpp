@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the stock fuzz target found the reading getting wrong: a value that starts with U+FEFF
 // lost that character. Only the file's own byte-order mark, at its very start, is dropped.
 #include <gtest/gtest.h>

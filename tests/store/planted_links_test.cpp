@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own files are never written through what another may have planted at their
 // names: a link to a file of the test, to a device, to nothing, or a FIFO is replaced by the
 // new file and its target left byte for byte as it was. The folder the program makes is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the save setting: nothing stored reads as empty; a folder and a type are written out
 // at once, beside the canvas size, under group "save", as the canvas size is written.
 #include "store/save_setting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the canvas size setting: "0" when nothing is stored, a letter written out at once
 // under group "cnvs", key "frmsize".
 #include "store/size_setting.h"

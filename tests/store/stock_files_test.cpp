@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the stock files: the nine-line layout with CR LF ends, the slot rule for slots
 // without a format file, reading short, empty, missing and Windows-written files, and the
 // write beside and rename that keeps the last good files when a run cannot write.

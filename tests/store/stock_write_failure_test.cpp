@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drawing run whose stock files cannot be written to their end — the disk full, the file
 // size limit reached — keeps the previous selection: all three previous files, whole, and
 // nothing left beside them. The run is made in a child process under a file size limit.

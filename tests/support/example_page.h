@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The example page of the examples folder, for tests that draw a whole page.
 #pragma once
 

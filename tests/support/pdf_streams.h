@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inflated streams of a PDF file, for tests that compare what Qt's PDF engine wrote.
 #pragma once
 

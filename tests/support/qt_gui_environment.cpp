@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The QGuiApplication that fonts, painters, pictures, printers and the clipboard need, made once
 // for the surface and output tests on the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A surface that records every drawing call, so that drawing tests assert on operations.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The target of a set of rules, made by that target's own factory, for tests that run one
 // case on every target.
 #pragma once

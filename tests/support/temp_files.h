@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary files for the tests: each test writes its fixtures into its own folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's units: a device's resolution as twips per pixel and as dots per inch.
 #include "surface/page_units.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thread budget follows the cores the process is held to.
 #include "threads/cores.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The helper threads: every task run once, on the caller and helpers kept between jobs, faults
 // carried to the caller, nested jobs and jobs from several threads at once; tasks handed over
 // one at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A waiting thread's spin: shorter where its waits outlast it, longer where a longer spin
 // would have spared the sleep, never beyond its most.
 #include "threads/spin.h"

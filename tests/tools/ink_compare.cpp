@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compares the ink of two pictures of the same page: how many ink pixels of each have no ink
 // pixel of the other within one pixel. Used to check that the visible lines of a page look as
 // its painted lines do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of long work on a thread of its own: the cancel that comes at once, the commit after
 // which it comes too late, input during the work that is dropped, and faults handed back.
 #include "ui/background_work.h"

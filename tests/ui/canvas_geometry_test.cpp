@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the canvas window's rules: the page picture's place for the scroll bars, auto-scroll
 // near both ends of each bar, and the rubber band's press, move and release.
 #include "ui/canvas_geometry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the canvas window: its layout, the page picture moved by the scroll bars, the rubber
 // band drawn with the mouse in invert mode with auto-scroll, and the print, metafile, bitmap,
 // back and exit buttons.

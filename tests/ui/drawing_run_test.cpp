@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the drawing run from the main window: the stock files it writes, the canvas window
 // it shows at the chosen size and place, its messages as boxes in the order the run gives
 // them, a stock file that cannot be written, and the way back to the main window.

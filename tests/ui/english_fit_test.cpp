@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every English caption fits its control: the windows' fixed layouts stay as they are in every
 // language, so each caption is measured in its control's font against the room the style
 // leaves for text in the control's fixed size. Run at 1× and, by a second CTest entry, at 2×.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of one file browser: the full path of a clicked file, the file list's filter, the
 // pattern box that becomes the filter keystroke by keystroke and falls back when refused, and
 // the drive, directory and file lists that follow one another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the main window: its layout and captions, which box a clicked file goes to, the
 // size button and its stored letter, the "▲" and "◆" buttons, and the start-up from the
 // stock files and the size setting.

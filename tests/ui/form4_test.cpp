@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the help window: its layout, the manual read again at every opening, the way back,
 // printing from the file, and a missing manual or printer told in a box.
 #include "ui/form4.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the manual printout: the break rule with a measurer of known widths, the page
 // layout with its new-page rule, and a printout into a PDF file.
 #include "ui/help_print.h"

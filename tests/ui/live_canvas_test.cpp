@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the virtual canvas that shows itself while it is drawn on: every call reaches the
 // picture, and the window is shown once the interval has passed since the last showing.
 #include "ui/live_canvas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the live page: the page drawn again when its files change (written in place or
 // renamed over), the graphs turned with Ctrl + drag, the steps back, Esc, the exports of what is
 // shown, and the angles written back into the format file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the layout of message texts: lines too wide for a box are broken after their
 // sentences, and an empty title reaches the window system as a blank one.
 #include "ui/message_text.h"

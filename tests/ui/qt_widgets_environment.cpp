@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The QApplication that the windows need, made once for the ui tests when none exists yet, on
 // the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <gtest/gtest.h>

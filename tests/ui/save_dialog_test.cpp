@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the save dialog's types: the name of the stored type, and the file and type an
 // answer of the dialog gives.
 #include "ui/save_dialog.h"

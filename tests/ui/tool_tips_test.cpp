@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the wrapped tooltips: a long tip shows no wider than a readable width, with its text
 // and its line breaks, while the widget keeps the plain text.
 #include "ui/tool_tips.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window tests share: message boxes that are recorded instead of shown, finding
 // controls by name, clicking list entries as a user does, and a main window on temporary
 // folders that never touches the user's own files.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """KARVO from Python: pages of 3-D graphs drawn from NumPy grids, by karvo-render's own engine.
 
 A page holds up to six graphs, in slots A to F (A top left, B top right, then C, D and E, F).

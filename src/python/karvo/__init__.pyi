@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Type stubs of the Python module karvo: pages of 3-D graphs drawn by karvo-render's engine.
 import os
 from typing import Iterable, NamedTuple, Optional, Sequence, Tuple, Union
