@@ -38,7 +38,12 @@ std::vector<std::string_view> values(std::string_view text) {
 // What the file's rules say the reading ends with, and the heights it keeps.
 NumericStop expectedStop(std::string_view text, const NumericChecks& checks, bool sizable,
                          std::vector<float>& heights) {
-    const auto v = values(text);
+    auto v = values(text);
+    // A UTF-8 byte order mark that begins the first value is no part of it, nor a value alone.
+    if (!v.empty() && v[0].starts_with("\xEF\xBB\xBF")) {
+        v[0].remove_prefix(3);
+        if (v[0].empty()) v.erase(v.begin());
+    }
     if (v.size() < 2 || v[0].size() > kLongestNumber || v[1].size() > kLongestNumber)
         return NumericStop::BadData;
     const auto xn = karvo::model::parseInteger(v[0]);
