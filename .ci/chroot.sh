@@ -71,8 +71,9 @@ chrootRun() {
     unshare --mount --propagation private --pid --fork --ipc "${net[@]}" \
         bash -euo pipefail -c '
         dir=$1; shift
+        paths=()
         while [ "$1" != -- ]; do
-            mkdir -p "$dir$1" && mount --bind "$1" "$dir$1" && mount -o remount,bind,ro "$dir$1"
+            paths+=("$1")
             shift
         done
         shift
@@ -82,6 +83,10 @@ chrootRun() {
         mount --bind "$dir/dev/pts/ptmx" "$dir/dev/ptmx"
         mount -t tmpfs -o mode=1777 shm "$dir/dev/shm"
         mount -t tmpfs -o mode=1777 tmp "$dir/tmp"
+        # The bound paths after the fresh /tmp, so that a tree checked out under /tmp shows.
+        for path in ${paths[@]+"${paths[@]}"}; do
+            mkdir -p "$dir$path" && mount --bind "$path" "$dir$path" && mount -o remount,bind,ro "$dir$path"
+        done
         # The loopback interface of a network of its own is down until it is brought up.
         [ ! -e /proc/self/ns/net ] || ip link set lo up 2> /dev/null || true
         exec chroot "$dir" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
