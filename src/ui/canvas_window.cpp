@@ -622,6 +622,12 @@ void CanvasWindow::printWithDialog() {
     if (chosen) print(*printer);
 }
 
+void CanvasWindow::workOver() {
+    m_printing = false;
+    if (m_filesPending) redrawFromFiles();
+    if (m_turnPending) drawPendingTurn();
+}
+
 void CanvasWindow::print(QPrinter& printer) {
     eraseBand();
     const QString caption = m_Command1->text();
@@ -631,11 +637,7 @@ void CanvasWindow::print(QPrinter& printer) {
     // A change of the page's files that comes meanwhile is drawn once the work is over and its
     // watch is gone.
     m_printing = true;
-    const auto worked = qScopeGuard([this] {
-        m_printing = false;
-        if (m_filesPending) redrawFromFiles();
-        if (m_turnPending) drawPendingTurn();
-    });
+    const auto worked = qScopeGuard([this] { workOver(); });
     // Esc or closing the window stops the print; nothing else reaches the window meanwhile.
     // The page is drawn on a thread of its own, so that the windows repaint and a cancel is
     // seen at once, at any moment of the print.
@@ -684,11 +686,7 @@ void CanvasWindow::Command5_Click() {
     // A change of the page's files that comes meanwhile is drawn once the work is over and its
     // watch is gone.
     m_printing = true;
-    const auto worked = qScopeGuard([this] {
-        m_printing = false;
-        if (m_filesPending) redrawFromFiles();
-        if (m_turnPending) drawPendingTurn();
-    });
+    const auto worked = qScopeGuard([this] { workOver(); });
     // As a print: recorded on a thread of its own, Esc stops it, the clipboard changes only
     // when the whole copy is made. The title tells how far it is.
     CancelWatch watch({this, m_virtualWindow.get()});

@@ -177,6 +177,8 @@ class CanvasWindow : public QWidget {
     void turnRelease(float x, float y);
     /// Draws at once the angles a turning drag is waiting to show, if any.
     void drawPendingTurn();
+    // The end of a print or a copy: what changed meanwhile (the files, a turn) is drawn now.
+    void workOver();
     /// Ctrl+Z: the angles of the graph turned last go back a step.
     void undoTurning();
     /// Esc while a graph is turned: every graph back at its file's angles.
