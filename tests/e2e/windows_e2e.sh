@@ -274,7 +274,7 @@ printcancel)
     # The print goes to a PDF queue of this test, the program's default printer. A print
     # that can be stopped is drawn into a spool file in the program's temporary folder first.
     startPdfQueue
-    longPage 3 300
+    longPage 6 400
     mkdir -p "$work/tmp"
     startKarvo PRINTER="$queue" LPDEST="$queue" TMPDIR="$work/tmp" taskset -c "$(oneCore)"
     draw
