@@ -12,13 +12,13 @@
 //
 // Even at level 4 the page's deflation is a third of the run, on one thread after the drawing.
 // So a stream started at the default level is deflated in pieces of kDeflatePieceBytes, as
-// many at once as the process has cores (the helpers of threads/crew.h: at most 8 threads): each
-// piece is a raw deflation at level 4 primed with the 32 KiB before it, ending on a byte boundary,
-// and the pieces joined under one zlib header and the Adler-32 of the whole are one zlib stream.
-// The piece size is fixed, so the file is the same whatever the machine; a stream of at most one
-// piece is zlib's own at level 4. A non-final piece that deflates to more than its stored blocks is
-// written as stored blocks, which keeps every stream within compressBound and deflateBound, as
-// zlib's are.
+// many at once as the process has cores (deflate_pieces.h, the PNG's deflater too, on the
+// helpers of threads/crew.h: at most 8 threads): each piece is a raw deflation at level 4
+// primed with the 32 KiB before it, ending on a byte boundary, and the pieces joined under one
+// zlib header and the Adler-32 of the whole are one zlib stream. The piece size is fixed, so
+// the file is the same whatever the machine; a stream of at most one piece is zlib's own at
+// level 4. A non-final piece that deflates to more than its stored blocks is written as stored
+// blocks, which keeps every stream within compressBound and deflateBound, as zlib's are.
 //
 // Qt offers no setting for this, so the program defines its own deflateInit_, deflate and the
 // calls that act on a stream, which the dynamic linker takes before zlib's for every library in
@@ -46,38 +46,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "deflate/deflate_pieces.h"
+#include "deflate/zlib_itself.h"
 #include "surface/fast_paths.h"
 #include "threads/cores.h"
-#include "threads/crew.h"
 
 namespace karvo::surface {
 namespace {
-
-// deflateInit's own window and memory level; zlib.h names the largest but not the default.
-constexpr int kWindowBits = MAX_WBITS;
-constexpr int kMemLevel = 8;
-constexpr std::size_t kWindowBytes = std::size_t{1} << MAX_WBITS;
-constexpr std::size_t kStoredBlockMost = 65535;
-static_assert(kDeflatePieceBytes >= kWindowBytes, "a piece holds the window of the next");
-
-// zlib's own definitions, which the program's stand in front of.
-struct ZlibCalls {
-    int (*deflate)(z_streamp, int);
-    int (*deflateEnd)(z_streamp);
-    int (*deflateReset)(z_streamp);
-    int (*deflateSetDictionary)(z_streamp, const Bytef*, uInt);
-    int (*deflateGetDictionary)(z_streamp, Bytef*, uInt*);
-    int (*deflateCopy)(z_streamp, z_streamp);
-    int (*deflateParams)(z_streamp, int, int);
-    int (*deflateTune)(z_streamp, int, int, int, int);
-    int (*deflatePending)(z_streamp, unsigned*, int*);
-    int (*deflatePrime)(z_streamp, int, int);
-};
 
 template <typename F>
 void nextDefinition(F& function, const char* name) {
     function = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
+
+}  // namespace
 
 const ZlibCalls& zlib() {
     static const ZlibCalls calls = [] {
@@ -97,113 +79,24 @@ const ZlibCalls& zlib() {
     return calls;
 }
 
-// One piece of a stream: its input, the window before it, and what it deflates to.
-struct Piece {
-    const Bytef* window = nullptr;
-    std::size_t windowSize = 0;
-    const Bytef* data = nullptr;
-    std::size_t size = 0;
-    bool last = false;
-    std::unique_ptr<Bytef[]> out;
-    std::size_t outSize = 0;
-    uLong adler = 1;
-    int status = Z_OK;
-};
+namespace {
 
-Piece makePiece(const Bytef* window, std::size_t windowSize, const Bytef* data, std::size_t size,
-                bool last) {
-    Piece p;
+// deflateInit's own window and memory level; zlib.h names the largest but not the default.
+constexpr int kWindowBits = MAX_WBITS;
+constexpr int kMemLevel = 8;
+constexpr std::size_t kWindowBytes = kPieceWindowBytes;
+static_assert(kDeflatePieceBytes >= kWindowBytes, "a piece holds the window of the next");
+
+DeflatePiece makePiece(const Bytef* window, std::size_t windowSize, const Bytef* data,
+                       std::size_t size, bool last) {
+    DeflatePiece p;
     p.window = window;
     p.windowSize = windowSize;
     p.data = data;
     p.size = size;
     p.last = last;
+    p.storeWhenLonger = true;
     return p;
-}
-
-std::size_t storedSize(std::size_t size) {
-    const std::size_t blocks =
-        std::max<std::size_t>(1, (size + kStoredBlockMost - 1) / kStoredBlockMost);
-    return size + 5 * blocks;
-}
-
-// `piece` as stored blocks, not final, from a byte boundary to a byte boundary.
-void storePiece(Piece& piece) {
-    Bytef* out = piece.out.get();
-    std::size_t at = 0, done = 0;
-    do {
-        const std::size_t n = std::min(kStoredBlockMost, piece.size - done);
-        out[at++] = 0;  // BFINAL 0, BTYPE 00, then the bits up to the byte's end
-        out[at++] = static_cast<Bytef>(n & 0xFF);
-        out[at++] = static_cast<Bytef>(n >> 8);
-        out[at++] = static_cast<Bytef>(~n & 0xFF);
-        out[at++] = static_cast<Bytef>((~n >> 8) & 0xFF);
-        std::memcpy(out + at, piece.data + done, n);
-        at += n;
-        done += n;
-    } while (done < piece.size);
-    piece.outSize = at;
-}
-
-// A raw deflate stream of one thread, reset for every piece it deflates.
-class PieceDeflater {
-  public:
-    PieceDeflater() { start(); }
-    ~PieceDeflater() {
-        if (m_ready) zlib().deflateEnd(&m_z);
-    }
-    PieceDeflater(const PieceDeflater&) = delete;
-    PieceDeflater& operator=(const PieceDeflater&) = delete;
-
-    void deflate(Piece& piece) {
-        piece.status = run(piece);
-        if (piece.status != Z_OK) piece.out.reset();
-    }
-
-  private:
-    // A thread keeps its deflater: one that could not start (no memory) tries again.
-    void start() {
-        m_z = z_stream{};
-        m_ready = deflateInit2(&m_z, kDeflateDefaultLevel, Z_DEFLATED, -kWindowBits, kMemLevel,
-                               Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    int run(Piece& piece) {
-        if (!m_ready) start();
-        if (!m_ready || zlib().deflateReset(&m_z) != Z_OK) return Z_MEM_ERROR;
-        if (piece.windowSize > 0 &&
-            zlib().deflateSetDictionary(&m_z, piece.window, static_cast<uInt>(piece.windowSize)) !=
-                Z_OK)
-            return Z_STREAM_ERROR;
-        // Room for the whole deflation, the sync flush's empty block and its stored form.
-        const std::size_t room =
-            std::max<std::size_t>(deflateBound(&m_z, piece.size) + 16, storedSize(piece.size));
-        piece.out.reset(new (std::nothrow) Bytef[room]);
-        if (!piece.out) return Z_MEM_ERROR;
-        m_z.next_in = const_cast<Bytef*>(piece.data);
-        m_z.avail_in = static_cast<uInt>(piece.size);
-        m_z.next_out = piece.out.get();
-        m_z.avail_out = static_cast<uInt>(room);
-        const int status = zlib().deflate(&m_z, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
-        if (status != (piece.last ? Z_STREAM_END : Z_OK) || m_z.avail_in != 0 || m_z.avail_out == 0)
-            return status == Z_MEM_ERROR ? Z_MEM_ERROR : Z_STREAM_ERROR;
-        piece.outSize = room - m_z.avail_out;
-        if (!piece.last && piece.outSize > storedSize(piece.size)) storePiece(piece);
-        piece.adler = adler32(1, piece.data, static_cast<uInt>(piece.size));
-        return Z_OK;
-    }
-
-    z_stream m_z{};
-    bool m_ready = false;
-};
-
-// Deflates `pieces` on the calling thread and up to kPdfDeflaters of the process's helpers
-// (threads/crew.h), each with a deflater of its own kept for the next stream. Fewer threads give
-// the same pieces and bytes.
-void deflatePieces(std::vector<Piece>& pieces) {
-    threads::forEachTask(pieces.size(), threads::kPdfDeflaters, [&](std::size_t i) {
-        thread_local PieceDeflater deflater;
-        deflater.deflate(pieces[i]);
-    });
 }
 
 // A stream started at the default level, deflated in pieces.
@@ -242,11 +135,8 @@ struct PieceStream {
     void start() {
         if (started) return;
         started = true;
-        // zlib's header for a 32 KiB window at a level from 2 to 5 (FLEVEL 1).
-        const unsigned header = (0x78u << 8) | (1u << 6);
-        const Bytef bytes[2] = {static_cast<Bytef>(header >> 8),
-                                static_cast<Bytef>((header + 31 - header % 31) & 0xFF)};
-        append(bytes, 2);
+        const auto header = zlibHeader(kDeflateDefaultLevel);
+        append(header.data(), header.size());
     }
 
     // Takes `strm`'s input; deflates every piece known whole, and with `finish` the last.
@@ -254,7 +144,7 @@ struct PieceStream {
         start();
         const Bytef* in = strm->next_in;
         const std::size_t n = strm->avail_in;
-        std::vector<Piece> pieces;
+        std::vector<DeflatePiece> pieces;
         std::size_t at = 0;
         // The kept piece first: filled from the input, it is whole when input follows it.
         const std::size_t keptPiece = kept.size() - keptWindow;
@@ -288,20 +178,21 @@ struct PieceStream {
             pieces.push_back(
                 makePiece(rest.data(), window, rest.data() + window, rest.size() - window, true));
         }
-        deflatePieces(pieces);
+        deflatePieces(pieces, kDeflateDefaultLevel, threads::kPdfDeflaters);
         give(strm);
-        for (Piece& piece : pieces) {
+        for (DeflatePiece& piece : pieces) {
             if (piece.status != Z_OK) return piece.status;
             // Straight to the caller's room while it lasts and nothing is owed before.
-            if (!owes() && piece.outSize <= strm->avail_out) {
-                std::memcpy(strm->next_out, piece.out.get(), piece.outSize);
-                strm->next_out += piece.outSize;
-                strm->avail_out -= static_cast<uInt>(piece.outSize);
-                strm->total_out += piece.outSize;
+            const std::size_t size = piece.out.size();
+            if (!owes() && size <= strm->avail_out) {
+                if (size > 0) std::memcpy(strm->next_out, piece.out.data(), size);
+                strm->next_out += size;
+                strm->avail_out -= static_cast<uInt>(size);
+                strm->total_out += size;
             } else {
-                append(piece.out.get(), piece.outSize);
+                append(piece.out.data(), size);
             }
-            piece.out.reset();
+            piece.out = {};
             adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
         }
         if (keptWhole) {
@@ -316,10 +207,8 @@ struct PieceStream {
             adler32_combine(adler, adler32(1, kept.data() + keptWindow, static_cast<uInt>(held)),
                             static_cast<z_off_t>(held));
         if (finish) {
-            const Bytef trailer[4] = {static_cast<Bytef>(adler >> 24),
-                                      static_cast<Bytef>(adler >> 16),
-                                      static_cast<Bytef>(adler >> 8), static_cast<Bytef>(adler)};
-            append(trailer, 4);
+            const auto trailer = zlibTrailer(static_cast<std::uint32_t>(adler));
+            append(trailer.data(), trailer.size());
             strm->adler = adler;
             finished = true;
             kept = {};

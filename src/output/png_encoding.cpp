@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/worker_pool.h"
+#include "deflate/deflate_pieces.h"
 #include "surface/fast_paths.h"
 #include "threads/cores.h"
 #include "threads/crew.h"
@@ -87,84 +87,17 @@ bool isOneRun(const std::uint8_t* bytes, std::size_t rowBytes) {
 // this many bytes, on several threads: each piece but the first starts from the 32 KiB of
 // rows before it as its dictionary, each but the last ends on a byte boundary (a sync flush),
 // and the pieces joined under one zlib header and the Adler-32 of all the rows are one zlib
-// stream. The pieces are cut by rows alone, so the file is the same on one core and on many.
+// stream (deflate/deflate_pieces.h, as the PDF's page streams). The pieces are cut by rows
+// alone, so the file is the same on one core and on many.
 constexpr std::size_t kRowPieceBytes = std::size_t{256} << 10;
-constexpr std::size_t kWindowBytes = std::size_t{1} << 15;
+constexpr std::size_t kWindowBytes = surface::kPieceWindowBytes;
 
 // Filtered rows handed to a thread to deflate, and what it made of them.
 struct RowPiece {
     std::vector<std::uint8_t> rows;        // filter byte and RGB bytes of each row
-    std::vector<bool> oneRun;              // per row: a row of one byte repeated
     std::vector<std::uint8_t> dictionary;  // the rows' bytes before the piece, up to 32 KiB
-    bool last = false;
-    std::vector<std::uint8_t> deflated;
-    std::size_t size = 0;  // bytes of the rows, which are let go once deflated
-    uLong adler = 1;       // of the rows
-    bool ok = false;
+    surface::DeflatePiece deflate;         // of `rows`, which are let go once deflated
 };
-
-// Raw deflate of a piece, rows of one run with zlib's run-length strategy as in the stream of
-// one piece, ended with a sync flush or, for the last piece, the stream's end.
-bool deflatePiece(RowPiece& piece, int level, std::size_t rowBytes) {
-    piece.adler = adler32_z(1, piece.rows.data(), piece.rows.size());
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    struct StreamEnd {
-        z_stream& z;
-        ~StreamEnd() { deflateEnd(&z); }
-    } streamEnd{z};
-    if (!piece.dictionary.empty() &&
-        deflateSetDictionary(&z, piece.dictionary.data(),
-                             static_cast<uInt>(piece.dictionary.size())) != Z_OK)
-        return false;
-    std::vector<std::uint8_t>& out = piece.deflated;
-    out.resize(deflateBound(&z, piece.rows.size()) + 64);
-    std::size_t used = 0;
-    const auto room = [&] {
-        if (used == out.size()) out.resize(out.size() * 2);
-        z.next_out = out.data() + used;
-        z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - used, 1u << 30));
-    };
-    const auto took = [&] { used = static_cast<std::size_t>(z.next_out - out.data()); };
-    int strategy = Z_DEFAULT_STRATEGY;
-    const std::size_t stride = rowBytes + 1;
-    for (std::size_t r = 0; r < piece.oneRun.size(); ++r) {
-        const int wanted = piece.oneRun[r] ? Z_RLE : Z_DEFAULT_STRATEGY;
-        while (wanted != strategy) {
-            room();
-            const int status = deflateParams(&z, level, wanted);
-            took();
-            if (status == Z_OK)
-                strategy = wanted;
-            else if (status != Z_BUF_ERROR)
-                return false;
-        }
-        z.next_in = piece.rows.data() + r * stride;
-        z.avail_in = static_cast<uInt>(stride);
-        while (z.avail_in > 0) {
-            room();
-            if (deflate(&z, Z_NO_FLUSH) == Z_STREAM_ERROR) return false;
-            took();
-        }
-    }
-    const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
-    for (;;) {
-        room();
-        const int status = deflate(&z, flush);
-        took();
-        if (status == Z_STREAM_ERROR) return false;
-        if (piece.last ? status == Z_STREAM_END : z.avail_out > 0) break;
-    }
-    // Only what is written is kept until it is: a page at 1200 dpi has some 3 MB of rows in
-    // flight on eight threads, deflated to a small part of that.
-    out.resize(used);
-    out.shrink_to_fit();
-    piece.size = piece.rows.size();
-    piece.rows = {};
-    piece.dictionary = {};
-    return true;
-}
 
 // The IDAT chunks of a zlib stream handed over in parts, in chunks of kPiece bytes.
 class IdatChunks {
@@ -219,21 +152,13 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
     const std::size_t inFlight = 2 * (std::size_t{threads} + 1);
 
     IdatChunks idat(write);
-    // zlib's header as deflate writes it for the level.
-    const int levelFlags = settings.level < 2    ? 0
-                           : settings.level < 6  ? 1
-                           : settings.level == 6 ? 2
-                                                 : 3;
-    unsigned header = (0x78u << 8) | (static_cast<unsigned>(levelFlags) << 6);
-    header += (31 - header % 31) % 31;
-    const std::uint8_t head[2] = {static_cast<std::uint8_t>(header >> 8),
-                                  static_cast<std::uint8_t>(header)};
-    if (!idat.put(head, 2)) return false;
+    const auto head = surface::zlibHeader(level);
+    if (!idat.put(head.data(), head.size())) return false;
     uLong adler = 1;
     const auto writeFirst = [&] {
         deflaters.waitFor(pieces.front().second);
-        RowPiece& piece = *pieces.front().first;
-        const bool ok = piece.ok && idat.put(piece.deflated.data(), piece.deflated.size());
+        const surface::DeflatePiece& piece = pieces.front().first->deflate;
+        const bool ok = piece.status == Z_OK && idat.put(piece.out.data(), piece.out.size());
         adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
         pieces.pop_front();
         return ok;
@@ -246,26 +171,32 @@ bool writeRowsInPieces(const PngRows& image, const std::function<bool(std::strin
         auto piece = std::make_unique<RowPiece>();
         const std::size_t rows = std::min(rowsPerPiece, height - y);
         piece->rows.resize(rows * stride);
-        piece->oneRun.resize(rows);
         piece->dictionary = window;
-        piece->last = k + 1 == pieceCount;
+        surface::DeflatePiece& deflate = piece->deflate;
         for (std::size_t r = 0; r < rows; ++r, ++y) {
             filterRow(image.row(static_cast<int>(y)), image.width, settings.filter, rgb, previous,
                       row);
             rgb.swap(previous);
-            piece->oneRun[r] = isOneRun(row.data() + 1, rowBytes);
+            // Rows of one run with zlib's run-length strategy, as in the stream of one piece.
+            const int strategy = isOneRun(row.data() + 1, rowBytes) ? Z_RLE : Z_DEFAULT_STRATEGY;
+            if (!deflate.stretches.empty() && deflate.stretches.back().strategy == strategy)
+                deflate.stretches.back().size += stride;
+            else
+                deflate.stretches.push_back({stride, strategy});
             std::memcpy(piece->rows.data() + r * stride, row.data(), stride);
         }
+        deflate.window = piece->dictionary.data();
+        deflate.windowSize = piece->dictionary.size();
+        deflate.data = piece->rows.data();
+        deflate.size = piece->rows.size();
+        deflate.last = k + 1 == pieceCount;
         const std::size_t keep = std::min(kWindowBytes, piece->rows.size());
         window.assign(piece->rows.end() - static_cast<std::ptrdiff_t>(keep), piece->rows.end());
         RowPiece& handed = *piece;
-        const std::size_t number = deflaters.hand([&handed, level, rowBytes] {
-            bool ok = false;
-            try {
-                ok = deflatePiece(handed, level, rowBytes);
-            } catch (const std::bad_alloc&) {
-            }
-            handed.ok = ok;
+        const std::size_t number = deflaters.hand([&handed, level] {
+            surface::deflatePiece(handed.deflate, level);
+            handed.rows = {};
+            handed.dictionary = {};
         });
         pieces.emplace_back(std::move(piece), number);
         while (pieces.size() >= inFlight)
