@@ -8,13 +8,17 @@
 // cores than on one. So items are claimed, made and handed over through atomics alone, and a
 // thread that has to wait spins before it sleeps (threads/spin.h: at most about what the sleep
 // costs, less where its recent waits outlasted the spin); it is woken only when it sleeps.
+// The workers are the process's helpers, which join a run as they come free and leave it at
+// its end (threads/crew.h).
 #include "render/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
 #include <memory>
-#include <new>
-#include <system_error>
 
+#include "threads/crew.h"
 #include "threads/spin.h"
 
 namespace karvo::render {
@@ -86,22 +90,10 @@ struct WorkerPool::Run {
     }
 };
 
-WorkerPool::WorkerPool(unsigned workers) {
-    // The workers are a speed-up: a thread that cannot be started leaves the run to fewer.
-    try {
-        m_threads.reserve(workers);
-        for (unsigned t = 1; t <= workers; ++t) m_threads.emplace_back([this, t] { work(t); });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-}
+WorkerPool::WorkerPool(unsigned workers)
+    : m_workers(workers), m_forSlot(workers + std::size_t{1}) {}
 
-WorkerPool::~WorkerPool() {
-    m_stop.store(true, std::memory_order_seq_cst);
-    m_starts.fetch_add(1, std::memory_order_seq_cst);
-    m_starts.notify_all();
-    for (std::thread& thread : m_threads) thread.join();
-}
+WorkerPool::~WorkerPool() = default;
 
 WorkerPool& WorkerPool::shared() {
     static WorkerPool pool(threads::threadsBeside(kMaxWorkers));
@@ -131,29 +123,6 @@ void WorkerPool::serve(Run& run, unsigned thread, threads::Spin& spin) {
     }
 }
 
-void WorkerPool::work(unsigned thread) {
-    // The waits for a run (between the runs of a page, often long) and for a slot learn apart.
-    threads::Spin forRun, forSlot;
-    std::uint32_t seen = 0;
-    for (;;) {
-        if (!forRun.until([&] { return m_starts.load(std::memory_order_acquire) != seen; })) {
-            m_starts.wait(seen, std::memory_order_seq_cst);
-            forRun.woke();
-        }
-        seen = m_starts.load(std::memory_order_seq_cst);
-        if (m_stop.load(std::memory_order_seq_cst)) return;
-        // Counted in before the run is looked at: the caller waits for the count to fall to
-        // nothing after taking its run away, so a run seen here lives until this leaves it.
-        m_inside.fetch_add(1, std::memory_order_seq_cst);
-        Run* run = m_run.load(std::memory_order_seq_cst);
-        if (run != nullptr && !run->stopped.load(std::memory_order_seq_cst))
-            serve(*run, thread, forSlot);
-        if (m_inside.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-            m_callerWaits.load(std::memory_order_seq_cst))
-            m_inside.notify_all();
-    }
-}
-
 void WorkerPool::serial(std::size_t count, const Make& make, const Use& use) {
     for (std::size_t item = 0; item < count; ++item) {
         make(item, 0, 0);
@@ -166,29 +135,30 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
     std::unique_lock caller(m_caller, std::try_to_lock);
     // A run already going on (another thread's, or this one's from inside make or use) keeps
     // the workers; this one is made in its order on the calling thread.
-    if (!caller.owns_lock() || m_threads.empty() || count == 1) return serial(count, make, use);
+    if (!caller.owns_lock() || m_workers == 0 || count == 1) return serial(count, make, use);
     Run run;
     run.count = count;
     run.slots = std::clamp<std::size_t>(slots, 1, count);
     run.make = &make;
     run.made = std::make_unique<SlotFlag[]>(run.slots);
     run.faults.assign(run.slots, nullptr);
-    m_run.store(&run, std::memory_order_seq_cst);
-    m_starts.fetch_add(1, std::memory_order_seq_cst);
-    m_starts.notify_all();
-    // Ends the run: no worker claims another item, and those making one finish it first.
-    const auto finish = [&] {
-        run.stop();
-        m_run.store(nullptr, std::memory_order_seq_cst);
-        if (m_forLeaving.until([&] { return m_inside.load(std::memory_order_seq_cst) == 0; }))
-            return;
-        m_callerWaits.store(true, std::memory_order_seq_cst);
-        for (std::uint32_t inside; (inside = m_inside.load(std::memory_order_seq_cst)) != 0;)
-            m_inside.wait(inside, std::memory_order_seq_cst);
-        m_callerWaits.store(false, std::memory_order_seq_cst);
-        m_forLeaving.woke();
-    };
-    for (std::size_t item = 0; item < count; ++item) {
+    // The helpers join as they come free; the run ends for them (no worker claims another
+    // item, and those making one finish it first) before the caller leaves it.
+    threads::workWithHelpers(
+        m_workers, [&](unsigned thread) { serve(run, thread, m_forSlot[thread]); },
+        [&] {
+            try {
+                lead(run, use);
+            } catch (...) {
+                run.stop();
+                throw;
+            }
+            run.stop();
+        });
+}
+
+void WorkerPool::lead(Run& run, const Use& use) {
+    for (std::size_t item = 0; item < run.count; ++item) {
         const std::size_t slot = item % run.slots;
         // The caller makes the item it needs when no thread has taken it yet, and waits for
         // one being made, which comes sooner than any it could make: making one further on
@@ -218,17 +188,8 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
             run.callerSleepsOn.store(kNone, std::memory_order_relaxed);
             m_forItem.woke();
         }
-        if (run.faults[slot]) {
-            const std::exception_ptr fault = run.faults[slot];
-            finish();
-            std::rethrow_exception(fault);
-        }
-        try {
-            use(item, slot);
-        } catch (...) {
-            finish();
-            throw;
-        }
+        if (run.faults[slot]) std::rethrow_exception(run.faults[slot]);
+        use(item, slot);
         made.store(0, std::memory_order_relaxed);
         run.used.store(item + 1, std::memory_order_seq_cst);
         run.progress.fetch_add(1, std::memory_order_seq_cst);
@@ -242,7 +203,6 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
             run.sleeping.exchange(0, std::memory_order_seq_cst) > 0)
             run.progress.notify_all();
     }
-    finish();
 }
 
 }  // namespace karvo::render

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A few threads beside the drawing thread for the work that is independent per mesh line (the
 // spline, the device points and what the surfaces work out ahead of drawing a line), while the
-// drawing itself stays on the calling thread, in its order.
+// drawing itself stays on the calling thread, in its order. The threads are the process's
+// helpers (threads/crew.h), which join a run as they come free.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
-#include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "threads/cores.h"
@@ -20,6 +17,8 @@ namespace karvo::render {
 
 /// Worker threads that make the items of an ordered run ahead of the caller, which uses them in
 /// their order. One run at a time: a caller that finds the pool busy makes its items itself.
+/// The workers are helper threads of the process (threads/crew.h), as many of them as are free
+/// when the run starts, up to the pool's most.
 class WorkerPool {
   public:
     /// Makes item `item` into slot `slot` on thread `thread` (0 is the caller, 1..workers() the
@@ -28,9 +27,10 @@ class WorkerPool {
     /// Uses item `item`, made in slot `slot`, on the calling thread.
     using Use = std::function<void(std::size_t item, std::size_t slot)>;
 
-    /// A pool of `workers` threads besides the caller's (0: everything on the caller's thread).
+    /// A pool of at most `workers` threads besides the caller's (0: everything on the caller's
+    /// thread).
     explicit WorkerPool(unsigned workers);
-    /// Stops and joins the workers; no run may be going on.
+    /// No run may be going on.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -44,7 +44,8 @@ class WorkerPool {
     /// the same with both).
     static constexpr unsigned kMaxWorkers = threads::kMeshWorkers;
 
-    [[nodiscard]] unsigned workers() const { return static_cast<unsigned>(m_threads.size()); }
+    /// The most workers of a run, numbered 1 to workers() in the calls of Make.
+    [[nodiscard]] unsigned workers() const { return m_workers; }
 
     /// Items 0..count-1: each made once by `make`, at most `slots` (at least 1) ahead of the one
     /// used, on the workers and on the calling thread (which makes items itself while the next one
@@ -56,21 +57,18 @@ class WorkerPool {
 
   private:
     struct Run;
-    void work(unsigned thread);
     // Makes items of `run` on worker `thread` until none is left to claim or the run stops.
-    void serve(Run& run, unsigned thread, threads::Spin& spin);
-    void serial(std::size_t count, const Make& make, const Use& use);
+    static void serve(Run& run, unsigned thread, threads::Spin& spin);
+    // The caller's part of `run`: makes what no worker took, and uses every item in order.
+    void lead(Run& run, const Use& use);
+    static void serial(std::size_t count, const Make& make, const Use& use);
 
-    // The run the workers serve; items are claimed, made and handed over without a lock.
-    std::atomic<Run*> m_run{nullptr};
-    std::atomic<std::uint32_t> m_starts{0};  // a run started or the pool stops: workers wake
-    std::atomic<std::uint32_t> m_inside{0};  // workers looking at or serving m_run
-    std::atomic<bool> m_callerWaits{false};  // the caller sleeps until m_inside is nothing
-    std::atomic<bool> m_stop{false};
+    unsigned m_workers = 0;
     std::mutex m_caller;  // held by the thread whose run the workers serve
-    // The caller's waits, under m_caller: for an item being made, for the workers to leave.
-    threads::Spin m_forItem, m_forLeaving;
-    std::vector<std::thread> m_threads;
+    // The waits under m_caller: the caller's for an item being made, and each worker's for a
+    // slot, by its number (a number is one thread's at a time).
+    threads::Spin m_forItem;
+    std::vector<threads::Spin> m_forSlot;
 };
 
 }  // namespace karvo::render

@@ -151,13 +151,17 @@ class Crew {
     }
 
     // In the child of a fork only the forking thread goes on: the helpers, and whatever they
-    // held, are not there. The child starts its own when a job wants them.
+    // held, are not there. The child starts its own when a job wants them. The handles of the
+    // helpers that are gone are put away, never joined, detached or destroyed: any of those on
+    // a thread of the parent is undefined in the child, whose next threads may be given the
+    // same descriptors.
     void forgetAfterFork() {
         new (&m_mutex) std::mutex;
         new (&m_work) std::condition_variable;
         new (&m_left) std::condition_variable;
-        for (std::thread& thread : m_threads) thread.detach();
-        m_threads.clear();
+        static auto* const gone = new std::vector<std::vector<std::thread>>;
+        gone->push_back(std::move(m_threads));
+        m_threads.clear();  // empty once moved from: destroys nothing
         m_sources.clear();
         m_idle = 0;
         m_wanted = 0;
@@ -202,6 +206,50 @@ void forEachTask(std::size_t count, unsigned most, const std::function<void(std:
         Crew::the().run(job, helpers);
     }
     if (job.fault) std::rethrow_exception(job.fault);
+}
+
+namespace {
+
+// One call of workWithHelpers: the helpers that come call its join once each.
+struct Joining final : HelperSource {
+    const std::function<void(unsigned)>* join = nullptr;
+    unsigned joined = 0;  // helpers that came, under the crew's lock
+    bool over = false;    // the work has ended: no helper joins any more, under the crew's lock
+
+    bool runOne(std::unique_lock<std::mutex>& lock) override {
+        if (over) return false;
+        const unsigned number = ++joined;
+        lock.unlock();
+        (*join)(number);
+        lock.lock();
+        return false;
+    }
+};
+
+}  // namespace
+
+void workWithHelpers(unsigned most, const std::function<void(unsigned)>& join,
+                     const std::function<void()>& work) {
+    if (most == 0) return work();
+    Crew& crew = Crew::the();
+    Joining joining;
+    joining.join = &join;
+    {
+        std::unique_lock lock(crew.mutex());
+        crew.recruit(joining, most, lock);
+    }
+    const auto end = [&] {
+        std::unique_lock lock(crew.mutex());
+        joining.over = true;
+        crew.release(joining, lock);
+    };
+    try {
+        work();
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
 }
 
 unsigned helpersStarted() { return Crew::the().started(); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The process's helper threads for work split into independent tasks (the pieces of a long
-// deflate stream, of a numeric file): kept asleep between jobs, never started per job.
+// deflate stream, of a numeric file) and for the runs of the mesh lines that they join: kept
+// asleep between jobs, never started per job, and started afresh in the child of a fork.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,15 @@ namespace karvo::threads {
 /// their index. The first exception a task throws is thrown here once every task taken has
 /// ended; the tasks not yet taken then do not run. A task may itself run tasks this way.
 void forEachTask(std::size_t count, unsigned most, const std::function<void(std::size_t)>& task);
+
+/// Runs `work` on the calling thread while up to `most` of the process's helper threads join
+/// it: each helper that comes free calls `join(number)` once, with a number of its own from 1 to
+/// `most`. Returns once `work` has returned and every join begun has; a helper that had not
+/// come by then no longer does. `work` must see to it that every join ends, also one that
+/// begins after `work` has ended; what `work` throws is thrown here, once the joins have ended.
+/// With no helper free, `work` runs alone. Joins must not throw.
+void workWithHelpers(unsigned most, const std::function<void(unsigned)>& join,
+                     const std::function<void()>& work);
 
 /// Tasks handed over one at a time, run as they come on up to `most` of the process's helper
 /// threads, in any order: the caller waits for the one it needs next and meanwhile runs those

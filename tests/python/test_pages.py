@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The pages of the Python module against karvo-render: the same bytes for the same files and
-# options, from files and from NumPy grids, and the drawing run's messages.
+# options, from files and from NumPy grids, and the drawing run's messages; pages drawn in the
+# children of a fork.
+import multiprocessing
 import os
 import signal
 import subprocess
@@ -313,3 +315,20 @@ def test_ctrl_c_stops_a_page_between_graphs(tmp_path):
     assert os.listdir(tmp_path) == []
     # The next page is drawn as ever.
     assert len(page.png(dpi=24)) > 0
+
+
+def render_kind(kind):
+    """The heavy page drawn as `kind`, in a worker process of multiprocessing."""
+    return bytes(heavy_page().render(kind))
+
+
+def test_children_of_fork_draw_the_parents_pages():
+    kinds = ["png", "pdf", "svg", "png"]
+    # Drawn here first, so that the child is forked from a process whose helper threads ran.
+    expected = {kind: bytes(heavy_page().render(kind)) for kind in set(kinds)}
+    with multiprocessing.get_context("fork").Pool(2) as pool:
+        # A child that inherited the parent's threads as if they were there would wait for them
+        # for ever, or fail at its end.
+        pages = pool.map_async(render_kind, kinds).get(timeout=240)
+    for kind, page in zip(kinds, pages):
+        assert same_pdf(page, expected[kind]) if kind == "pdf" else page == expected[kind], kind

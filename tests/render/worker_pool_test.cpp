@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The worker pool's ordered runs: every item made once and used in order, on any number of
-// workers; faults of a make or a use end the run where the serial loop would.
+// workers; faults of a make or a use end the run where the serial loop would; a child of a fork
+// has workers of its own.
 #include "render/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -237,6 +242,52 @@ TEST(WorkerPool, ARunStartedInsideARunIsMadeInItsOrderOnTheCaller) {
     for (std::size_t i = 0; i < outer.size(); ++i) EXPECT_EQ(outer[i], i);
     ASSERT_EQ(inner.size(), 30u);
     for (std::size_t i = 0; i < inner.size(); ++i) EXPECT_EQ(inner[i], i);
+}
+
+TEST(WorkerPool, TheChildOfAForkRunsWithWorkersOfItsOwnAndEnds) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a process with threads";
+#endif
+    // The shared pool as a page drawn before the fork left it (the Python module's pages in a
+    // process that then forks, as multiprocessing does).
+    WorkerPool& pool = WorkerPool::shared();
+    RunLog before(400);
+    runInOrder(pool, 400, 8, before);
+    ASSERT_EQ(before.used.size(), 400u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<std::size_t> used;
+        std::atomic<int> byWorkers{0};
+        pool.ordered(
+            300, 8,
+            [&](std::size_t, std::size_t, unsigned thread) {
+                busy();
+                if (thread != 0) byWorkers.fetch_add(1);
+            },
+            [&](std::size_t item, std::size_t) {
+                used.push_back(item);
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            });
+        bool inOrder = used.size() == 300;
+        for (std::size_t i = 0; inOrder && i < used.size(); ++i) inOrder = used[i] == i;
+        const bool helped = pool.workers() == 0 || byWorkers.load() > 0;
+        // exit, not _exit: the process ends as any does, its threads stopped.
+        std::exit(inOrder && helped ? 0 : 1);
+    }
+    int status = -1;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not end within 20 s";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(WorkerPool, TheSharedPoolLeavesOneCoreToTheCaller) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -97,35 +98,8 @@ TEST(Crew, NestedJobsAndJobsFromSeveralThreadsAllFinish) {
     EXPECT_EQ(inner.load(), 4 * 8 * 16);
 }
 
-TEST(Crew, TheChildOfAForkRunsJobsAndEnds) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a process with threads";
-#endif
-    // Helpers started and asleep, as in a process that drew a page before it forked.
-    forEachTask(64, 3,
-                [](std::size_t) { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Only the forking thread goes on in the child: it starts helpers of its own.
-        std::atomic<int> ran{0};
-        std::mutex mutex;
-        std::set<std::thread::id> threads;
-        forEachTask(200, 3, [&](std::size_t) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            ran.fetch_add(1);
-            const std::lock_guard lock(mutex);
-            threads.insert(std::this_thread::get_id());
-        });
-        {
-            TaskHandover handover(2);
-            for (int i = 0; i < 10; ++i) handover.hand([&] { ran.fetch_add(1); });
-            handover.waitFor(9);
-        }
-        const bool helped = usableCores() == 1 || threads.size() > 1;
-        // exit, not _exit: the helpers are stopped at the end as in any process.
-        std::exit(ran.load() == 210 && helped ? 0 : 1);
-    }
+// Waits up to 20 s for `child` to end; its exit status, or -1 (killed) when it did not end.
+int exitOf(pid_t child) {
     int status = -1;
     pid_t ended = 0;
     for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
@@ -135,10 +109,152 @@ TEST(Crew, TheChildOfAForkRunsJobsAndEnds) {
     if (ended == 0) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        FAIL() << "the child did not end within 20 s";
+        return -1;
     }
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a work with helpers joining until `joined` have come (or `patience` has passed), then
+// ends it; the numbers the joins were given, in order of arrival.
+std::vector<unsigned> joinedNumbers(unsigned most, unsigned joined,
+                                    std::chrono::milliseconds patience) {
+    std::mutex mutex;
+    std::vector<unsigned> numbers;
+    std::atomic<bool> over{false};
+    workWithHelpers(
+        most,
+        [&](unsigned number) {
+            {
+                const std::lock_guard lock(mutex);
+                numbers.push_back(number);
+            }
+            while (!over.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        },
+        [&] {
+            const auto end = std::chrono::steady_clock::now() + patience;
+            for (;;) {
+                {
+                    const std::lock_guard lock(mutex);
+                    if (numbers.size() >= joined) break;
+                }
+                if (std::chrono::steady_clock::now() > end) break;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            over.store(true);
+        });
+    return numbers;
+}
+
+TEST(Crew, HelpersJoinAWorkOnceEachWithNumbersOfTheirOwn) {
+    for (const unsigned most : {0u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "at most " << most << " helpers");
+        // As many as may come: the helpers are within one fewer than the cores.
+        const unsigned possible = std::min(most, threadsBeside(~0u));
+        const std::vector<unsigned> numbers =
+            joinedNumbers(most, possible, std::chrono::milliseconds(2000));
+        EXPECT_EQ(numbers.size(), possible);
+        const std::set<unsigned> distinct(numbers.begin(), numbers.end());
+        EXPECT_EQ(distinct.size(), numbers.size());
+        for (const unsigned n : numbers) {
+            EXPECT_GE(n, 1u);
+            EXPECT_LE(n, most);
+        }
+    }
+    // A work that ends before a helper could come leaves none joining afterwards.
+    std::atomic<int> late{0};
+    workWithHelpers(
+        3, [&](unsigned) { late.fetch_add(1); }, [] {});
+    const int afterwards = late.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(late.load(), afterwards);
+}
+
+TEST(Crew, WhatAWorkThrowsComesOnceItsJoinsHaveEnded) {
+    std::atomic<bool> over{false};
+    std::atomic<int> inside{0};
+    std::atomic<int> came{0};
+    try {
+        workWithHelpers(
+            2,
+            [&](unsigned) {
+                inside.fetch_add(1);
+                came.fetch_add(1);
+                while (!over.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                inside.fetch_sub(1);
+            },
+            [&] {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while (threadsBeside(1) > 0 && came.load() == 0 &&
+                       std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                over.store(true);
+                throw std::runtime_error("work failed");
+            });
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "work failed");
+        EXPECT_EQ(inside.load(), 0);
+    }
+}
+
+TEST(Crew, TheChildOfAForkStartsHelpersOfItsOwnAndEnds) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a process with threads";
+#endif
+    struct Case {
+        const char* name;
+        bool busy;  // the helpers are working on another thread's job at the fork
+    };
+    const Case cases[] = {{"helpers asleep", false}, {"helpers busy", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Helpers started, as in a process that drew a page before it forked.
+        forEachTask(64, 3, [](std::size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        });
+        std::atomic<bool> working{false};
+        std::thread other;
+        if (c.busy) {
+            other = std::thread([&] {
+                forEachTask(400, 3, [&](std::size_t) {
+                    working.store(true);
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                });
+            });
+            while (!working.load()) std::this_thread::yield();
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Only the forking thread goes on in the child: it has no helper until a job
+            // wants one, and then starts its own.
+            const bool forgot = helpersStarted() == 0;
+            std::atomic<int> ran{0};
+            std::mutex mutex;
+            std::set<std::thread::id> threads;
+            forEachTask(200, 3, [&](std::size_t) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                ran.fetch_add(1);
+                const std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            });
+            {
+                TaskHandover handover(2);
+                for (int i = 0; i < 10; ++i) handover.hand([&] { ran.fetch_add(1); });
+                handover.waitFor(9);
+            }
+            const bool multi = usableCores() > 1;
+            const bool helped = !multi || threads.size() > 1;
+            const bool joined =
+                joinedNumbers(1, multi ? 1 : 0, std::chrono::milliseconds(5000)).size() ==
+                (multi ? 1u : 0u);
+            // exit, not _exit: the helpers are stopped at the end as in any process.
+            std::exit(forgot && ran.load() == 210 && helped && joined ? 0 : 1);
+        }
+        if (other.joinable()) other.join();
+        EXPECT_EQ(exitOf(child), 0) << "-1: killed, or it did not end within 20 s";
+    }
 }
 
 TEST(TaskHandover, HandedTasksRunOnceAndAreWaitedForInAnyOrder) {
