@@ -3,6 +3,7 @@
 #include "output/clipboard_export.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "metafile/wmf_reader.h"
 #include "metafile/wmf_svg.h"
@@ -32,8 +33,19 @@ MetafileFlavours pageFlavours(const render::PageSlots& slots, const render::Sele
                               const CopyProgress& progress) {
     const auto filled = static_cast<int>(std::count_if(
         slots.begin(), slots.end(), [](const render::SlotFiles& s) { return !s.format.empty(); }));
-    // Two runs over the filled slots: the WMF's, then the SVG's.
+    // Two runs over the filled slots: the WMF's, then the SVG's, each slot's share of the part
+    // done told as its mesh lines are recorded. Only a larger part is told: a mesh whose visible
+    // lines are painted after all counts its lines again.
     int begun = 0;
+    int told = -1;
+    const auto tell = [&](std::int64_t slotsDone, std::int64_t ofSlot) {
+        if (!progress) return;
+        const auto permille =
+            static_cast<int>(std::min<std::int64_t>(999, slotsDone * 500 / filled / ofSlot));
+        if (permille <= told) return;
+        told = permille;
+        progress(permille);
+    };
     PageFileOptions o;
     o.screen = screen;
     o.selection = selection;
@@ -41,8 +53,12 @@ MetafileFlavours pageFlavours(const render::PageSlots& slots, const render::Sele
     o.beforeSlot = [&](int /*index*/, const render::SlotFiles& files) {
         if (check) check();
         if (files.format.empty()) return;
-        if (progress) progress(std::min(999, begun * 500 / filled));
+        tell(begun, 1);
         ++begun;
+    };
+    // The slot now recorded is number `begun` of the run, counted from 1.
+    o.meshLines = [&](int done, int total) {
+        if (total > 0) tell(std::int64_t{begun - 1} * total + done, total);
     };
     MetafileFlavours flavours;
     o.kind = PageFileKind::Wmf;

@@ -66,8 +66,9 @@ using CopyProgress = std::function<void(int permille)>;
 /// painted lines (as recordMetafile records it), and the SVG of the page's visible lines (as
 /// the saved SVG). Neither is ever held twice, nor the SVG of the painted recording, which is
 /// several times its size. `check` is called before each slot and at short intervals while one is
-/// drawn, and may throw to end the run; `progress` is told the part done before each slot. Throws
-/// std::bad_alloc, MetafileTooLarge, and what `check` throws.
+/// drawn, and may throw to end the run; `progress` is told the part done before each slot and as
+/// each of its mesh lines is recorded, only when it grew (each slot of each run an equal share).
+/// Throws std::bad_alloc, MetafileTooLarge, and what `check` throws.
 [[nodiscard]] MetafileFlavours pageFlavours(const render::PageSlots& slots,
                                             const render::Selection& selection,
                                             render::TwipsPerPixel screen,

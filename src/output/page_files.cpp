@@ -551,7 +551,7 @@ void writeWmf(PageOutput& file, const render::PageSlots& slots, const PageFileOp
     });
     const StreamedMetafile metafile =
         streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines, o.readAhead,
-                       o.beforeSlot, o.progress);
+                       o.beforeSlot, o.progress, o.meshLines ? &o.meshLines : nullptr);
     if (metafile.heads.size() != kWmfHeadBytes)
         notWritten("the metafile has no room for its heads");
     if (!spill) {
@@ -581,7 +581,8 @@ void writeMetafile(PageOutput& file, const render::PageSlots& slots, const PageF
                                              : surface::SvgLines::AsRecorded);
     const auto sink = pageSink([&](std::span<const std::uint8_t> records) { svg.play(records); });
     static_cast<void>(streamMetafile(slots, o.selection, o.screen, measure, sink, messages, o.lines,
-                                     o.readAhead, o.beforeSlot, o.progress));
+                                     o.readAhead, o.beforeSlot, o.progress,
+                                     o.meshLines ? &o.meshLines : nullptr));
     svg.end();
 }
 

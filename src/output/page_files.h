@@ -75,6 +75,9 @@ struct PageFileOptions {
     /// Wmf and Svg: called at short intervals while the page is recorded; it may throw to end
     /// the run, as beforeSlot.
     std::function<void()> progress;
+    /// Wmf and Svg: told of each mesh line recorded (render::MeshLineProgress); it may throw
+    /// to end the run, as beforeSlot.
+    render::MeshLineProgress meshLines;
 };
 
 /// Draws the page of `slots` as `options` say and writes it to `path`; "-" is standard output.

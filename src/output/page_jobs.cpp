@@ -102,7 +102,8 @@ render::PageResult recordPage(surface::WmfRecorder& recorder, const render::Page
                               render::MessageSink* messages, render::LineMode lines,
                               render::NumericReadAhead* readAhead = nullptr,
                               const std::function<void()>& progress = {},
-                              const render::BeforeSlot& beforeSlot = {}) {
+                              const render::BeforeSlot& beforeSlot = {},
+                              const render::MeshLineProgress* meshLines = nullptr) {
     // Text is written transparently, as on the screen's page picture.
     recorder.setBkMode(surface::WmfRecorder::kTransparent);
     std::optional<ProgressSurface> watched;
@@ -112,7 +113,7 @@ render::PageResult recordPage(surface::WmfRecorder& recorder, const render::Page
         watched ? static_cast<surface::DrawSurface&>(*watched) : recorder;
     render::Target t = render::metafileTarget(screen, target, measure, messages);
     t.lines = lines;
-    return render::drawPage(slots, t, beforeSlot, {.readAhead = readAhead});
+    return render::drawPage(slots, t, beforeSlot, {.readAhead = readAhead, .meshLines = meshLines});
 }
 
 // The placeable header and the metafile's header, before its records.
@@ -146,13 +147,14 @@ StreamedMetafile streamMetafile(const render::PageSlots& slots, const render::Se
                                 render::MessageSink* messages, render::LineMode lines,
                                 render::NumericReadAhead* readAhead,
                                 const render::BeforeSlot& beforeSlot,
-                                const std::function<void()>& progress) {
+                                const std::function<void()>& progress,
+                                const render::MeshLineProgress* meshLines) {
     StreamedMetafile out;
     out.window = render::MetaScl(selection);
     surface::WmfRecorder recorder(out.window.origin, {out.window.extX, out.window.extY},
                                   clipOf(selection, screen, measure), records);
     out.result = recordPage(recorder, slots, screen, measure, messages, lines, readAhead, progress,
-                            beforeSlot);
+                            beforeSlot, meshLines);
     out.heads = recorder.finishRecords(true);
     return out;
 }

@@ -113,14 +113,16 @@ struct StreamedMetafile {
 /// The metafile run of recordMetafile with its records handed to `records` as they are made
 /// (see WmfRecorder's sink), the window's marking and the EOF record last: the heads and then
 /// the records are the bytes of recordMetafile's metafile. The window is
-/// render::MetaScl(selection) from the start.
+/// render::MetaScl(selection) from the start. `meshLines`, when given, is told of each mesh
+/// line recorded.
 [[nodiscard]] StreamedMetafile streamMetafile(
     const render::PageSlots& slots, const render::Selection& selection,
     render::TwipsPerPixel screen, surface::DrawSurface& measure,
     const surface::WmfRecordSink& records, render::MessageSink* messages = nullptr,
     render::LineMode lines = render::LineMode::Painted,
     render::NumericReadAhead* readAhead = nullptr, const render::BeforeSlot& beforeSlot = {},
-    const std::function<void()>& progress = {});
+    const std::function<void()>& progress = {},
+    const render::MeshLineProgress* meshLines = nullptr);
 
 /// The suggested size of a metafile picture in hundredths of a millimetre: an extent in
 /// twips × 2540 ÷ 1440, rounded to the nearest integer.

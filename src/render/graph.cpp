@@ -195,7 +195,7 @@ GraphOutcome Drw(int slot, const SlotFiles& files, float x, float y, const Targe
             return;
         }
         if (target.messages) noteHeightsOutside(slot, files, f, numeric.data, *target.messages);
-        MeshContext mesh{f, numeric.data, g, scratch, target, run.workers};
+        MeshContext mesh{f, numeric.data, g, scratch, target, run.workers, run.meshLines};
         LinDrw(mesh);
         FrmDrw(f, g, target, progress);
     });

@@ -215,6 +215,13 @@ struct MadeLine {
     std::unique_ptr<surface::LinePlan> plans[2];
 };
 
+// One more line of the mesh drawn: told to whoever follows the run.
+void lineDrawn(MeshContext& ctx) {
+    if (ctx.lineProgress == nullptr) return;
+    ++ctx.linesDone;
+    (*ctx.lineProgress)(ctx.linesDone, ctx.linesTotal);
+}
+
 // Lines first..last of one family, each worked out on any thread (its spline, its points,
 // the surfaces' plans) and hidden and drawn on this one, in their order.
 void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, int last,
@@ -259,6 +266,7 @@ void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, in
             surface->hidingLine(polygon, hidingColor(t, *surface), st.outline, curve, st.line,
                                 line.plans[k].get());
         }
+        lineDrawn(ctx);
     };
     pool.ordered(count, lines.size(), make, use);
 }
@@ -356,6 +364,8 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
         for (int line = calls[c].last; line >= calls[c].first; --line)
             items.push_back({calls[c].xLines, line});
     if (items.empty()) return true;
+    ctx.linesDone = 0;
+    ctx.linesTotal = static_cast<int>(items.size());
 
     // Each line's points and their thinning are worked out on any thread; the horizon takes
     // them on this one, in their order.
@@ -398,6 +408,7 @@ bool visibleRuns(MeshContext& ctx, const LineStyle& st, Horizon& horizon, RunLis
             runs.starts.push_back(runs.points.size());
             runs.points.insert(runs.points.end(), run.begin(), run.end());
         }
+        lineDrawn(ctx);
     };
     try {
         pool.ordered(items.size(), lines.size(), make, use);
@@ -489,6 +500,13 @@ void LinDrw(MeshContext& ctx) {
     }
     const float zscale = f.Lz / (f.ZMX - f.ZMN);
     if (ctx.target.lines == LineMode::Visible && drawVisible(ctx, zscale)) return;
+    // Painted, or visible lines that must be painted after all: told again from the first line.
+    LineCall calls[3];
+    const int count = drawingOrder(ctx, calls);
+    ctx.linesDone = 0;
+    ctx.linesTotal = 0;
+    for (int c = 0; c < count; ++c)
+        ctx.linesTotal += std::max(0, calls[c].last - calls[c].first + 1);
     const std::int16_t xn = ctx.grid.XN, yn = ctx.grid.YN;
     switch (f.LDR) {
         case 1:

@@ -22,6 +22,11 @@ struct MeshContext {
     const Target& target;
     /// The threads that work out the lines ahead of their drawing; nullptr: the shared pool.
     WorkerPool* workers = nullptr;
+    /// Told of each line as it is drawn; nullptr: nobody.
+    const MeshLineProgress* lineProgress = nullptr;
+    /// The lines told so far and the lines of the mesh, kept by LinDrw.
+    int linesDone = 0;
+    int linesTotal = 0;
 };
 
 /// LinDrw: the whole mesh of the graph on the target (and its mirror on the screen).

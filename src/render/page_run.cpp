@@ -73,8 +73,9 @@ PageResult drawPage(const PageSlots& slots, const Target& pageTarget, const Befo
         SlotArea& area = result.areas[static_cast<std::size_t>(i)];
         area.drawn = true;
         area.top = p.RowY;
-        const GraphOutcome graph = Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch,
-                                       {.workers = run.workers, .readAhead = &readAhead});
+        const GraphOutcome graph =
+            Drw(i + 1, files, slotLeft(i), p.RowY, target, p, scratch,
+                {.workers = run.workers, .readAhead = &readAhead, .meshLines = run.meshLines});
         if (graph.formatRead && graph.format.CmtSize > 0 && !files.comment.empty()) {
             p.laterRowsFollow = false;
             for (int j = (i / 2 + 1) * 2; j < 6; ++j)

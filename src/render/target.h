@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "model/messages.h"
@@ -159,8 +160,13 @@ struct Target {
     }
 };
 
+/// Told on the drawing's thread after each line of a graph's mesh is drawn (for visible lines:
+/// worked out, before the mesh's lines are drawn together): `done` of the mesh's `total` lines,
+/// counted again from 1 for each graph.
+using MeshLineProgress = std::function<void(int done, int total)>;
+
 /// How a run is run, apart from what it draws on: the threads and the reading it may share
-/// with other runs. Both belong to the caller; each may be nullptr.
+/// with other runs, and who hears of its lines. They belong to the caller; each may be nullptr.
 struct RunResources {
     /// The threads that work out the mesh lines ahead of their drawing; nullptr: the process's
     /// shared pool (WorkerPool::shared).
@@ -168,6 +174,8 @@ struct RunResources {
     /// The numeric data files of the run's slots, already being read ahead (started before
     /// the run, for the same slots); nullptr: the run reads ahead itself.
     NumericReadAhead* readAhead = nullptr;
+    /// Told of each mesh line drawn; it may throw to end the run.
+    const MeshLineProgress* meshLines = nullptr;
 };
 
 /// The screen target on a screen with `screen` twips per pixel: everything on the page

@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,7 +105,8 @@ TEST_F(MetafileExport, OffersTheVectorPictureOnly) {
 }
 
 TEST_F(MetafileExport, PageFlavoursAreThePaintedRecordingAndTheSavedSvgOfVisibleLines) {
-    // Slot A twice (A and C): the progress is told before each filled slot of each run.
+    // Slot A twice (A and C): the progress is told before each filled slot of each run and as
+    // each of its mesh lines is recorded.
     render::PageSlots slots = exampleSlotA();
     slots[2] = slots[0];
     struct Case {
@@ -133,7 +136,24 @@ TEST_F(MetafileExport, PageFlavoursAreThePaintedRecordingAndTheSavedSvgOfVisible
         // Painted, the mesh is recorded with its hiding polygons; the visible lines are paths.
         EXPECT_TRUE(flavours.svg.contains("<path"));
         EXPECT_LT(flavours.svg.size(), surface::wmfToSvg(painted.wmf).size());
-        EXPECT_EQ(told, (std::vector<int>{0, 250, 500, 750, 1000}));
+        // Each slot of each run has a quarter of the way; within it, the part grows with
+        // each of the mesh's 23 lines (21 x 21 heights: 21 X lines between two Y lines, or the
+        // other way round), the last of which ends the quarter (but the last quarter).
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front(), 0);
+        EXPECT_EQ(told.back(), 1000);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end(), std::less_equal<>()))
+            << "the part done went back or was told twice";
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            SCOPED_TRACE(quarter);
+            const int from = quarter * 250, to = from + 250;
+            EXPECT_EQ(std::count(told.begin(), told.end(), to), 1);
+            EXPECT_EQ(
+                std::count_if(told.begin(), told.end(), [&](int p) { return p > from && p < to; }),
+                quarter == 3 ? 23 : 22);
+        }
+        // The last line of all tells 999: 1000 is told once the copy is made.
+        EXPECT_EQ(told[told.size() - 2], 999);
         EXPECT_GT(checks, 0);
     }
 }

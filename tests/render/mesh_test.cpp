@@ -366,5 +366,59 @@ TEST(Mesh, VisibleLinesFallBackToPaintingWhereTheyCannotServe) {
     EXPECT_EQ(page.ops, painted.ops);
 }
 
+TEST(Mesh, TellsEachLineAsItIsDrawn) {
+    // What is told: done, total, and the lines on the page at that moment.
+    struct Told {
+        int done, total;
+        std::size_t drawn;
+        bool operator==(const Told&) const = default;
+    };
+    struct Case {
+        const char* what;
+        FlatBox box;
+        LineMode lines;
+        std::vector<Told> told;
+    };
+    WallBox falling;
+    falling.grid.ZGrid[1] = -300;  // see VisibleLinesFallBackToPaintingWhereTheyCannotServe
+    const Case cases[] = {
+        // A Y line, the two X lines, a Y line: each told once it is on the page.
+        {"LDR 1, painted",
+         WallBox(),
+         LineMode::Painted,
+         {{1, 4, 1}, {2, 4, 2}, {3, 4, 3}, {4, 4, 4}}},
+        // An X line, the three Y lines, an X line.
+        {"LDR 2, painted",
+         FlatBox(3, 2, 0, 2),
+         LineMode::Painted,
+         {{1, 5, 1}, {2, 5, 2}, {3, 5, 3}, {4, 5, 4}, {5, 5, 5}}},
+        // Worked out front to back before any is drawn.
+        {"LDR 1, visible",
+         WallBox(),
+         LineMode::Visible,
+         {{1, 4, 0}, {2, 4, 0}, {3, 4, 0}, {4, 4, 0}}},
+        // The second line from the front reaches the base line: the mesh is painted after all,
+        // its lines told again from the first.
+        {"visible, painted after all",
+         falling,
+         LineMode::Visible,
+         {{1, 4, 0}, {1, 4, 1}, {2, 4, 2}, {3, 4, 3}, {4, 4, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlatBox box = c.box;
+        RecordingSurface page, mirror;
+        Target t = target(kScreenRules, page, &mirror);
+        t.lines = c.lines;
+        std::vector<Told> told;
+        const MeshLineProgress progress = [&](int done, int total) {
+            told.push_back({done, total, page.all<PolylineOp>().size()});
+        };
+        MeshContext ctx{box.f, box.grid, box.g, box.scratch, t, nullptr, &progress};
+        LinDrw(ctx);
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 }  // namespace
 }  // namespace karvo::render
