@@ -507,5 +507,85 @@ When the program starts next time, this choice is not used.</translation>
         <source>コメントデータファイルが読み取り中に変更されました。コメントを描かずに描画を継続します。</source>
         <translation>The comment data file changed while it was read. Drawing goes on without the comments.</translation>
     </message>
+    <message>
+        <source>ディスクに空きがありません。</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>ディスクの使用量が割り当ての上限に達しています。</source>
+        <translation>The disk quota is used up.</translation>
+    </message>
+    <message>
+        <source>書き込む許可がありません。</source>
+        <translation>There is no permission to write there.</translation>
+    </message>
+    <message>
+        <source>読み取り専用のファイルシステムです。</source>
+        <translation>The file system is read-only.</translation>
+    </message>
+    <message>
+        <source>ファイルまたはフォルダがありません。</source>
+        <translation>There is no such file or folder.</translation>
+    </message>
+    <message>
+        <source>パスの途中にフォルダではないものがあります。</source>
+        <translation>A part of the path is not a folder.</translation>
+    </message>
+    <message>
+        <source>同じ名前のフォルダがあります。</source>
+        <translation>A folder has that name.</translation>
+    </message>
+    <message>
+        <source>名前が長すぎます。</source>
+        <translation>The name is too long.</translation>
+    </message>
+    <message>
+        <source>リンクが多すぎるか、リンクが循環しています。</source>
+        <translation>There are too many links, or the links form a loop.</translation>
+    </message>
+    <message>
+        <source>ディスクの読み書きに失敗しました（入出力エラー）。</source>
+        <translation>The disk could not be read or written (input/output error).</translation>
+    </message>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>There is not enough memory.</translation>
+    </message>
+    <message>
+        <source>システムがエラーを返しました：%1</source>
+        <translation>The system reported an error: %1</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダに新しいファイルを作れません。</source>
+        <translation>No new file can be made in the folder.</translation>
+    </message>
+    <message>
+        <source>新しいファイルに名前を付けられません。</source>
+        <translation>The new file cannot be given its name.</translation>
+    </message>
+    <message>
+        <source>フォルダがリンクです。</source>
+        <translation>The folder is a link.</translation>
+    </message>
+    <message>
+        <source>フォルダではありません。</source>
+        <translation>It is not a folder.</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダがありません。</source>
+        <translation>The folder does not exist.</translation>
+    </message>
+    <message>
+        <source>読み出すプログラムがありません。</source>
+        <translation>No program reads from it.</translation>
+    </message>
+    <message>
+        <source>PDF を作る場所がありません。</source>
+        <translation>There is no room to make the PDF.</translation>
+    </message>
+    <message>
+        <source>一時フォルダに書き込めません。</source>
+        <translation>The temporary folder cannot be written.</translation>
+    </message>
 </context>
 </TS>

@@ -62,7 +62,11 @@ extern "C" void removeUnfinishedAndEnd(int signal) {
     errno = saved;
 }
 
-std::string reasonOf(int error) { return std::strerror(error); }
+// glibc's own English text, which strerror gives only under an English or the C locale.
+std::string reasonOf(int error) {
+    const char* text = ::strerrordesc_np(error);
+    return text != nullptr ? std::string(text) : "Unknown error " + std::to_string(error);
+}
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -105,15 +109,17 @@ std::string newName(const std::string& name, std::random_device& random) {
 
 }  // namespace
 
+std::string systemReason(int error) { return reasonOf(error); }
+
 OpenFolder::OpenFolder(std::string path) : m_path(std::move(path)) {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd >= 0) return;
     const int e = errno;
     struct stat st = {};
     if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        m_error = "it is a link";
+        m_error = kIsALink;
     else if (e == ENOTDIR)
-        m_error = "it is not a folder";
+        m_error = kIsNotAFolder;
     else
         m_error = reasonOf(e);
 }
@@ -143,7 +149,7 @@ FileReplacement::FileReplacement(const OpenFolder& folder, const std::string& na
     }
     struct stat st = {};
     if (::fstatat(m_folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-        m_error = "it is a folder";
+        m_error = kIsAFolder;
         return;
     }
     create(FileAccess::Private, NewFile::Unnamed, nullptr);
@@ -199,7 +205,7 @@ void FileReplacement::openDirect() {
     m_fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0) {
         if (errno == ENXIO) {
-            m_error = "no program reads from it";
+            m_error = kNoReader;
             return;
         }
         return fail("", errno);
@@ -234,7 +240,7 @@ void FileReplacement::open(LinkRule rule, FileAccess access, NewFile kind) {
         exists = false;
     }
     if (exists && S_ISDIR(st.st_mode)) {
-        m_error = "it is a folder";
+        m_error = kIsAFolder;
         return;
     }
     if (exists && !S_ISREG(st.st_mode) && rule == LinkRule::FollowNamed) return openDirect();
@@ -245,7 +251,7 @@ void FileReplacement::open(LinkRule rule, FileAccess access, NewFile kind) {
     if (m_folderFd < 0 && errno == EACCES)
         m_folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_folderFd < 0) {
-        m_error = "its folder does not exist";
+        m_error = kNoFolder;
         return;
     }
     m_name = nameOf(m_target);
@@ -260,7 +266,7 @@ void FileReplacement::create(FileAccess access, NewFile kind, const struct stat*
         if (m_fd >= 0) {
             m_unnamed = true;
         } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-            return fail("cannot create a file beside it", errno);
+            return fail(kCreateBeside, errno);
         }
     }
     if (m_fd < 0) {
@@ -280,10 +286,10 @@ void FileReplacement::create(FileAccess access, NewFile kind, const struct stat*
                 m_temp += '/';
                 m_temp += name;
             } else if (errno != EEXIST) {
-                return fail("cannot create a file beside it", errno);
+                return fail(kCreateBeside, errno);
             }
         }
-        if (m_fd < 0) return fail("cannot create a file beside it", EEXIST);
+        if (m_fd < 0) return fail(kCreateBeside, EEXIST);
         m_slot = takePlace(m_temp);
     }
     // The umask may take more than the group's and others' bits; the program's own files are
@@ -313,11 +319,11 @@ bool FileReplacement::linkUnnamed() {
             return true;
         }
         if (errno != EEXIST) {
-            fail("cannot name the new file beside it", errno);
+            fail(kNameBeside, errno);
             return false;
         }
     }
-    fail("cannot name the new file beside it", EEXIST);
+    fail(kNameBeside, EEXIST);
     return false;
 }
 

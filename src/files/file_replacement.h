@@ -12,6 +12,20 @@
 
 namespace karvo::model {
 
+/// The system's own text of the errno value `error` in English, whatever the locale ("No space
+/// left on device"): the reason that error() and the program's details give.
+[[nodiscard]] std::string systemReason(int error);
+
+/// What error() says besides the system's reasons: alone, or a step before the system's reason
+/// ("cannot create a file beside it: Permission denied").
+inline constexpr std::string_view kIsALink = "it is a link";
+inline constexpr std::string_view kIsNotAFolder = "it is not a folder";
+inline constexpr std::string_view kIsAFolder = "it is a folder";
+inline constexpr std::string_view kNoReader = "no program reads from it";
+inline constexpr std::string_view kNoFolder = "its folder does not exist";
+inline constexpr std::string_view kCreateBeside = "cannot create a file beside it";
+inline constexpr std::string_view kNameBeside = "cannot name the new file beside it";
+
 /// What a link or another file that is not a regular one means at the path written.
 enum class LinkRule {
     /// A file the user named: a link is followed to its final target, which gets the new

@@ -2,6 +2,7 @@
 // The titles of the data file messages and the texts composed of a line and a key.
 #include "model/messages.h"
 
+#include <cerrno>
 #include <cstddef>
 
 namespace karvo::model {
@@ -48,6 +49,37 @@ std::string fileOfSlot(int slot, std::string_view kind, const std::string& path)
 
 std::string text::formatBadValue(int line, std::string_view key) {
     return filled(kFormatBadValue, {std::to_string(line), key});
+}
+
+std::string_view text::ownReason(int error) {
+    switch (error) {
+        case ENOSPC:
+            return text::kReasonNoSpace;
+        case EDQUOT:
+            return text::kReasonQuota;
+        case EACCES:
+        case EPERM:
+            return text::kReasonNoPermission;
+        case EROFS:
+            return text::kReasonReadOnly;
+        case ENOENT:
+            return text::kReasonNotFound;
+        case ENOTDIR:
+            return text::kReasonNotAFolder;
+        case EISDIR:
+            return text::kReasonIsAFolder;
+        case ENAMETOOLONG:
+            return text::kReasonNameTooLong;
+        case ELOOP:
+        case EMLINK:
+            return text::kReasonLinks;
+        case EIO:
+            return text::kReasonIo;
+        case ENOMEM:
+            return text::kReasonNoMemory;
+        default:
+            return {};
+    }
 }
 
 }  // namespace karvo::model

@@ -196,6 +196,49 @@ inline constexpr std::string_view kSaveErrorText = KARVO_TEXT(
     "karvo",
     "ファイルに保存できませんでした。同じ名前のファイルがあった場合、そのファイルは元のままです。");
 
+/// Why a file could not be written, in the details of the boxes that tell it: the program's
+/// own reasons for the system's common errors (see ownReason), each a sentence.
+inline constexpr std::string_view kReasonNoSpace =
+    KARVO_TEXT("karvo", "ディスクに空きがありません。");
+inline constexpr std::string_view kReasonQuota =
+    KARVO_TEXT("karvo", "ディスクの使用量が割り当ての上限に達しています。");
+inline constexpr std::string_view kReasonNoPermission =
+    KARVO_TEXT("karvo", "書き込む許可がありません。");
+inline constexpr std::string_view kReasonReadOnly =
+    KARVO_TEXT("karvo", "読み取り専用のファイルシステムです。");
+inline constexpr std::string_view kReasonNotFound =
+    KARVO_TEXT("karvo", "ファイルまたはフォルダがありません。");
+inline constexpr std::string_view kReasonNotAFolder =
+    KARVO_TEXT("karvo", "パスの途中にフォルダではないものがあります。");
+inline constexpr std::string_view kReasonIsAFolder =
+    KARVO_TEXT("karvo", "同じ名前のフォルダがあります。");
+inline constexpr std::string_view kReasonNameTooLong = KARVO_TEXT("karvo", "名前が長すぎます。");
+inline constexpr std::string_view kReasonLinks =
+    KARVO_TEXT("karvo", "リンクが多すぎるか、リンクが循環しています。");
+inline constexpr std::string_view kReasonIo =
+    KARVO_TEXT("karvo", "ディスクの読み書きに失敗しました（入出力エラー）。");
+inline constexpr std::string_view kReasonNoMemory = KARVO_TEXT("karvo", "メモリが足りません。");
+/// Another error of the system: %1 is the system's own text of it.
+inline constexpr std::string_view kReasonOfSystem =
+    KARVO_TEXT("karvo", "システムがエラーを返しました：%1");
+/// The steps of a write that failed, before the reason, and reasons of the program's own.
+inline constexpr std::string_view kStepCreateBeside =
+    KARVO_TEXT("karvo", "保存先のフォルダに新しいファイルを作れません。");
+inline constexpr std::string_view kStepNameBeside =
+    KARVO_TEXT("karvo", "新しいファイルに名前を付けられません。");
+inline constexpr std::string_view kReasonFolderIsALink =
+    KARVO_TEXT("karvo", "フォルダがリンクです。");
+inline constexpr std::string_view kReasonNotFolder =
+    KARVO_TEXT("karvo", "フォルダではありません。");
+inline constexpr std::string_view kReasonNoFolder =
+    KARVO_TEXT("karvo", "保存先のフォルダがありません。");
+inline constexpr std::string_view kReasonNoReader =
+    KARVO_TEXT("karvo", "読み出すプログラムがありません。");
+inline constexpr std::string_view kReasonNoRoomForPdf =
+    KARVO_TEXT("karvo", "PDF を作る場所がありません。");
+inline constexpr std::string_view kReasonNoTemporaryRoom =
+    KARVO_TEXT("karvo", "一時フォルダに書き込めません。");
+
 /// A print of the page that could not be done; %1 is the printer's name.
 inline constexpr std::string_view kPrintErrorTitle = KARVO_TEXT("karvo", "印刷エラー");
 inline constexpr std::string_view kNoPrinterText =
@@ -225,6 +268,10 @@ inline constexpr std::string_view kManualNoPrinter =
 /// A print of the manual that failed, before the reason on the next line.
 inline constexpr std::string_view kManualPrintFailed =
     KARVO_TEXT("karvo", "印刷できませんでした。");
+
+/// The program's own reason (one of the kReason texts above) for the system's error `error`
+/// (an errno value); empty where it has none.
+[[nodiscard]] std::string_view ownReason(int error);
 
 /// The texts of the table that the model fills with values (with `filled`) before they are
 /// shown: a text that takes values in the model is listed here, so that a message made of it

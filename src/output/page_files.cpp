@@ -131,9 +131,8 @@ class ScratchFile {
 
     explicit ScratchFile(Place place) : m_fd(open(place)) {
         if (m_fd < 0)
-            notWritten(std::string(place == Place::Memory ? "no room for the PDF: "
-                                                          : "no room in the temporary folder: ") +
-                       std::strerror(errno));
+            notWritten(std::string(place == Place::Memory ? kNoRoomForPdf : kNoTemporaryRoom) +
+                       ": " + model::systemReason(errno));
     }
     ~ScratchFile() { ::close(m_fd); }
     ScratchFile(const ScratchFile&) = delete;
@@ -187,8 +186,8 @@ class ScratchFile {
             const ssize_t n = ::write(m_fd, data, left);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0)
-                notWritten(std::string("no room in the temporary folder: ") +
-                           std::strerror(n < 0 ? errno : EIO));
+                notWritten(std::string(kNoTemporaryRoom) + ": " +
+                           model::systemReason(n < 0 ? errno : EIO));
             data += n;
             left -= static_cast<std::size_t>(n);
         }
@@ -635,7 +634,7 @@ std::optional<std::string> writePage(PageOutput& out, const render::PageSlots& s
     } catch (const std::bad_alloc&) {
         // A page too large for the memory left (the metafile or SVG of millions of mesh
         // points) is not written; the run still ends with a clear error.
-        return "there is not enough memory for the page";
+        return std::string(kNoMemoryForPage);
     } catch (const MetafileTooLarge& e) {
         return e.what();
     } catch (const surface::WmfError& e) {

@@ -80,6 +80,12 @@ struct PageFileOptions {
     render::MeshLineProgress meshLines;
 };
 
+/// Reasons of writePageFile besides those of the file written (model::FileReplacement): alone,
+/// or before the system's reason ("no room for the PDF: Cannot allocate memory").
+inline constexpr std::string_view kNoMemoryForPage = "there is not enough memory for the page";
+inline constexpr std::string_view kNoRoomForPdf = "no room for the PDF";
+inline constexpr std::string_view kNoTemporaryRoom = "no room in the temporary folder";
+
 /// Draws the page of `slots` as `options` say and writes it to `path`; "-" is standard output.
 /// The file is opened before anything is drawn, so that an output that cannot be written costs
 /// no drawing. The new content goes to a file beside the old one (beside a link's target, so

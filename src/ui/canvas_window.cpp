@@ -41,6 +41,7 @@
 #include "ui/drawing_run.h"
 #include "ui/file_follower.h"
 #include "ui/live_canvas.h"
+#include "ui/save_reasons.h"
 #include "ui/tool_tips.h"
 
 namespace karvo::ui {
@@ -538,7 +539,7 @@ void CanvasWindow::writeAnglesBack() {
     if (!error.empty())
         m_dialogs.warning(this, language::text(model::text::kSaveErrorTitle),
                           language::text(kWriteAnglesErrorText),
-                          file + QLatin1Char('\n') + QString::fromStdString(error));
+                          file + QLatin1Char('\n') + shownReason(error));
 }
 
 ScrollValues CanvasWindow::scrollValues() const {
@@ -796,7 +797,7 @@ void CanvasWindow::saveToFile() {
     if (failure) {
         m_dialogs.warning(this, language::text(model::text::kSaveErrorTitle),
                           language::text(model::text::kSaveErrorText),
-                          answer.path + QLatin1Char('\n') + QString::fromStdString(*failure));
+                          answer.path + QLatin1Char('\n') + shownReason(*failure));
         return;
     }
     // Told as a canvas size that cannot be stored is: the file is saved all the same.

@@ -5,6 +5,8 @@
 #include "ui/canvas_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,11 +17,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <filesystem>
 #include <string>
 
 #include "metafile/wmf_reader.h"
@@ -924,13 +928,42 @@ TEST_F(CanvasSaveTest, AFailedSaveIsToldWithTheFileAndTheReason) {
     EXPECT_EQ(m_dialogs.boxes[0].text,
               "ファイルに保存できませんでした。同じ名前のファイルがあった場合、そのファイルは元の"
               "ままです。");
-    EXPECT_TRUE(m_dialogs.boxes[0].details.startsWith(test::q(path) + "\n"))
-        << m_dialogs.boxes[0].details.toStdString();
-    EXPECT_GT(m_dialogs.boxes[0].details.size(), test::q(path).size() + 1);
+    // The folder named is a file: told in the program's own words.
+    EXPECT_EQ(m_dialogs.boxes[0].details,
+              test::q(path) + "\nパスの途中にフォルダではないものがあります。");
     EXPECT_EQ(m_dialogs.boxes[0].parent, &window());
     // Nothing is remembered from a save that did not happen.
     EXPECT_EQ(store::SaveSetting(test::q(m_dir.path() / "tqrkvo.conf")).folder(), QString());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CanvasSaveTest, ASaveIntoAReadOnlyFolderIsToldInTheProgramsOwnWords) {
+    const std::filesystem::path folder = m_dir.path() / "読み取り専用";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                    std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                    std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // The superuser writes into any folder: this thread, which saves, checks the folder's
+    // permissions as another user does.
+    const bool root = ::geteuid() == 0;
+    if (root) ::setfsuid(65534);
+    const auto back = qScopeGuard([root] {
+        if (root) ::setfsuid(0);
+    });
+    for (const std::size_t type : {std::size_t{0}, std::size_t{5}}) {  // PNG as shown, SVG
+        SCOPED_TRACE(type);
+        m_dialogs.boxes.clear();
+        m_dialog.answer = SaveAnswer{test::q(folder / "page"), type};
+        window().saveToFile();
+        ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+        EXPECT_EQ(m_dialogs.boxes[0].title, "保存エラー");
+        const QString file = m_dialogs.boxes[0].details.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(file.startsWith(test::q(folder / "page."))) << file.toStdString();
+        EXPECT_EQ(m_dialogs.boxes[0].details.section(QLatin1Char('\n'), 1),
+                  "保存先のフォルダに新しいファイルを作れません。\n書き込む許可がありません。");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(CanvasSaveTest, AFolderThatCannotBeRememberedIsToldAndThePageIsSaved) {

@@ -412,7 +412,7 @@ TEST_F(LivePageTest, CtrlShiftSWritesTheShownAnglesIntoTheFormatFileAfterAsking)
     EXPECT_EQ(m_dialogs.boxes[3].text,
               "フォーマットファイルに角度を書き込めませんでした。ファイルは元のままです。");
     EXPECT_EQ(m_dialogs.boxes[3].details,
-              test::q(path("1_hill.dat")) + "\nNo such file or directory");
+              test::q(path("1_hill.dat")) + "\nファイルまたはフォルダがありません。");
     EXPECT_FALSE(fs::exists(path("1_hill.dat")));
     EXPECT_EQ(test::bytesOf(path("away.dat")), expected);
 }
