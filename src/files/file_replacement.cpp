@@ -393,6 +393,27 @@ bool FileReplacement::overwrite(std::uint64_t offset, const void* data, std::siz
     return true;
 }
 
+int FileReplacement::newFileDescriptor() const {
+    return ok() && !m_done && !m_direct && m_written == 0 ? m_fd : -1;
+}
+
+bool FileReplacement::adoptWritten() {
+    if (!ok() || m_done || m_fd < 0) return false;
+    if (m_direct) {
+        m_error = "the output is written straight into";
+        return false;
+    }
+    if (!flushBuffer()) return false;
+    // Appends go on after the other writer's bytes, which this descriptor has not moved past.
+    const off_t end = ::lseek(m_fd, 0, SEEK_END);
+    if (end < 0) {
+        fail("", errno);
+        return false;
+    }
+    m_written = static_cast<std::uint64_t>(end);
+    return true;
+}
+
 bool FileReplacement::flush() {
     if (m_done || m_fd < 0 || !flushBuffer()) return false;
     // On the disk before it takes the old file's place: a crash after the rename must not

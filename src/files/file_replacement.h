@@ -126,6 +126,18 @@ class FileReplacement {
     /// when direct(), when the range goes past what was written, or when the write fails.
     bool overwrite(std::uint64_t offset, const void* data, std::size_t size);
 
+    /// The new file beside the target, open for writing, for a writer that writes it by
+    /// itself through /proc/self/fd (Qt's PDF writer opens files by their names only); -1 when
+    /// the output is written straight into, after a failure or once anything was written
+    /// here. adoptWritten() then takes what that writer wrote.
+    [[nodiscard]] int newFileDescriptor() const;
+
+    /// Takes the new file's bytes, as another writer left them (see newFileDescriptor), as
+    /// what was written: write() appends after them, overwrite() may write over them, and
+    /// commit() puts them in the target's place. False, with error() set, when the file
+    /// cannot be had.
+    bool adoptWritten();
+
     /// Writes out what is buffered and puts the new file's content on the disk, without
     /// renaming it yet: for files that replace theirs together or not at all. False, with
     /// error() set, when that fails.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Drawing a page into its file: the PNG encoded as it is written, the PDF printed into an anonymous
-// memory file and checked whole, the metafile and its SVG written while they are recorded, each
-// through one FileReplacement.
+// Drawing a page into its file: the PNG encoded as it is written, the PDF printed into the file
+// that takes the page's place and checked whole there, the metafile and its SVG written while
+// they are recorded, each through one FileReplacement.
 #include "output/page_files.h"
 
 #include <fcntl.h>
@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QUuid>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -27,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -36,6 +35,7 @@
 #include "metafile/wmf_reader.h"
 #include "metafile/wmf_svg.h"
 #include "output/page_jobs.h"
+#include "output/pdf_document_id.h"
 #include "output/png_encoding.h"
 #include "output/window_picture.h"
 #include "painter/banded_drawing.h"
@@ -72,6 +72,11 @@ class PageOutput {
     // True when what was written cannot be written over (FileReplacement::direct).
     [[nodiscard]] virtual bool direct() const = 0;
     [[nodiscard]] virtual std::string error() const = 0;
+    // The file the page goes into, for a writer that writes it by itself; -1 when there is
+    // none (FileReplacement::newFileDescriptor).
+    [[nodiscard]] virtual int newFile() const { return -1; }
+    // Takes what that writer wrote as the page written so far (FileReplacement::adoptWritten).
+    virtual bool adoptWritten() { return false; }
 };
 
 class FileOutput final : public PageOutput {
@@ -83,6 +88,8 @@ class FileOutput final : public PageOutput {
     }
     [[nodiscard]] bool direct() const override { return m_file.direct(); }
     [[nodiscard]] std::string error() const override { return m_file.error(); }
+    [[nodiscard]] int newFile() const override { return m_file.newFileDescriptor(); }
+    bool adoptWritten() override { return m_file.adoptWritten(); }
 
   private:
     model::FileReplacement& m_file;
@@ -123,21 +130,34 @@ void writeOrEnd(PageOutput& file, const void* data, std::size_t size) {
     if (!file.write(data, size)) notWritten(file.error());
 }
 
-// A file without a name: in memory, for Qt's PDF writer, which writes only to a file name; or
-// on the disk, for what an output that cannot be written over gets after its head.
+// A file without a name: in memory, or on the disk, for what an output that cannot be
+// written over gets after its head; or the page's own new file opened again, for Qt's PDF
+// writer, which writes only to a file name.
 class ScratchFile {
   public:
     enum class Place { Memory, Disk };
+    // The file open at `fd`, opened again for reading and writing; see ok().
+    struct Reopen {
+        int fd;
+    };
 
     explicit ScratchFile(Place place) : m_fd(open(place)) {
         if (m_fd < 0)
             notWritten(std::string(place == Place::Memory ? kNoRoomForPdf : kNoTemporaryRoom) +
                        ": " + model::systemReason(errno));
     }
-    ~ScratchFile() { ::close(m_fd); }
+    explicit ScratchFile(Reopen file)
+        : m_fd(file.fd < 0 ? -1
+                           : ::open(("/proc/self/fd/" + std::to_string(file.fd)).c_str(),
+                                    O_RDWR | O_CLOEXEC)) {}
+    ~ScratchFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
+    [[nodiscard]] bool ok() const { return m_fd >= 0; }
+    [[nodiscard]] int fd() const { return m_fd; }
     [[nodiscard]] QString name() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
 
     [[nodiscard]] off_t size() const { return ::lseek(m_fd, 0, SEEK_END); }
@@ -392,6 +412,15 @@ bool pdfIsWhole(const ScratchFile& pdf) {
     return pdf.read(offset, 4) == "xref";
 }
 
+// Why a document that Qt's writer, which tells no failed write, left short in `pdf` is so:
+// the file system's own reason when the file cannot grow (a full disk, a quota).
+std::string whyNotWhole(const ScratchFile& pdf) {
+    const off_t size = pdf.size();
+    const int e = ::posix_fallocate(pdf.fd(), std::max<off_t>(size, 0), off_t{1} << 20);
+    if (e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO) return std::strerror(e);
+    return "the PDF could not be written whole";
+}
+
 // The date SOURCE_DATE_EPOCH gives (whole seconds since 1970, UTC), as a PDF writes a date:
 // "YYYYMMDDHHmmSS"; none when it is not set or not such a number.
 std::optional<std::string> sourceDate() {
@@ -449,67 +478,35 @@ void dateFromSource(ScratchFile& pdf) {
     }
 }
 
-// Qt 6.8 names each document with a random UUID: "uuid:" and its 36 characters in the XMP
-// metadata, and the same text in hexadecimal twice in the trailer's /ID (Qt 6.4 writes none).
-// It is replaced, length for length, by one made from the document's own bytes (with those
-// places left out), so that the same page is the same file every time.
-void idFromContent(ScratchFile& pdf) {
-    constexpr std::size_t kLength = 36;
-    const off_t size = pdf.size();
-    if (size <= 0) return;
-    std::string bytes = pdf.read(0, static_cast<std::size_t>(size));
-    const std::size_t at = bytes.find("uuid:");
-    if (at == std::string::npos || bytes.size() < at + 5 + kLength) return;
-    const std::string id = bytes.substr(at + 5, kLength);
-    if (QUuid::fromString(QString::fromStdString(id)).isNull()) return;
-    const std::string hex = QByteArray::fromStdString(id).toHex().toStdString();
-    const std::string hexUpper = QByteArray::fromStdString(id).toHex().toUpper().toStdString();
-    struct Place {
-        std::size_t at;
-        const std::string* was;
-    };
-    std::vector<Place> places;
-    for (const std::string* text : {&id, &hex, &hexUpper}) {
-        for (std::size_t p = bytes.find(*text); p != std::string::npos;
-             p = bytes.find(*text, p + text->size()))
-            places.push_back({p, text});
-    }
-    for (const Place& p : places)
-        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.at), p.was->size(), '0');
-    QByteArray digest =
-        QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                 QCryptographicHash::Sha1)
-            .left(16);
-    // A name-based UUID (version 5, RFC 4122 variant).
-    digest[6] = static_cast<char>((digest[6] & 0x0f) | 0x50);
-    digest[8] = static_cast<char>((digest[8] & 0x3f) | 0x80);
-    const QByteArray text = QUuid::fromRfc4122(digest).toString(QUuid::WithoutBraces).toLatin1();
-    const std::string made = text.toStdString();
-    const std::string madeHex = text.toHex().toStdString();
-    const std::string madeHexUpper = text.toHex().toUpper().toStdString();
-    for (const Place& p : places) {
-        const std::string& now = p.was == &id ? made : p.was == &hex ? madeHex : madeHexUpper;
-        pdf.writeAt(static_cast<off_t>(p.at), now);
-    }
-}
-
 void writePdf(PageOutput& file, const render::PageSlots& slots, const PageFileOptions& o,
               render::MessageSink* messages) {
     const auto screen = o.screen;
     const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
-    ScratchFile pdf(ScratchFile::Place::Memory);
+    // Qt writes the document into the new file that takes the page's place, where it is
+    // checked and given its date and identity: none of it is held in memory. An output
+    // written straight into (standard output, a pipe) gets it through an unnamed file on the
+    // disk, and bytes in memory through a file in memory.
+    std::optional<ScratchFile> pdf;
+    pdf.emplace(ScratchFile::Reopen{file.newFile()});
+    const bool inPlace = pdf->ok();
+    if (!inPlace)
+        pdf.emplace(file.direct() ? ScratchFile::Place::Disk : ScratchFile::Place::Memory);
     QString error;
-    auto page = surface::QtPrinterSurface::toPdf(pdf.name(), o.printerDpi, &error);
+    auto page = surface::QtPrinterSurface::toPdf(pdf->name(), o.printerDpi, &error);
     if (!page) notWritten(error.toStdString());
     const auto screenPicture = makeScreenPicture(screen);
     printPage(*page, slots, screen, printer, *screenPicture, messages, o.lines, o.readAhead,
               o.beforeSlot);
     if (!page->finish(&error)) notWritten(error.toStdString());
     page.reset();
-    if (!pdfIsWhole(pdf)) notWritten("the PDF could not be written whole");
-    dateFromSource(pdf);
-    idFromContent(pdf);
-    pdf.copyTo(file);
+    if (!pdfIsWhole(*pdf)) notWritten(whyNotWhole(*pdf));
+    dateFromSource(*pdf);
+    if (!idFromContent(pdf->fd())) notWritten("the page could not be written back");
+    if (!inPlace) {
+        pdf->copyTo(file);
+    } else if (!file.adoptWritten()) {
+        notWritten(file.error());
+    }
 }
 
 // Runs `write` for the pieces of a recording while the page is drawn: memory running out

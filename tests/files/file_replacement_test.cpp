@@ -163,6 +163,50 @@ TEST(FileReplacement, WritesOverWhatItWroteBeforeWithinItsEnd) {
     EXPECT_EQ(device.error(), "the output cannot be written over");
 }
 
+// A writer that opens files by their names only writes the new file through /proc/self/fd;
+// what it wrote is then the file's content, written over and appended to as if written here.
+TEST(FileReplacement, TakesWhatAnotherWriterWroteIntoTheNewFile) {
+    for (const NewFile kind : {NewFile::Unnamed, NewFile::Named}) {
+        SCOPED_TRACE(kind == NewFile::Unnamed ? "unnamed" : "named");
+        test::TempDir dir;
+        const std::string path = dir.path() / "page.pdf";
+        std::ofstream(path) << "old page";
+        FileReplacement f(path, LinkRule::FollowNamed, FileAccess::UserFile, kind);
+        const int fd = f.newFileDescriptor();
+        ASSERT_GE(fd, 0);
+        std::string written(200000, 'x');
+        for (std::size_t k = 0; k < written.size(); ++k)
+            written[k] = static_cast<char>('a' + k % 26);
+        {
+            std::ofstream other("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+            other << written;
+        }
+        EXPECT_EQ(bytesOf(path), "old page");
+        ASSERT_TRUE(f.adoptWritten()) << f.error();
+        EXPECT_TRUE(f.overwrite(199990, "OVER", 4)) << f.error();
+        EXPECT_FALSE(f.overwrite(199998, "PAST", 4)) << "beyond the bytes taken";
+        EXPECT_EQ(f.error(), "written over beyond its end");
+    }
+    test::TempDir dir;
+    const std::string path = dir.path() / "page.pdf";
+    FileReplacement f(path, LinkRule::FollowNamed, FileAccess::UserFile);
+    const int fd = f.newFileDescriptor();
+    ASSERT_GE(fd, 0);
+    std::ofstream("/proc/self/fd/" + std::to_string(fd), std::ios::binary) << "%PDF-1.4 page";
+    ASSERT_TRUE(f.adoptWritten());
+    ASSERT_TRUE(f.overwrite(0, "%PDF-1.5", 8));
+    ASSERT_TRUE(f.write(" end"));
+    EXPECT_EQ(f.newFileDescriptor(), -1) << "once something was written here";
+    ASSERT_TRUE(f.commit()) << f.error();
+    EXPECT_EQ(bytesOf(path), "%PDF-1.5 page end");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"page.pdf"});
+    // An output written straight into has no new file to hand out or take.
+    FileReplacement device("/dev/null", LinkRule::FollowNamed, FileAccess::UserFile);
+    ASSERT_TRUE(device.direct());
+    EXPECT_EQ(device.newFileDescriptor(), -1);
+    EXPECT_FALSE(device.adoptWritten());
+}
+
 TEST(FileReplacement, AWriteNotCommittedLeavesTheOldFileAndNothingBeside) {
     const std::string old = "old \0 bytes\r\n";
     for (const bool cancel : {true, false}) {
