@@ -28,6 +28,14 @@
 #define KARVO_PDF_DIRECT 1
 #include <QtGui/private/qpainter_p.h>
 #include <QtGui/private/qpdf_p.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <memory>
 #else
 #define KARVO_PDF_DIRECT 0
 #endif
@@ -104,8 +112,13 @@ struct StreamDirty {
     using Type = bool QPdf::ByteStream::*;
     friend Type member(StreamDirty);
 };
+struct StreamOnFile {
+    using Type = bool QPdf::ByteStream::*;
+    friend Type member(StreamOnFile);
+};
 template struct MemberOf<StreamDevice, &QPdf::ByteStream::dev>;
 template struct MemberOf<StreamDirty, &QPdf::ByteStream::handleDirty>;
+template struct MemberOf<StreamOnFile, &QPdf::ByteStream::fileBackingActive>;
 
 QPdfEnginePrivate* pdfEngineOf(QPainter& painter) {
     if (!painter.isActive() || std::strcmp(qVersion(), QT_VERSION_STR) != 0) return nullptr;
@@ -131,6 +144,55 @@ bool simplePenAfterState(QPainter& painter, const QPdfEnginePrivate& engine) {
 }
 
 }  // namespace
+#endif
+
+#if KARVO_PDF_DIRECT
+namespace {
+
+// A file for the page stream, read and written: unnamed in the temporary folder, so that
+// nothing is left behind whatever ends the process; a temporary file with a name, removed
+// with it, where the file system has no unnamed files.
+std::unique_ptr<QIODevice> pageStreamFile() {
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        auto file = std::make_unique<QFile>();
+        if (file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) return file;
+        ::close(fd);
+        return nullptr;
+    }
+    auto named = std::make_unique<QTemporaryFile>();
+    if (!named->open()) return nullptr;
+    return named;
+}
+
+}  // namespace
+
+bool movePageStreamToFile(QPainter& painter) {
+    QPdfEnginePrivate* engine = pdfEngineOf(painter);
+    if (engine == nullptr || engine->currentPage == nullptr) return false;
+    QPdf::ByteStream& page = *engine->currentPage;
+    if (page.*member(StreamOnFile{}) || page.*member(StreamDirty{})) return false;
+    QIODevice*& device = page.*member(StreamDevice{});
+    auto* memory = qobject_cast<QBuffer*>(device);
+    if (memory == nullptr) return false;
+    std::unique_ptr<QIODevice> file = pageStreamFile();
+    if (!file) return false;
+    // What the engine wrote when it began the page goes first.
+    const QByteArray& begun = memory->data();
+    if (file->write(begun) != begun.size()) return false;
+    // The stream's own switch to a file, made at once instead of after 100 MB in memory that
+    // it makes only once the stream was read: the stream owns the device it is given.
+    delete device;
+    device = file.release();
+    page.*member(StreamOnFile{}) = true;
+    return true;
+}
+#else
+bool movePageStreamToFile(QPainter& painter) {
+    (void)painter;
+    return false;
+}
 #endif
 
 PdfPathWriter::PdfPathWriter(QPainter& painter) : m_painter(painter) {

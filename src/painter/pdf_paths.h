@@ -24,6 +24,14 @@ namespace karvo::surface {
 /// fewer than two points.
 void appendPdfPath(std::span<const DevPoint> points, bool closed, std::string& out);
 
+/// On Qt's own PDF engine of the Qt version the program was built with (see PdfPathWriter),
+/// moves the page stream the engine has begun on `painter` from memory into an unnamed file in
+/// the temporary folder, which the engine reads back, a piece at a time, when it compresses the
+/// page at its end: its memory then no longer grows with what the page draws (a mesh of 10^8
+/// heights writes half a gigabyte of paths). The document's bytes are the same. False, with the
+/// stream left in memory, on any other engine or when no such file can be had.
+bool movePageStreamToFile(QPainter& painter);
+
 /// Draws polygons and polylines on a painter as QPainter::drawPolygon(Qt::OddEvenFill) and
 /// QPainter::drawPolyline do, with the painter's pen and brush. On Qt's own PDF engine of the
 /// Qt version the program was built with, the painter's pending state goes to the engine as

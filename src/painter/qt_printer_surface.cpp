@@ -152,7 +152,13 @@ void QtPrinterSurface::setUpPage(QPrinter& printer, int dpi) {
 std::unique_ptr<QtPrinterSurface> QtPrinterSurface::start(std::unique_ptr<QPrinter> owned,
                                                           QPrinter& printer, QString* error) {
     std::unique_ptr<QtPrinterSurface> surface(new QtPrinterSurface(std::move(owned), printer));
-    if (surface->m_devicePainter.isActive()) return surface;
+    if (surface->m_devicePainter.isActive()) {
+        // On Qt's PDF engine (a PDF file, and CUPS's print jobs), the page's paths wait for
+        // the page's end in a file instead of in memory, where they would take up several
+        // times what the document does; elsewhere this does nothing.
+        movePageStreamToFile(surface->m_devicePainter);
+        return surface;
+    }
     setError(error, QStringLiteral("Cannot start printing on \"%1\".").arg(targetName(printer)));
     return nullptr;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Tests of the printer page as a PDF file: page set-up in printer pixels, real Japanese text
-// with embedded fonts, and the errors of a file that cannot be written.
+// with embedded fonts, the errors of a file that cannot be written, and the page stream kept
+// in a file.
 #include "painter/qt_printer_surface.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,11 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QFile>
+#include <QImage>
 #include <QPageLayout>
+#include <QPainter>
+#include <QPolygon>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "painter/pdf_paths.h"
 #include "support/pdf_streams.h"
 
 namespace karvo::surface {
@@ -224,6 +230,62 @@ TEST(QtPrinterSurface, PathsWrittenStraightGiveThePaintersPage) {
     ASSERT_EQ(pages.size(), 2U);
     EXPECT_EQ(pages[0], pages[1]);
     EXPECT_TRUE(pages[1].join().contains("-40 500 m\n20 450 l\n80 520 l\n-40 500 l\nh\nB*\n"));
+}
+
+// The page stream moved from memory into a file before anything is drawn gives the document
+// it gives in memory; only Qt's own PDF engine of the build's Qt has one to move, once.
+TEST(QtPrinterSurface, ThePageStreamInAFileGivesTheSameDocument) {
+#if defined(KARVO_QT_PDF_PAGE_STREAM) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
+    const bool movable = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+#else
+    const bool movable = false;
+#endif
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter onImage(&image);
+    EXPECT_FALSE(movePageStreamToFile(onImage));
+    onImage.end();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<QByteArrayList> documents;
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(moved ? "file.pdf" : "memory.pdf"));
+        QtPrinterSurface::setUpPage(printer, 600);
+        QPainter painter(&printer);
+        ASSERT_TRUE(painter.isActive());
+        if (moved) {
+            EXPECT_EQ(movePageStreamToFile(painter), movable);
+            EXPECT_FALSE(movePageStreamToFile(painter)) << "moved already";
+        }
+        // More paths than one of Qt's 10 MB pieces when the page is compressed.
+        QPolygon polygon;
+        for (int x = 0; x < 4000; ++x) polygon << QPoint(x, 1000 + (x * x) % 977);
+        for (int k = 0; k < 300; ++k) {
+            painter.setPen(QPen(QColor(k % 256, 0, 0), 1 + k % 3));
+            painter.setBrush(k % 2 == 0 ? QBrush(Qt::white) : QBrush());
+            painter.drawPolygon(polygon.translated(0, k), Qt::OddEvenFill);
+        }
+        painter.drawText(QPoint(100, 100), QStringLiteral("KARVO"));
+        ASSERT_TRUE(painter.end());
+        const QByteArray pdf = readAll(printer.outputFileName());
+        QByteArrayList streams;
+        for (qsizetype at = 0; (at = pdf.indexOf("stream\n", at)) >= 0;) {
+            const qsizetype end = pdf.indexOf("endstream", at);
+            if (end < 0) break;
+            streams.append(
+                inflatedStreams("stream\n" + pdf.mid(at + 7, end - at - 7) + "endstream"));
+            at = end + 9;
+        }
+        std::sort(streams.begin(), streams.end());
+        ASSERT_FALSE(streams.empty());
+        EXPECT_GT(streams.join().size(), 10'000'000);
+        documents.push_back(streams);
+    }
+    ASSERT_EQ(documents.size(), 2U);
+    EXPECT_TRUE(documents[0] == documents[1]);
 }
 
 }  // namespace
