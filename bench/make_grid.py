@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes one large graph for the memory measurements of docs/benchmarks.md: an N x N grid of
 heights, sin(x/3)·cos(y/4) over 30 x 40 mm to three decimals, and a format file for it.
 
