@@ -417,7 +417,7 @@ bool pdfIsWhole(const ScratchFile& pdf) {
 std::string whyNotWhole(const ScratchFile& pdf) {
     const off_t size = pdf.size();
     const int e = ::posix_fallocate(pdf.fd(), std::max<off_t>(size, 0), off_t{1} << 20);
-    if (e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO) return std::strerror(e);
+    if (e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO) return model::systemReason(e);
     return "the PDF could not be written whole";
 }
 
