@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target of the comment file's text: decoding, the line rule and the wrap rule. The
 // first two bytes choose the wrap limit and the characters' widths; the rows must be those
-// of the wrap rule taken a character at a time, and must give back the line.
+// of the wrap rule taken a character at a time, and must give back the line. The text read a
+// block at a time, and a line read in pieces, must give the same text and rows.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "model/text_file.h"
+#include "model/text_stream.h"
 #include "render/comments.h"
 
 namespace {
@@ -68,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string text = karvo::model::decodeText(bytes);
     require(karvo::model::isValidUtf8(text), "decoded text is UTF-8");
+    const std::size_t piece = 1 + data[1] % 7;
+    {
+        const auto source = karvo::model::Source::bytes(std::string(bytes));
+        karvo::model::TextStream stream(source, piece);
+        std::string streamed, block;
+        while (stream.next(block)) streamed += block;
+        require(streamed == text, "the text read a block at a time is the text");
+    }
     for (const std::string& line : karvo::model::splitLines(text))
         require(line.find_first_of("\r\n") == std::string::npos, "split lines hold no line end");
 
@@ -78,6 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kept += line.size();
         const auto rows = karvo::render::commentRows(line, limit, width);
         require(rows == rowsByRule(line, limit, width), "rows follow the wrap rule");
+        std::size_t at = 0;
+        karvo::render::detail::LineWindow window([&](std::string& to) {
+            if (at == line.size()) return false;
+            const std::size_t n = std::min(piece, line.size() - at);
+            to.append(line, at, n);
+            at += n;
+            return true;
+        });
+        std::vector<std::string> windowRows;
+        karvo::render::detail::wrapRows(
+            window, limit, width, [&](std::string_view row) { windowRows.emplace_back(row); });
+        require(windowRows == rows, "a line read in pieces wraps as the line in memory");
         std::string joined;
         for (const std::string& row : rows) joined += row;
         require(joined == line, "the rows give back the line");

@@ -71,6 +71,15 @@ class Converter {
     std::string run(std::string_view in, SkipRule skip, std::string_view replacement) {
         std::string out;
         out.reserve(in.size() * 3 / 2 + 4);
+        runInto(in, skip, replacement, true, out);
+        return out;
+    }
+
+    // The same, appended to `out`; unless `last`, a stop in the last byte of `in` (a character
+    // the next bytes may complete) is left unconverted: how many bytes of `in` were.
+    std::size_t runInto(std::string_view in, SkipRule skip, std::string_view replacement, bool last,
+                        std::string& out) {
+        const std::size_t size = in.size();
         while (!in.empty()) {
             char buffer[4096];
             char* outPtr = buffer;
@@ -83,13 +92,16 @@ class Converter {
             out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
             in.remove_prefix(in.size() - inLeft);
             if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
+                // A CP932 character is at most two bytes: one left may be the first of two.
+                if (!last && in.size() < 2) break;
                 // EILSEQ (invalid or unmappable) or EINVAL (cut off at the end).
                 out += replacement;
                 in.remove_prefix(skip(in));
                 iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
             }
         }
-        return out;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return size - in.size();
     }
 
   private:
@@ -122,6 +134,38 @@ std::optional<std::string> encodeCp932(std::string_view utf8, const char* code) 
 }  // namespace detail
 
 std::string decodeCp932(std::string_view bytes) { return detail::decodeCp932(bytes, "CP932"); }
+
+struct Cp932Decoder::Converter : japanese::Converter {
+    Converter() : japanese::Converter("UTF-8", "CP932") {}
+};
+
+Cp932Decoder::Cp932Decoder() : m_converter(std::make_unique<Converter>()) {
+    if (!m_converter->available()) m_converter.reset();
+}
+
+Cp932Decoder::~Cp932Decoder() = default;
+
+void Cp932Decoder::add(std::string_view piece, bool last, std::string& out) {
+    if (!m_converter) {
+        // Without a converter each byte stands alone, as detail::decodeCp932 takes it.
+        for (const char c : piece) {
+            if (static_cast<unsigned char>(c) < 0x80)
+                out += c;
+            else
+                out += kReplacementCharacter;
+        }
+        return;
+    }
+    std::string joined;
+    if (!m_waiting.empty()) {
+        joined = m_waiting;
+        joined.append(piece);
+        piece = joined;
+    }
+    const std::size_t done =
+        m_converter->runInto(piece, skipByte, kReplacementCharacter, last, out);
+    m_waiting.assign(piece.substr(done));
+}
 
 std::optional<std::string> encodeCp932(std::string_view utf8) {
     return detail::encodeCp932(utf8, "CP932");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,26 @@ namespace karvo::japanese {
 /// trail byte is then read on its own). Without a CP932 converter in the C library only
 /// ASCII can be decoded: each other byte becomes U+FFFD, and the result is still UTF-8.
 [[nodiscard]] std::string decodeCp932(std::string_view bytes);
+
+/// decodeCp932 over bytes handed over in pieces: the texts of the pieces joined are
+/// decodeCp932 of the pieces joined. A character cut by the end of a piece waits for the next.
+class Cp932Decoder {
+  public:
+    Cp932Decoder();
+    ~Cp932Decoder();
+    Cp932Decoder(const Cp932Decoder&) = delete;
+    Cp932Decoder& operator=(const Cp932Decoder&) = delete;
+    /// Appends the text of `piece` to `out`; `last` for the last piece, which ends every
+    /// character still waiting.
+    void add(std::string_view piece, bool last, std::string& out);
+    /// The bytes waiting for the next piece (the start of a character).
+    [[nodiscard]] std::size_t waiting() const { return m_waiting.size(); }
+
+  private:
+    struct Converter;
+    std::unique_ptr<Converter> m_converter;  // null without a CP932 converter
+    std::string m_waiting;
+};
 
 /// `utf8` in CP932. A character CP932 cannot hold becomes one "?", and so does each byte that
 /// is not part of valid UTF-8; the rest of the text survives ("?" rather than U+FFFD, which

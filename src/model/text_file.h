@@ -77,6 +77,8 @@ class Utf8Check {
     void add(std::string_view piece);
     /// True when all pieces so far are UTF-8 and none ends inside a character.
     [[nodiscard]] bool valid() const { return m_valid && m_pending.empty(); }
+    /// True once a piece held a byte that no later piece can make UTF-8.
+    [[nodiscard]] bool failed() const { return !m_valid; }
 
   private:
     bool m_valid = true;

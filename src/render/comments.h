@@ -4,9 +4,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/format_data.h"
@@ -107,36 +110,99 @@ void forEachCommentLine(std::string_view text, Line&& line) {
     if (start < text.size()) line(text.substr(start));
 }
 
-template <class Width, class Row>
-void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& row) {
-    detail::CodePointStarts starts(line);
-    const std::size_t chars = starts.count();
-    const auto nextLf = [&](std::size_t from) { return starts.nextLf(from); };
-    std::size_t first = 0;       // first character of the rest of the line
-    std::size_t lf = nextLf(0);  // first LF at or after `first`, or `chars`
-    std::size_t guess = 1;       // length of the last row that the limit ended
-    const auto prefix = [&](std::size_t n) {
-        return line.substr(starts[first], starts[std::min(first + n, chars)] - starts[first]);
-    };
+namespace detail {
+/// A line in memory as wrapRows takes it: its code points are CodePointStarts'.
+class LineView {
+  public:
+    explicit LineView(std::string_view line)
+        : m_line(line), m_starts(line), m_chars(m_starts.count()) {}
+    /// The smaller of `n` and the code points left.
+    [[nodiscard]] std::size_t within(std::size_t n) const { return std::min(n, m_chars - m_first); }
+    /// The smaller of `n` and the place of the first LF left (n <= within(n)).
+    [[nodiscard]] std::size_t lfBefore(std::size_t n) {
+        if (m_lf == kUnknown || m_lf < m_first) m_lf = m_starts.nextLf(m_first);
+        return std::min(n, m_lf - m_first);
+    }
+    /// The first `n` code points left, or all of them.
+    [[nodiscard]] std::string_view prefix(std::size_t n) {
+        const std::size_t from = m_starts[m_first];
+        return m_line.substr(from, m_starts[std::min(m_first + n, m_chars)] - from);
+    }
+    /// The first `n` code points are done with.
+    void advance(std::size_t n) {
+        m_first += n;
+        m_starts.dropBefore(m_first);
+    }
+
+  private:
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::string_view m_line;
+    CodePointStarts m_starts;
+    std::size_t m_chars;
+    std::size_t m_first = 0;
+    std::size_t m_lf = kUnknown;
+};
+
+/// A line read as it is wrapped, as wrapRows takes it: `more` appends the line's next text
+/// to the string it is given and returns false when the line has no more. Only the code
+/// points from the row being wrapped on are held, as far as they were asked for, so a line
+/// of any length costs the memory of a few of its rows. Code points are counted as
+/// CodePointStarts counts them.
+class LineWindow {
+  public:
+    using More = std::function<bool(std::string&)>;
+    explicit LineWindow(More more) : m_more(std::move(more)) {}
+    /// The smaller of `n` and the code points left, reading as far as it takes.
+    [[nodiscard]] std::size_t within(std::size_t n);
+    /// The smaller of `n` and the place of the first LF left (n <= within(n)).
+    [[nodiscard]] std::size_t lfBefore(std::size_t n) const { return std::min(n, m_lf); }
+    /// The first `n` code points left, or all of them (within(n) first).
+    [[nodiscard]] std::string_view prefix(std::size_t n) const;
+    /// The first `n` code points are done with (n <= within(n)).
+    void advance(std::size_t n);
+    /// The line's first `bytes` bytes from where it is, or all that is left of it.
+    [[nodiscard]] std::string_view head(std::size_t bytes);
+    /// Reads the rest of the line and lets it go.
+    void skipRest();
+    /// The bytes of the line passed over so far (advance, skipRest).
+    [[nodiscard]] std::uint64_t passed() const { return m_passed + m_from; }
+
+  private:
+    bool fetch();
+    More m_more;
+    std::string m_text;               // the line from some point before the row on
+    std::size_t m_from = 0;           // the row's first byte in m_text
+    std::vector<std::size_t> m_ends;  // where the code points from the row on end in m_text
+    std::size_t m_lf = static_cast<std::size_t>(-1);  // the first LF among them, or none
+    std::uint64_t m_passed = 0;                       // bytes of the line let go before m_text
+    bool m_ended = false;
+    bool m_started = false;
+};
+
+/// The rows of forEachCommentRow, of the line `rest` (a LineView or a LineWindow).
+template <class Rest, class Width, class Row>
+void wrapRows(Rest& rest, float limit, Width&& width, Row&& row) {
+    std::size_t guess = 1;  // length of the last row that the limit ended
     const auto reaches = [&](std::size_t n) {
-        return !(static_cast<float>(width(prefix(n))) < limit);
+        return !(static_cast<float>(width(rest.prefix(n))) < limit);
     };
     for (;;) {
-        const std::size_t left = chars - first;
-        if (lf < first) lf = nextLf(first);
-        // The row ends at its first LF or at the end of the line, unless it reaches the limit
-        // before: rows of 1 .. last - 1 characters are measured. The shortest that reaches
-        // it lies above `below` (known to stay below the limit) and at or under `reached`
-        // (known to reach it, or `last` when none of them does).
-        const std::size_t last = std::max<std::size_t>(1, std::min(lf - first + 1, left));
-        std::size_t below = 0;
-        std::size_t reached = last;
-        if (last > 1) {
-            const std::size_t top = last - 1;
-            std::size_t probe = std::min(guess, top);
+        // The row ends at its first LF or at the end of the line (its character `last`),
+        // unless it reaches the limit before: rows of 1 .. last - 1 characters are measured.
+        // The shortest that reaches it lies above `below` (known to stay below the limit) and
+        // at or under `reached` (known to reach it, or `last` when none of them does). last - 1
+        // is found only as far as the probes ask: top(x) is the smaller of x and it.
+        std::size_t n = 1;
+        if (rest.within(2) == 2 && rest.lfBefore(1) == 1) {
+            const auto top = [&](std::size_t x) { return rest.lfBefore(rest.within(x + 1) - 1); };
+            std::size_t below = 0;
+            std::size_t reached = 0;
+            bool found = false;
+            std::size_t probe = top(guess);
             std::size_t step = 1;
             if (reaches(probe)) {
                 reached = probe;
+                found = true;
                 while (reached > below + 1) {
                     probe = reached > step ? reached - step : 0;
                     if (probe <= below) break;
@@ -149,15 +215,17 @@ void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& 
                 }
             } else {
                 below = probe;
-                while (below < top) {
-                    probe = std::min(below + step, top);
+                while (top(below + 1) > below) {
+                    probe = top(below + step);
                     if (reaches(probe)) {
                         reached = probe;
+                        found = true;
                         break;
                     }
                     below = probe;
                     step *= 2;
                 }
+                if (!found) reached = below + 1;  // last
             }
             while (reached - below > 1) {
                 const std::size_t mid = below + (reached - below) / 2;
@@ -166,14 +234,20 @@ void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& 
                 else
                     below = mid;
             }
-            if (reached < last) guess = reached;
+            if (found) guess = reached;
+            n = reached;
         }
-        const std::size_t n = reached;
-        if (!detail::wantsMore(row, prefix(n))) return;
-        if (left < n + 1) break;
-        first += n;
-        starts.dropBefore(first);
+        if (!wantsMore(row, rest.prefix(n))) return;
+        if (rest.within(n + 1) < n + 1) break;
+        rest.advance(n);
     }
+}
+}  // namespace detail
+
+template <class Width, class Row>
+void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& row) {
+    detail::LineView rest(line);
+    detail::wrapRows(rest, limit, width, row);
 }
 
 template <class Width>

@@ -477,6 +477,20 @@ TEST(BadInput, SmallFilesOfHugeCost) {
     runCases(cases);
 }
 
+// A comment file of 3 GB, more than the run's memory, is read only as far as its rows count:
+// the page and the printer stop past the page's end; the metafile's rows, whose twips reach
+// the end of the 32-bit range before that, are wrapped until one leaves it, which ends the
+// block. None holds more than the rows it wraps.
+TEST(BadInput, ACommentFileLargerThanTheMemory) {
+    if (karvo::test::kSanitizedBuild) GTEST_SKIP() << "the metafile's rows take long sanitized";
+    const Input format = bytes(goodFormat()), numeric = bytes(kGoodNumeric);
+    runCases({{"3 GB of one line",
+               format,
+               numeric,
+               sparse("a", 3'000'000'000u),
+               {{kPageOverflow}, {}, {commentsSkipped(kBadData)}}}});
+}
+
 TEST(BadInput, PathsThatAreNotReadableFiles) {
     TempDir dir;
     // A file that was there when it was chosen and is gone when the page is drawn.
@@ -502,10 +516,6 @@ TEST(BadInput, PathsThatAreNotReadableFiles) {
         {"comment: /dev/zero", format, numeric, path("/dev/zero"), commentMissing},
         {"comment: vanished after it was chosen", format, numeric, path(vanished), commentMissing},
     };
-    // Without a memory limit a 3 GB comment file would be read whole.
-    if (!karvo::test::kSanitizedBuild)
-        cases.push_back({"comment: 3 GB, more than the memory limit", format, numeric,
-                         sparse("a", 3'000'000'000u), commentMissing});
     runCases(cases);
 }
 

@@ -123,5 +123,35 @@ TEST(Cp932, PrefixKeepsDoubleByteCharactersWhole) {
     }
 }
 
+// Pieces decode as their whole does, wherever they are cut: a pair split between two pieces
+// is one character, a lead byte before a byte that cannot follow it one replacement.
+TEST(Cp932, PiecesDecodeAsTheirWhole) {
+    const std::string texts[] = {
+        "\x93\xFA\x96\x7B\x82\xA0"
+        "abc\xB1\xB2",
+        "\x93\r\n\x96\x7B\x82",
+        "\x80\xA0\xFD\x81\x20\x81\x81\x40",
+        "",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::string whole = decodeCp932(text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            Cp932Decoder decoder;
+            std::string out;
+            decoder.add(std::string_view(text).substr(0, cut), false, out);
+            decoder.add(std::string_view(text).substr(cut), false, out);
+            decoder.add({}, true, out);
+            EXPECT_EQ(out, whole) << cut;
+            EXPECT_EQ(decoder.waiting(), 0u);
+        }
+        Cp932Decoder byByte;
+        std::string out;
+        for (const char c : text) byByte.add(std::string_view(&c, 1), false, out);
+        byByte.add({}, true, out);
+        EXPECT_EQ(out, whole);
+    }
+}
+
 }  // namespace
 }  // namespace karvo::japanese

@@ -4,10 +4,15 @@
 #include "render/comments.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 
+#include "japanese/cp932.h"
 #include "model/messages.h"
+#include "model/text_file.h"
 #include "render/page_run.h"
 #include "support/recording_surface.h"
 #include "support/targets.h"
@@ -94,6 +99,54 @@ TEST(CommentRows, StartsFoundAsNeededAreThoseOfTheWholeLine) {
                 EXPECT_EQ(starts[std::min(k + 7, chars)], all[std::min(k + 7, chars)]) << k;
                 EXPECT_EQ(starts[k], all[k]) << k;
                 starts.dropBefore(k);
+            }
+        }
+    }
+}
+
+// A line read in pieces wraps into the rows of the same line in memory, wherever the pieces
+// are cut: characters, LFs and the probes of a row split between two pieces.
+TEST(CommentRows, ALineReadInPiecesWrapsAsInMemory) {
+    // Each character 1 mm wide, a 'z' none: a row of z's never reaches the limit.
+    const auto width = [](std::string_view s) {
+        double n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80 && c != 'z' ? 1 : 0;
+        return n;
+    };
+    const std::string lines[] = {
+        "",
+        "a",
+        "abcdefgh",
+        "日本語\nの文\n\n",
+        "\n\n",
+        "\x80\x80 leading continuation bytes",
+        "a\n\x80 a LF before a continuation byte is no LF\nb",
+        std::string(3'000, 'x') + "\n" + std::string(1'000, 'z') + "語\n" + std::string(500, 'y'),
+        "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\nzz",
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line.substr(0, 20));
+        for (const float limit : {-1.0f, 0.5f, 3.0f, 10.0f, 250.0f}) {
+            const Rows expected = commentRows(line, limit, width);
+            for (const std::size_t piece : {1, 2, 3, 7, 100, 100'000}) {
+                std::size_t at = 0;
+                detail::LineWindow window([&](std::string& to) {
+                    if (at == line.size()) return false;
+                    const std::size_t n = std::min(piece, line.size() - at);
+                    to.append(line, at, n);
+                    at += n;
+                    return true;
+                });
+                Rows rows;
+                // Bytes that continue a character before the line's first start are passed.
+                std::size_t passed = 0;
+                while (passed < line.size() && (line[passed] & 0xC0) == 0x80) ++passed;
+                detail::wrapRows(window, limit, width, [&](std::string_view row) {
+                    EXPECT_EQ(window.passed(), passed);
+                    passed += row.size();
+                    rows.emplace_back(row);
+                });
+                EXPECT_EQ(rows, expected) << limit << " " << piece;
             }
         }
     }
@@ -369,6 +422,137 @@ TEST(Comments, UnreadableFileIsReportedAndThePageGoesOn) {
     Cmt(2, model::Source::file("/dev/zero"), printer.f, printer.g, printer.t, printer.progress);
     EXPECT_TRUE(printer.messages.shown.empty());
     EXPECT_EQ(printer.messages.notes.size(), 1u);
+}
+
+// A file far longer than what shows draws the block of its start: the same rows, fonts and
+// mark as a short file of the same start, and the rows of that start's text wrapped in memory.
+// The page is 0..999 device units (0..200 mm) high and nothing is placed below, so the block
+// stops past the page's end (279 mm); the long files hold a million lines or 4 MiB of one.
+TEST(Comments, AFileFarPastThePageDrawsAsItsStart) {
+    const auto times = [](std::string_view s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string head, repeated, tail;
+        std::string firstRow;
+    };
+    const Case cases[] = {
+        {"a line past the width", "", "xxxx", "", std::string(100, 'x')},
+        {"lines past the page", "", "abc\r\n", "", "abc"},
+        {"a bad UTF-8 byte at the very end", "日本語\r\n", "abc\r\n", "\xFF",
+         japanese::decodeCp932("日本語")},
+        {"CP932", "", "\x93\xFA\x96\x7B\x8C\xEA\r\n", "", "日本語"},
+        {"CR LF, CR and LF", "", "a\r\nb\rc\nd\r\n", "", "a"},
+        {"a byte-order mark", "\xEF\xBB\xBF", "日本語\r\n", "", "日本語"},
+        {"a long line, then short ones", std::string(1 << 22, 'y') + "\r\n", "abc\r\n", "",
+         std::string(100, 'y')},
+    };
+    const test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shortFile = c.head + times(c.repeated, 3'000) + c.tail;
+        const std::string longFile = dir.write(
+            "long.txt",
+            c.head + times(c.repeated, (1 << 22) / static_cast<int>(c.repeated.size())) + c.tail);
+        for (const TargetRules& rules : {kScreenRules, kPrinterRules, kMetafileRules}) {
+            struct Drawing {
+                std::vector<TextOp> rows;
+                float pageBottom;
+                std::vector<std::string> notes;
+                std::size_t shown;
+            };
+            const auto draw = [&](const model::Source& source) {
+                CommentFixture x(rules);
+                x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 1;
+                x.page.reachRect = {0, 0, 999, 999};
+                x.progress.laterRowsFollow = false;
+                Cmt(2, source, x.f, x.g, x.t, x.progress);
+                return Drawing{x.page.all<TextOp>(), x.progress.PageBottom, x.messages.notes,
+                               x.messages.shown.size()};
+            };
+            const Drawing small = draw(model::Source::bytes(shortFile));
+            const Drawing large = draw(model::Source::file(longFile));
+            ASSERT_EQ(large.rows.size(), small.rows.size());
+            for (std::size_t i = 0; i < small.rows.size(); ++i) {
+                EXPECT_EQ(large.rows[i].text, small.rows[i].text) << i;
+                EXPECT_EQ(large.rows[i].ref, small.rows[i].ref) << i;
+                EXPECT_EQ(large.rows[i].font, small.rows[i].font) << i;
+            }
+            EXPECT_FLOAT_EQ(large.pageBottom, small.pageBottom);
+            EXPECT_GT(large.pageBottom, kPageLimit);
+            EXPECT_EQ(large.notes, small.notes);
+            EXPECT_EQ(large.shown + small.shown, 0u);
+            ASSERT_FALSE(small.rows.empty());
+            EXPECT_EQ(small.rows.front().text, c.firstRow);
+            if (rules == kScreenRules) {
+                // The rows of the whole text as the lines in memory wrap it (2 mm a character,
+                // 200 mm a row).
+                const auto width = [](std::string_view s) {
+                    double n = 0;
+                    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80 ? 2 : 0;
+                    return n;
+                };
+                Rows expected;
+                for (const std::string& line : commentLines(model::decodeText(shortFile)))
+                    for (std::string& row : commentRows(line, 200, width))
+                        if (expected.size() < small.rows.size()) expected.push_back(row);
+                ASSERT_EQ(expected.size(), small.rows.size());
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    EXPECT_EQ(small.rows[i].text, expected[i]) << i;
+            }
+        }
+    }
+}
+
+// The bytes this process has read from files so far (Linux's count of read calls' bytes).
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// A file of 1 TiB, its text at its start and the rest a hole, draws its block at once: the
+// file is read only as far as its rows show (and past the page's end, to where the block
+// stops), not to its end, which no memory holds and no reading reaches soon. So is a CP932
+// file, whose first byte that is not UTF-8 decides its encoding at once.
+TEST(Comments, AHugeFileIsReadOnlyAsFarAsItsRowsShow) {
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string firstRow;
+    };
+    const Case cases[] = {
+        {"ASCII", "abc\r\ndef\r\n", "abc"},
+        {"CP932", "\x93\xFA\x96\x7B\r\ndef\r\n", "日本"},
+    };
+    const test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write("sparse.txt", c.start);
+        ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 40), 0);
+        CommentFixture x(kScreenRules);
+        x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 1;
+        x.page.reachRect = {0, 0, 999, 999};
+        x.progress.laterRowsFollow = false;
+        const std::uint64_t before = bytesReadSoFar();
+        Cmt(2, model::Source::file(path), x.f, x.g, x.t, x.progress);
+        const std::uint64_t read = bytesReadSoFar() - before;
+        EXPECT_LT(read, std::uint64_t{64} << 20);
+        EXPECT_TRUE(x.messages.shown.empty());
+        const auto rows = x.page.all<TextOp>();
+        ASSERT_EQ(rows.size(), 33u);
+        EXPECT_EQ(rows[0].text, c.firstRow);
+        EXPECT_EQ(rows[1].text, "def");
+        // The hole's NUL bytes are text too: rows of 100 of them.
+        EXPECT_EQ(rows[2].text, std::string(100, '\0'));
+        EXPECT_GT(x.progress.PageBottom, kPageLimit);
+    }
 }
 
 TEST(Comments, SizeZeroIgnoresTheCommentFile) {
