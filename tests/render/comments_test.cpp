@@ -535,7 +535,9 @@ TEST(Comments, AHugeFileIsReadOnlyAsFarAsItsRowsShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.write("sparse.txt", c.start);
-        ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 40), 0);
+        // 1 TiB, or 64 GiB where the file system holds no file that large.
+        ASSERT_TRUE(::truncate(path.c_str(), off_t{1} << 40) == 0 ||
+                    ::truncate(path.c_str(), off_t{1} << 36) == 0);
         CommentFixture x(kScreenRules);
         x.t.factors.devPerScrPxX = x.t.factors.devPerScrPxY = 1;
         x.page.reachRect = {0, 0, 999, 999};
