@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 
+#include "files/file_replacement.h"
 #include "language/language.h"
 #include "model/messages.h"
 #include "output/progress_surface.h"
@@ -22,6 +24,41 @@ QString printerName(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
                                                          : printer.printerName();
 }
+
+// A print into a file (the print dialog's "print to file") goes into a new file beside it,
+// which takes the file's place only when the page is complete: a print stopped or failed
+// half-way leaves the file that stood there, or none. The printer writes the new file by a
+// name of its own and gets the file's name back when the run ends, however it ends.
+class PrintToFile {
+  public:
+    explicit PrintToFile(QPrinter& printer) : m_printer(printer) {
+        m_name =
+            printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+        if (m_name.isEmpty()) return;
+        m_file.emplace(m_name.toStdString(), model::LinkRule::FollowNamed,
+                       model::FileAccess::UserFile);
+        const int fd = m_file->ok() ? m_file->newFileDescriptor() : -1;
+        if (fd >= 0) printer.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    }
+    ~PrintToFile() {
+        if (!m_name.isEmpty()) m_printer.setOutputFileName(m_name);
+    }
+    PrintToFile(const PrintToFile&) = delete;
+    PrintToFile& operator=(const PrintToFile&) = delete;
+
+    /// False when the file cannot be written at all (its folder is missing, say).
+    [[nodiscard]] bool ok() const { return !m_file || m_file->ok(); }
+    /// Puts the complete page in the file's place; true when there was nothing to put.
+    bool commit() {
+        if (!m_file || m_file->direct()) return !m_file || m_file->ok();
+        return m_file->adoptWritten() && m_file->commit();
+    }
+
+  private:
+    QPrinter& m_printer;
+    QString m_name;
+    std::optional<model::FileReplacement> m_file;
+};
 
 }  // namespace
 
@@ -51,14 +88,18 @@ PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
     QTemporaryDir spool;
     const QString spoolFile = spool.filePath(QStringLiteral("page.pdf"));
     if (spooled) printer.setOutputFileName(spoolFile);
+    const QString shownName = printerName(printer);
+    std::optional<PrintToFile> toFile;
+    if (!spooled) toFile.emplace(printer);
     surface::QtPrinterSurface::setUpPage(printer, dpi);
     // The print queue shows the job by this name.
     printer.setDocName(jobName);
-    auto page = surface::QtPrinterSurface::open(printer, nullptr);
+    auto page =
+        !toFile || toFile->ok() ? surface::QtPrinterSurface::open(printer, nullptr) : nullptr;
     if (!page) {
         if (spooled) printer.setOutputFileName(QString());
-        outcome.message = language::text(model::text::kPrinterStartText)
-                              .arg(spooled ? queue : printerName(printer));
+        outcome.message =
+            language::text(model::text::kPrinterStartText).arg(spooled ? queue : shownName);
         return outcome;
     }
     outcome.dpi = dpi;
@@ -87,11 +128,11 @@ PrintOutcome printOn(QPrinter& printer, const render::PageSlots& slots,
             throw;
         }
     }
-    const bool finished = page->finish();
+    const bool finished = page->finish() && (!toFile || toFile->commit());
     if (spooled) printer.setOutputFileName(QString());
     if (!finished) {
-        outcome.message = language::text(model::text::kPrinterFinishText)
-                              .arg(spooled ? queue : printerName(printer));
+        outcome.message =
+            language::text(model::text::kPrinterFinishText).arg(spooled ? queue : shownName);
         return outcome;
     }
     if (spooled) {

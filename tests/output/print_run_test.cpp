@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -157,6 +158,65 @@ TEST_F(PrintRun, AStoppedPrintIsAbortedAndTheStopGoesToTheCaller) {
                  Stop);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(printer.isValid() && printer.printerState() == QPrinter::Active);
+}
+
+// The names in the folder of the test's PDFs.
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+TEST_F(PrintRun, APrintIntoAFileTakesItsPlaceOnlyWhenComplete) {
+    // A file printed over, and one that did not exist: the page stands there afterwards,
+    // nothing else is left in the folder, and the printer has the file's name again.
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed);
+        const QString pdf = path(existed ? "printed-over.pdf" : "printed-new.pdf");
+        if (existed) {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        const QStringList before = namesIn(QFileInfo(pdf).path());
+        auto printer = pdfPrinter(pdf, 150);
+        const PrintOutcome outcome = printOn(*printer, examplePage(), kScreen, *m_screen.picture);
+        EXPECT_TRUE(outcome.printed);
+        EXPECT_EQ(printer->outputFileName(), pdf);
+        EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+        const QByteArray bytes = readAll(pdf);
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+        QStringList after = before;
+        if (!existed) after << QFileInfo(pdf).fileName();
+        after.sort();
+        EXPECT_EQ(namesIn(QFileInfo(pdf).path()), after);
+    }
+}
+
+TEST_F(PrintRun, AStoppedPrintIntoAFileLeavesWhatStoodThere) {
+    std::string grid = "300 300\r\n";
+    for (int i = 0; i < 300 * 300; ++i) grid += (i % 7 == 0 ? "1.5 " : "0.25 ");
+    render::PageSlots heavy = examplePage();
+    for (render::SlotFiles& slot : heavy) slot.numeric = model::Source::bytes(grid);
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed);
+        const QString pdf = path(existed ? "kept.pdf" : "never.pdf");
+        if (existed) {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        const QStringList before = namesIn(QFileInfo(pdf).path());
+        auto printer = pdfPrinter(pdf, 1200);
+        EXPECT_THROW(
+            (void)printOn(*printer, heavy, kScreen, *m_screen.picture, [] { throw Stop{}; }), Stop);
+        EXPECT_EQ(printer->outputFileName(), pdf);
+        EXPECT_EQ(QFileInfo::exists(pdf), existed);
+        if (existed) {
+            EXPECT_EQ(readAll(pdf), QByteArray("the old file"));
+        }
+        EXPECT_EQ(namesIn(QFileInfo(pdf).path()), before);
+    }
 }
 
 }  // namespace
