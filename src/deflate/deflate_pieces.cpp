@@ -72,11 +72,13 @@ class PieceDeflater {
             zlib().deflateSetDictionary(&m_z, piece.window, static_cast<uInt>(piece.windowSize)) !=
                 Z_OK)
             return Z_STREAM_ERROR;
-        std::vector<std::uint8_t>& out = piece.out;
-        // Room for the whole deflation, the blocks its strategies end and the sync flush's
-        // empty block; more when that is not enough.
-        out.resize(std::max<std::size_t>(deflateBound(&m_z, piece.size) + 64 + 8 * stretches.size(),
-                                         storedSize(piece.size)));
+        // Deflated into the thread's room, kept for its next piece and never cleared: only the
+        // bytes written are copied out. Room for the whole deflation, the blocks its strategies
+        // end and the sync flush's empty block; more when that is not enough.
+        std::vector<std::uint8_t>& out = m_room;
+        const std::size_t wanted = std::max<std::size_t>(
+            deflateBound(&m_z, piece.size) + 64 + 8 * stretches.size(), storedSize(piece.size));
+        if (out.size() < wanted) out = std::vector<std::uint8_t>(wanted);
         std::size_t used = 0;
         const auto room = [&] {
             if (used == out.size()) out.resize(out.size() * 2);
@@ -113,11 +115,12 @@ class PieceDeflater {
             if (status == Z_STREAM_ERROR) return Z_STREAM_ERROR;
             if (piece.last ? status == Z_STREAM_END : m_z.avail_out > 0) break;
         }
-        out.resize(used);
-        if (piece.storeWhenLonger && !piece.last && used > storedSize(piece.size)) store(piece);
         // Only what is written is kept until it is: a page at 1200 dpi has megabytes of input
         // in flight, deflated to a small part of that.
-        out.shrink_to_fit();
+        if (piece.storeWhenLonger && !piece.last && used > storedSize(piece.size))
+            store(piece);
+        else
+            piece.out.assign(out.data(), out.data() + used);
         piece.adler = static_cast<std::uint32_t>(adler32_z(1, piece.data, piece.size));
         return Z_OK;
     }
@@ -144,6 +147,7 @@ class PieceDeflater {
     }
 
     z_stream m_z{};
+    std::vector<std::uint8_t> m_room;
     bool m_ready = false;
     int m_level = 0;
     int m_strategy = Z_DEFAULT_STRATEGY;

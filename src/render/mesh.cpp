@@ -212,6 +212,7 @@ SplineScratch& threadScratch(MeshContext& ctx,
 struct MadeLine {
     std::vector<surface::DevPoint> points;
     int e = 0;
+    bool planned = false;  // the plans are this line's
     std::unique_ptr<surface::LinePlan> plans[2];
 };
 
@@ -221,6 +222,9 @@ void lineDrawn(MeshContext& ctx) {
     ++ctx.linesDone;
     (*ctx.lineProgress)(ctx.linesDone, ctx.linesTotal);
 }
+
+// A line planned ahead is one this many lines or more before the drawing reaches it.
+constexpr std::size_t kPlanAhead = 4;
 
 // Lines first..last of one family, each worked out on any thread (its spline, its points,
 // the surfaces' plans) and hidden and drawn on this one, in their order.
@@ -247,8 +251,12 @@ void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, in
                         : yLinePoints(ctx, s, st, index, dir, line.points.data());
         const std::span<const surface::DevPoint> polygon(line.points.data(),
                                                          static_cast<std::size_t>(line.e) + 2);
-        // On one thread, planning ahead would only add to the drawing's work.
-        for (std::size_t k = 0; k < 2 && pool.workers() > 0; ++k)
+        // A plan made on the drawing thread would only add to its work: a line it makes itself
+        // is drawn straight. A worker plans ahead what the drawing would else work out, but
+        // only for a line the drawing is not about to want: planning costs more than the
+        // straight drawing saves, and a drawing that would wait for the plan has time to spare.
+        line.planned = thread != 0 && item >= pool.used() + kPlanAhead;
+        for (std::size_t k = 0; k < 2 && line.planned; ++k)
             if (surfaces[k] != nullptr)
                 surfaces[k]->planHidingLine(polygon, st.outline,
                                             polygon.subspan(1, polygon.size() - 2), st.line,
@@ -264,7 +272,7 @@ void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, in
             surface::DrawSurface* surface = surfaces[k];
             if (surface == nullptr) continue;
             surface->hidingLine(polygon, hidingColor(t, *surface), st.outline, curve, st.line,
-                                line.plans[k].get());
+                                line.planned ? line.plans[k].get() : nullptr);
         }
         lineDrawn(ctx);
     };

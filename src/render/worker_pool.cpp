@@ -123,10 +123,13 @@ void WorkerPool::serve(Run& run, unsigned thread, threads::Spin& spin) {
     }
 }
 
-void WorkerPool::serial(std::size_t count, const Make& make, const Use& use) {
+void WorkerPool::serial(std::size_t count, const Make& make, const Use& use,
+                        std::atomic<std::size_t>* used) {
+    if (used != nullptr) used->store(0, std::memory_order_relaxed);
     for (std::size_t item = 0; item < count; ++item) {
         make(item, 0, 0);
         use(item, 0);
+        if (used != nullptr) used->store(item + 1, std::memory_order_relaxed);
     }
 }
 
@@ -135,13 +138,15 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
     std::unique_lock caller(m_caller, std::try_to_lock);
     // A run already going on (another thread's, or this one's from inside make or use) keeps
     // the workers; this one is made in its order on the calling thread.
-    if (!caller.owns_lock() || m_workers == 0 || count == 1) return serial(count, make, use);
+    if (!caller.owns_lock()) return serial(count, make, use, nullptr);
+    if (m_workers == 0 || count == 1) return serial(count, make, use, &m_used);
     Run run;
     run.count = count;
     run.slots = std::clamp<std::size_t>(slots, 1, count);
     run.make = &make;
     run.made = std::make_unique<SlotFlag[]>(run.slots);
     run.faults.assign(run.slots, nullptr);
+    m_used.store(0, std::memory_order_relaxed);
     // The helpers join as they come free; the run ends for them (no worker claims another
     // item, and those making one finish it first) before the caller leaves it.
     threads::workWithHelpers(
@@ -192,6 +197,7 @@ void WorkerPool::lead(Run& run, const Use& use) {
         use(item, slot);
         made.store(0, std::memory_order_relaxed);
         run.used.store(item + 1, std::memory_order_seq_cst);
+        m_used.store(item + 1, std::memory_order_relaxed);
         run.progress.fetch_add(1, std::memory_order_seq_cst);
         // Slots come free one at a time. A worker asleep waiting for one is woken once half of
         // them are free, and makes several items in a row.

@@ -5,6 +5,7 @@
 // helpers (threads/crew.h), which join a run as they come free.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -47,6 +48,11 @@ class WorkerPool {
     /// The most workers of a run, numbered 1 to workers() in the calls of Make.
     [[nodiscard]] unsigned workers() const { return m_workers; }
 
+    /// The items the caller of the run going on has used so far, for a make that weighs how
+    /// soon its item is wanted: item - used() items are used before it. A run made on its
+    /// caller alone because another run holds the pool counts in neither.
+    [[nodiscard]] std::size_t used() const { return m_used.load(std::memory_order_relaxed); }
+
     /// Items 0..count-1: each made once by `make`, at most `slots` (at least 1) ahead of the one
     /// used, on the workers and on the calling thread (which makes items itself while the next one
     /// is not made yet); `use` runs on the calling thread for each item in order, as soon as it
@@ -61,10 +67,13 @@ class WorkerPool {
     static void serve(Run& run, unsigned thread, threads::Spin& spin);
     // The caller's part of `run`: makes what no worker took, and uses every item in order.
     void lead(Run& run, const Use& use);
-    static void serial(std::size_t count, const Make& make, const Use& use);
+    // The run on the calling thread alone, counting its items used in `used` (or not).
+    static void serial(std::size_t count, const Make& make, const Use& use,
+                       std::atomic<std::size_t>* used);
 
     unsigned m_workers = 0;
-    std::mutex m_caller;  // held by the thread whose run the workers serve
+    std::atomic<std::size_t> m_used{0};  // of the run going on
+    std::mutex m_caller;                 // held by the thread whose run the workers serve
     // The waits under m_caller: the caller's for an item being made, and each worker's for a
     // slot, by its number (a number is one thread's at a time).
     threads::Spin m_forItem;

@@ -244,6 +244,30 @@ TEST(WorkerPool, ARunStartedInsideARunIsMadeInItsOrderOnTheCaller) {
     for (std::size_t i = 0; i < inner.size(); ++i) EXPECT_EQ(inner[i], i);
 }
 
+TEST(WorkerPool, AMakeSeesHowManyItemsThePoolUsedBeforeItsOwn) {
+    for (const unsigned workers : {0u, 3u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        WorkerPool pool(workers);
+        // Twice: the count starts again with every run.
+        for (int round = 0; round < 2; ++round) {
+            constexpr std::size_t kSlots = 6;
+            std::atomic<bool> outside{false};
+            pool.ordered(
+                300, kSlots,
+                [&](std::size_t item, std::size_t, unsigned) {
+                    busy();
+                    // Not used before it is made, and made at most the slots ahead.
+                    const std::size_t used = pool.used();
+                    if (used > item || item >= used + kSlots) outside.store(true);
+                },
+                [&](std::size_t item, std::size_t) {
+                    if (item % 7 == 0) busy();
+                });
+            EXPECT_FALSE(outside.load());
+        }
+    }
+}
+
 TEST(WorkerPool, TheChildOfAForkRunsWithWorkersOfItsOwnAndEnds) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a process with threads";
