@@ -166,8 +166,15 @@ bool isValidUtf8(std::string_view s) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
-        // Eight bytes of ASCII at a time: long lines of plain text are the common case.
+        // Thirty-two, then eight bytes of ASCII at a time: long lines of plain text are the
+        // common case.
         std::uint64_t word = 0;
+        while (i + 4 * sizeof word <= n) {
+            std::uint64_t words[4];
+            std::memcpy(words, s.data() + i, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) != 0) break;
+            i += sizeof words;
+        }
         while (i + sizeof word <= n) {
             std::memcpy(&word, s.data() + i, sizeof word);
             if ((word & 0x8080808080808080u) != 0) break;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 
 #include "japanese/cp932.h"
 #include "model/messages.h"
@@ -554,6 +555,53 @@ TEST(Comments, AHugeFileIsReadOnlyAsFarAsItsRowsShow) {
         // The hole's NUL bytes are text too: rows of 100 of them.
         EXPECT_EQ(rows[2].text, std::string(100, '\0'));
         EXPECT_GT(x.progress.PageBottom, kPageLimit);
+    }
+}
+
+// The rows drawn are those of one content of the file: one that changes while its rows are
+// wrapped is read again, and none of the rows of the first reading is drawn; one that changes
+// during both readings draws nothing, and says so.
+TEST(Comments, TheRowsOfAFileThatChangesWhileReadAreOfOneContent) {
+    struct Measuring : RecordingSurface {
+        std::function<void()> measuring;
+        double textWidth(std::string_view text) override {
+            if (measuring) measuring();
+            return RecordingSurface::textWidth(text);
+        }
+    };
+    for (const int changes : {1, 2}) {
+        SCOPED_TRACE(changes);
+        const test::TempDir dir;
+        const std::string path = dir.write("comment.txt", "first\r\n");
+        CommentFixture x(kScreenRules);
+        Measuring page;
+        Target t = test::targetOf(kScreenRules, page, x.screen, &x.messages);
+        t.factors = x.t.factors;
+        t.screenFactors = x.t.screenFactors;
+        // Each reading selects the block's font, then reads the file and measures its rows:
+        // its first measurement changes the file (its size), as long as changes are left.
+        int left = changes;
+        std::size_t readings = 0;
+        const std::string contents[] = {"second\r\n", "the third\r\n"};
+        page.measuring = [&] {
+            const auto fonts = page.all<FontOp>();
+            const auto selected = static_cast<std::size_t>(std::count_if(
+                fonts.begin(), fonts.end(), [](const FontOp& f) { return !f.font.face.empty(); }));
+            if (left == 0 || selected == readings) return;
+            dir.write("comment.txt", contents[readings++]);
+            --left;
+        };
+        Cmt(2, model::Source::file(path), x.f, x.g, t, x.progress);
+        const auto rows = page.all<TextOp>();
+        if (changes == 1) {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].text, "second");
+            EXPECT_TRUE(x.messages.shown.empty());
+        } else {
+            EXPECT_TRUE(rows.empty());
+            ASSERT_EQ(x.messages.shown.size(), 1u);
+            EXPECT_EQ(x.messages.shown[0].text, model::text::kCommentChanged);
+        }
     }
 }
 
