@@ -44,8 +44,10 @@ template <class Width, class Row>
 void forEachCommentRow(std::string_view line, float limit, Width&& width, Row&& row);
 
 /// Cmt: writes the comment file `comment` under the graph, from FrameBottom down, and
-/// raises PageBottom. A file that cannot be read is reported on the screen target (under
-/// the slot's format title) and noted by the others; so is a block that ends early, with
+/// raises PageBottom. The file is read as its rows are wrapped, only as far as a row can still
+/// show or move what shows, and its rows are drawn once that reading was of one content of
+/// the file (model::readSteadily). A file that cannot be read is reported on the screen target
+/// (under the slot's format title) and noted by the others; so is a block that ends early, with
 /// "データが不正です。…", when a size or a row does not fit the target (a font beyond the
 /// device's range, a metafile text of more than 32767 bytes). The page goes on.
 void Cmt(int slot, const model::Source& comment, const model::FormatData& f, const GraphGeometry& g,
