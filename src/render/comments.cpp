@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
@@ -294,6 +295,12 @@ BlockLayout layOut(const model::Source& comment, const model::FormatData& f, con
         out.complete = drawnToTheEnd([&] { layOut(text, stream, f, g, t, progress, out); });
     } catch (const model::TextReadError& e) {
         out.unreadable = e;
+    } catch (const std::bad_alloc&) {
+        // A row longer than the memory left is held as a file that large was: it cannot be
+        // read. Nothing of it is drawn.
+        out = BlockLayout{};
+        out.pageBottom = progress.PageBottom;
+        out.unreadable = model::TextReadError{model::FileError::Unreadable, 0};
     }
     return out;
 }

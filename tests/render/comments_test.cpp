@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <new>
 
 #include "japanese/cp932.h"
 #include "model/messages.h"
@@ -603,6 +604,28 @@ TEST(Comments, TheRowsOfAFileThatChangesWhileReadAreOfOneContent) {
             EXPECT_EQ(x.messages.shown[0].text, model::text::kCommentChanged);
         }
     }
+}
+
+// Memory that runs out while the rows are found (a row of characters that measure nothing
+// is held whole) is told as for a file larger than the memory left: the file cannot be read,
+// nothing of it is drawn, the mark stays, and the page goes on.
+TEST(Comments, MemoryThatRunsOutWhileTheRowsAreFoundIsAFileThatCannotBeRead) {
+    struct Exhausted : RecordingSurface {
+        double textWidth(std::string_view text) override {
+            if (text.size() > 3) throw std::bad_alloc();
+            return RecordingSurface::textWidth(text);
+        }
+    };
+    CommentFixture x(kScreenRules);
+    Exhausted page;
+    Target t = test::targetOf(kScreenRules, page, x.screen, &x.messages);
+    t.factors = x.t.factors;
+    t.screenFactors = x.t.screenFactors;
+    Cmt(2, model::Source::bytes("ab\r\ncdefgh\r\n"), x.f, x.g, t, x.progress);
+    EXPECT_TRUE(page.all<TextOp>().empty());
+    EXPECT_FLOAT_EQ(x.progress.PageBottom, 100);
+    ASSERT_EQ(x.messages.shown.size(), 1u);
+    EXPECT_EQ(x.messages.shown[0].text, model::text::kCommentUnreadable);
 }
 
 TEST(Comments, SizeZeroIgnoresTheCommentFile) {
