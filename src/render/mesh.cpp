@@ -226,6 +226,11 @@ void lineDrawn(MeshContext& ctx) {
 // A line planned ahead is one this many lines or more before the drawing reaches it.
 constexpr std::size_t kPlanAhead = 4;
 
+// The mesh points a worker of the drawing is taken on for (docs/benchmarks.md: the page of
+// six 200 x 200 grids at IPL 3, some 160 000 points a graph, took 7 % less processor time and
+// 8 % more wall time with one worker than with three).
+constexpr std::size_t kPointsPerWorker = 800'000;
+
 // Lines first..last of one family, each worked out on any thread (its spline, its points,
 // the surfaces' plans) and hidden and drawn on this one, in their order.
 void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, int last,
@@ -276,7 +281,12 @@ void drawLines(MeshContext& ctx, const LineStyle& st, bool xLines, int first, in
         }
         lineDrawn(ctx);
     };
-    pool.ordered(count, lines.size(), make, use);
+    // A worker for every kPointsPerWorker points of the run, at least one: each costs its
+    // wake-ups, its memory and the lines it plans, which a small mesh does not repay.
+    const std::size_t points = count * size;
+    const auto workers = static_cast<unsigned>(
+        std::clamp<std::size_t>(points / kPointsPerWorker, 1, std::max(1u, pool.workers())));
+    pool.ordered(count, lines.size(), make, use, workers);
 }
 
 // One call of the drawing order: lines first..last of one family.

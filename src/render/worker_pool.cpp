@@ -133,13 +133,15 @@ void WorkerPool::serial(std::size_t count, const Make& make, const Use& use,
     }
 }
 
-void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make, const Use& use) {
+void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make, const Use& use,
+                         unsigned most) {
+    const unsigned workers = std::min(m_workers, most);
     if (count == 0) return;
     std::unique_lock caller(m_caller, std::try_to_lock);
     // A run already going on (another thread's, or this one's from inside make or use) keeps
     // the workers; this one is made in its order on the calling thread.
     if (!caller.owns_lock()) return serial(count, make, use, nullptr);
-    if (m_workers == 0 || count == 1) return serial(count, make, use, &m_used);
+    if (workers == 0 || count == 1) return serial(count, make, use, &m_used);
     Run run;
     run.count = count;
     run.slots = std::clamp<std::size_t>(slots, 1, count);
@@ -150,7 +152,7 @@ void WorkerPool::ordered(std::size_t count, std::size_t slots, const Make& make,
     // The helpers join as they come free; the run ends for them (no worker claims another
     // item, and those making one finish it first) before the caller leaves it.
     threads::workWithHelpers(
-        m_workers, [&](unsigned thread) { serve(run, thread, m_forSlot[thread]); },
+        workers, [&](unsigned thread) { serve(run, thread, m_forSlot[thread]); },
         [&] {
             try {
                 lead(run, use);

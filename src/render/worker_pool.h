@@ -59,7 +59,10 @@ class WorkerPool {
     /// is made. An exception from make(i) is thrown here after the items before i were used, and
     /// one from use ends the run at once; either way no item is made or used any more, and no
     /// worker touches a slot, once this returns.
-    void ordered(std::size_t count, std::size_t slots, const Make& make, const Use& use);
+    /// At most `most` workers take part (numbered 1 to `most`): fewer cost less where the
+    /// items are too few for more to pay their wake-ups and their memory.
+    void ordered(std::size_t count, std::size_t slots, const Make& make, const Use& use,
+                 unsigned most = ~0u);
 
   private:
     struct Run;

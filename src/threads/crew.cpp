@@ -95,8 +95,10 @@ class Crew {
     std::mutex& mutex() { return m_mutex; }
 
     // Lets `source` take on `helpers` more (under the lock): as many as are idle or can be
-    // started within the budget.
-    void recruit(HelperSource& source, unsigned helpers, std::unique_lock<std::mutex>& lock) {
+    // started within the budget. Returns how many to wake with wake(), once the lock is let
+    // go: a helper woken while the lock is held would only wait for it.
+    [[nodiscard]] unsigned recruit(HelperSource& source, unsigned helpers,
+                                   std::unique_lock<std::mutex>& lock) {
         const unsigned budget = threadsBeside(~0u);
         unsigned free = m_idle - std::min(m_idle, m_wanted);
         while (free < helpers && m_threads.size() < budget) {
@@ -112,11 +114,16 @@ class Crew {
         }
         (void)lock;
         const unsigned taken = std::min(helpers, free);
-        if (taken == 0) return;
+        if (taken == 0) return 0;
         if (source.wanted == 0) m_sources.push_back(&source);
         source.wanted += taken;
         m_wanted += taken;
-        for (unsigned i = 0; i < taken; ++i) m_work.notify_one();
+        return taken;
+    }
+
+    // Wakes `helpers` of those asleep, without the lock.
+    void wake(unsigned helpers) {
+        for (unsigned i = 0; i < helpers; ++i) m_work.notify_one();
     }
 
     // Takes `source` out of the queue and waits for its helpers to leave (under the lock).
@@ -130,10 +137,12 @@ class Crew {
     }
 
     void run(Job& job, unsigned most) {
+        unsigned woken = 0;
         {
             std::unique_lock lock(m_mutex);
-            recruit(job, most, lock);
+            woken = recruit(job, most, lock);
         }
+        wake(woken);
         while (job.claimAndRun()) {
         }
         std::unique_lock lock(m_mutex);
@@ -234,10 +243,12 @@ void workWithHelpers(unsigned most, const std::function<void(unsigned)>& join,
     Crew& crew = Crew::the();
     Joining joining;
     joining.join = &join;
+    unsigned woken = 0;
     {
         std::unique_lock lock(crew.mutex());
-        crew.recruit(joining, most, lock);
+        woken = crew.recruit(joining, most, lock);
     }
+    crew.wake(woken);
     const auto end = [&] {
         std::unique_lock lock(crew.mutex());
         joining.over = true;
@@ -306,7 +317,11 @@ std::size_t TaskHandover::hand(std::function<void()> task) {
     m_state->done.push_back(false);
     m_state->waiting.emplace_back(number, std::move(task));
     const unsigned coming = m_state->inside + m_state->wanted;
-    if (coming < m_state->most && coming < m_state->waiting.size()) crew.recruit(*m_state, 1, lock);
+    const unsigned woken = coming < m_state->most && coming < m_state->waiting.size()
+                               ? crew.recruit(*m_state, 1, lock)
+                               : 0;
+    lock.unlock();
+    crew.wake(woken);
     return number;
 }
 

@@ -244,6 +244,27 @@ TEST(WorkerPool, ARunStartedInsideARunIsMadeInItsOrderOnTheCaller) {
     for (std::size_t i = 0; i < inner.size(); ++i) EXPECT_EQ(inner[i], i);
 }
 
+TEST(WorkerPool, ARunTakesAtMostTheWorkersItAsksFor) {
+    WorkerPool pool(4);
+    for (const unsigned most : {0u, 1u, 2u, 9u}) {
+        SCOPED_TRACE(testing::Message() << "at most " << most);
+        std::atomic<unsigned> highest{0};
+        std::vector<std::size_t> used;
+        pool.ordered(
+            400, 8,
+            [&](std::size_t, std::size_t, unsigned thread) {
+                busy();
+                unsigned seen = highest.load();
+                while (thread > seen && !highest.compare_exchange_weak(seen, thread)) {
+                }
+            },
+            [&](std::size_t item, std::size_t) { used.push_back(item); }, most);
+        EXPECT_LE(highest.load(), std::min(most, pool.workers()));
+        ASSERT_EQ(used.size(), 400u);
+        for (std::size_t i = 0; i < used.size(); ++i) EXPECT_EQ(used[i], i);
+    }
+}
+
 TEST(WorkerPool, AMakeSeesHowManyItemsThePoolUsedBeforeItsOwn) {
     for (const unsigned workers : {0u, 3u}) {
         SCOPED_TRACE(testing::Message() << workers << " workers");
