@@ -484,13 +484,20 @@ void writePdf(PageOutput& file, const render::PageSlots& slots, const PageFileOp
     const auto printer = render::twipsPerPixelForDpi(o.printerDpi, o.printerDpi);
     // Qt writes the document into the new file that takes the page's place, where it is
     // checked and given its date and identity: none of it is held in memory. An output
-    // written straight into (standard output, a pipe) gets it through an unnamed file on the
-    // disk, and bytes in memory through a file in memory.
+    // written straight into (standard output, a pipe) gets it through an unnamed file in the
+    // temporary folder, or in memory when that folder cannot have it, and bytes in memory
+    // through a file in memory.
     std::optional<ScratchFile> pdf;
     pdf.emplace(ScratchFile::Reopen{file.newFile()});
     const bool inPlace = pdf->ok();
-    if (!inPlace)
-        pdf.emplace(file.direct() ? ScratchFile::Place::Disk : ScratchFile::Place::Memory);
+    if (!inPlace && file.direct()) {
+        try {
+            pdf.emplace(ScratchFile::Place::Disk);
+        } catch (const PageNotWritten&) {
+            pdf.reset();
+        }
+    }
+    if (!inPlace && !(pdf && pdf->ok())) pdf.emplace(ScratchFile::Place::Memory);
     QString error;
     auto page = surface::QtPrinterSurface::toPdf(pdf->name(), o.printerDpi, &error);
     if (!page) notWritten(error.toStdString());

@@ -214,6 +214,28 @@ TEST_F(OutputFiles, AMetafileOnStandardOutputWaitsInTheTemporaryFolder) {
     EXPECT_EQ(missing.out, "");
 }
 
+// A PDF on standard output waits in the temporary folder too, and where that folder cannot
+// have it, in memory: Qt's writer needs a file, not the pipe.
+TEST_F(OutputFiles, APdfOnStandardOutputWaitsInTheTemporaryFolderOrInMemory) {
+    const fs::path folder = m_dir.path() / "tmp";
+    fs::create_directory(folder);
+    for (const fs::path& tmp : {folder, m_dir.path() / "missing"}) {
+        SCOPED_TRACE(tmp);
+        const RenderRun r = render("-o - --format pdf --lines painted " + exampleSlots(),
+                                   "env SOURCE_DATE_EPOCH=1700000000 TMPDIR=" + quoted(tmp));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.starts_with("%PDF-1.4"));
+        EXPECT_TRUE(r.out.ends_with("%%EOF\n"));
+        const RenderRun file =
+            render("-o " + quoted(m_dir.path() / "page.pdf") + " --lines painted " + exampleSlots(),
+                   "env SOURCE_DATE_EPOCH=1700000000");
+        EXPECT_EQ(file.status, 0) << file.err;
+        EXPECT_TRUE(r.out == readAll(m_dir.path() / "page.pdf"));
+    }
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        EXPECT_TRUE(e.is_directory()) << e.path();
+}
+
 TEST_F(OutputFiles, AFifoWithAReaderGetsThePageAndOneWithoutIsAnError) {
     const fs::path fifo = m_dir.path() / "page.wmf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
