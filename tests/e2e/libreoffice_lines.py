@@ -18,41 +18,13 @@ import os
 import re
 import struct
 import sys
-import time
 import traceback
 import zlib
 
 import uno
 from com.sun.star.awt import Point, Size
-from com.sun.star.beans import PropertyValue
-from com.sun.star.connection import NoConnectException
 
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
-
-
-def fail(why):
-    print("FAIL: " + why)
-    sys.exit(1)
-
-
-def connect(pipe, seconds=150):
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
-    end = time.monotonic() + seconds
-    while True:
-        try:
-            return resolver.resolve(
-                "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-        except NoConnectException:
-            if time.monotonic() > end:
-                print("soffice does not answer on pipe %s" % pipe)
-                sys.exit(3)
-            time.sleep(0.5)
+from uno_session import connect, fail, prop
 
 
 def paeth(a, b, c):
