@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <cstring>
 #include <string>
 
 #include "support/example_page.h"
@@ -136,18 +137,30 @@ TEST_F(PrintRun, TheJobIsNamedKarvoAndThePagesFirstFormatFile) {
 
 struct Stop {};
 
+// Six graphs of 300 x 300 heights: at 1200 dpi drawn far longer than the 50 ms before the
+// print's first look at the event loop, also by a fast optimised build.
+render::PageSlots heavyPage() {
+    std::string grid = "300 300\r\n";
+    for (int i = 0; i < 300 * 300; ++i) grid += (i % 7 == 0 ? "1.5 " : "0.25 ");
+    render::PageSlots heavy = examplePage();
+    for (render::SlotFiles& slot : heavy) slot.numeric = model::Source::bytes(grid);
+    return heavy;
+}
+
+// A file that stands where the print goes, with bytes no PDF has.
+constexpr const char* kOldFile = "the old file";
+bool writeOldFile(const QString& path) {
+    QFile old(path);
+    return old.open(QIODevice::WriteOnly) && old.write(kOldFile) == qint64(std::strlen(kOldFile));
+}
+
 TEST_F(PrintRun, AStoppedPrintIsAbortedAndTheStopGoesToTheCaller) {
     const QString pdf = path("stopped.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    // Six graphs of 300 x 300 heights at this resolution: drawn far longer than the 50 ms
-    // before the first look, also by a fast optimised build.
     printer.setResolution(1200);
-    std::string grid = "300 300\r\n";
-    for (int i = 0; i < 300 * 300; ++i) grid += (i % 7 == 0 ? "1.5 " : "0.25 ");
-    render::PageSlots heavy = examplePage();
-    for (render::SlotFiles& slot : heavy) slot.numeric = model::Source::bytes(grid);
+    const render::PageSlots heavy = heavyPage();
     int calls = 0;
     // Stops at the first look at the event loop, after the first 50 ms of drawing.
     EXPECT_THROW((void)printOn(printer, heavy, kScreen, *m_screen.picture,
@@ -173,9 +186,7 @@ TEST_F(PrintRun, APrintIntoAFileTakesItsPlaceOnlyWhenComplete) {
         SCOPED_TRACE(existed);
         const QString pdf = path(existed ? "printed-over.pdf" : "printed-new.pdf");
         if (existed) {
-            QFile old(pdf);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("the old file");
+            ASSERT_TRUE(writeOldFile(pdf));
         }
         const QStringList before = namesIn(QFileInfo(pdf).path());
         auto printer = pdfPrinter(pdf, 150);
@@ -194,17 +205,12 @@ TEST_F(PrintRun, APrintIntoAFileTakesItsPlaceOnlyWhenComplete) {
 }
 
 TEST_F(PrintRun, AStoppedPrintIntoAFileLeavesWhatStoodThere) {
-    std::string grid = "300 300\r\n";
-    for (int i = 0; i < 300 * 300; ++i) grid += (i % 7 == 0 ? "1.5 " : "0.25 ");
-    render::PageSlots heavy = examplePage();
-    for (render::SlotFiles& slot : heavy) slot.numeric = model::Source::bytes(grid);
+    const render::PageSlots heavy = heavyPage();
     for (const bool existed : {true, false}) {
         SCOPED_TRACE(existed);
         const QString pdf = path(existed ? "kept.pdf" : "never.pdf");
         if (existed) {
-            QFile old(pdf);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("the old file");
+            ASSERT_TRUE(writeOldFile(pdf));
         }
         const QStringList before = namesIn(QFileInfo(pdf).path());
         auto printer = pdfPrinter(pdf, 1200);
@@ -213,7 +219,7 @@ TEST_F(PrintRun, AStoppedPrintIntoAFileLeavesWhatStoodThere) {
         EXPECT_EQ(printer->outputFileName(), pdf);
         EXPECT_EQ(QFileInfo::exists(pdf), existed);
         if (existed) {
-            EXPECT_EQ(readAll(pdf), QByteArray("the old file"));
+            EXPECT_EQ(readAll(pdf), QByteArray(kOldFile));
         }
         EXPECT_EQ(namesIn(QFileInfo(pdf).path()), before);
     }
