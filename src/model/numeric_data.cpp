@@ -268,6 +268,9 @@ void convertPiece(const char* p, const char* const end, float limit, Piece& piec
 // leaves its pieces to the others instead of holding up the window.
 constexpr std::size_t kPiecesPerThread = 4;
 
+// The bytes of a file that a helper of the reading is taken on for.
+constexpr std::size_t kBytesPerReader = std::size_t{2} << 20;
+
 // Converts [begin, end) in `pieces.size()` pieces cut between tokens, on `threadCount`
 // threads taking the next piece left, the calling thread one of them.
 void convertPieces(const char* begin, const char* end, float limit, unsigned threadCount,
@@ -611,10 +614,16 @@ NumericReadResult readNumeric(const Source& source, const NumericChecks& checks,
     // Every height takes at least two bytes of the file (a digit and a separator).
     g.ZGrid.reserve(std::min(count, fileSize / 2 + 1));
     const float limit = digitLimit(checks.ZND);
+    // By default a helper for every kBytesPerReader of the file, at least one, as many as the
+    // cores allow: each new one costs its start and its fresh memory, which a file of a few
+    // megabytes does not repay (docs/benchmarks.md).
     const unsigned threadCount =
         fileSize < threads.fromBytes ? 1
-        : threads.threads > 0        ? threads.threads
-                              : 1 + karvo::threads::threadsBeside(karvo::threads::kNumericReaders);
+        : threads.threads > 0
+            ? threads.threads
+            : 1 + static_cast<unsigned>(std::min<std::size_t>(
+                      karvo::threads::threadsBeside(karvo::threads::kNumericReaders),
+                      std::max<std::size_t>(1, fileSize / kBytesPerReader)));
     if (threadCount > 1 &&
         readHeightsSpread(tokens, *reader, count, limit, checks.abandoned, threadCount,
                           threads.bytesPerThread, result) == Spread::Done) {

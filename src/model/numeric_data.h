@@ -62,7 +62,8 @@ struct NumericReadResult {
 /// How the heights of a large file are converted on several threads; the result is the
 /// same whichever way they are read.
 struct NumericThreads {
-    /// Threads converting the heights; 0: the cores the process may run on.
+    /// Threads converting the heights; 0: the caller and a helper for every 2 MiB of the file
+    /// (at least one), as many as the cores the process may run on allow.
     unsigned threads = 0;
     /// Files smaller than this are read on the calling thread alone.
     std::size_t fromBytes = std::size_t{1} << 20;
