@@ -211,7 +211,7 @@ void QtPainterSurface::hidingLine(std::span<const DevPoint> polygon, Rgb color, 
     if (made != nullptr && made->mesh.made()) {
         if (color == kWhite && m_ink.tracks() && made->mesh.fits(m_ink.pixels()) &&
             !needsPainter() && m_ink.known()) {
-            drawPlannedMeshLine(m_ink.pixels(), made->mesh,
+            drawPlannedMeshLine(m_ink.pixels(), made->mesh, polygon,
                                 qRgb(pen.color.r, pen.color.g, pen.color.b), m_ink.bottoms());
             return;
         }

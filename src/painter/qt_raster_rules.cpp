@@ -648,6 +648,18 @@ void outlineBesideCurve(int width, int height, std::span<const DevPoint> polygon
     outline.leg(polygon[n - 1], polygon[0]);
 }
 
+// The curve of a mesh line, over all of it: the last of what drawHidingLine draws.
+void strokeMeshCurve(const PixelBuffer& target, std::span<const DevPoint> curve,
+                     std::uint32_t color, std::vector<int>& inkBottom) {
+    if (color != kWhitePixel) {
+        InkRuns ink(target, color, inkBottom);
+        StrokeOnDevice<InkRuns>(ink).path(curve);
+        return;
+    }
+    DrawRuns line(target, color, &inkBottom);
+    ThinStroke<DrawRuns>(target.width, target.height, line, true).path(curve, false);
+}
+
 }  // namespace
 
 bool planMeshLine(int width, int height, std::span<const DevPoint> polygon, MeshLinePlan& plan) {
@@ -656,7 +668,6 @@ bool planMeshLine(int width, int height, std::span<const DevPoint> polygon, Mesh
     plan.m_made = false;
     plan.m_firstRows.clear();
     plan.m_outline.clear();
-    plan.m_curve.clear();
     bool rightwards = false;
     if (!meshLineShape(PixelBuffer{nullptr, 0, width, height}, polygon, rightwards)) return false;
     const std::span<const DevPoint> curve = polygon.subspan(1, polygon.size() - 2);
@@ -674,13 +685,12 @@ bool planMeshLine(int width, int height, std::span<const DevPoint> polygon, Mesh
     }
     RecordRuns white{plan.m_outline};
     outlineBesideCurve(width, height, polygon, white);
-    RecordRuns line{plan.m_curve};
-    StrokeOnDevice<RecordRuns>(line).path(curve);
     plan.m_made = true;
     return true;
 }
 
-void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan, std::uint32_t color,
+void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan,
+                         std::span<const DevPoint> polygon, std::uint32_t color,
                          std::vector<int>& inkBottom) {
     if (!plan.m_made || !plan.fits(target)) return;
     const std::ptrdiff_t stride = target.pixelsPerRow;
@@ -693,8 +703,7 @@ void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan, st
     }
     const DrawRuns white(target, kWhitePixel, &inkBottom);
     for (const ThinPathPlan::Run& r : plan.m_outline) white.run(r.a, r.end, r.b, r.inc, r.alongY);
-    const DrawRuns line(target, color, &inkBottom);
-    for (const ThinPathPlan::Run& r : plan.m_curve) line.run(r.a, r.end, r.b, r.inc, r.alongY);
+    strokeMeshCurve(target, polygon.subspan(1, polygon.size() - 2), color, inkBottom);
 }
 
 bool fillHidingColumns(const PixelBuffer& target, std::span<const DevPoint> polygon,
@@ -716,14 +725,7 @@ bool drawHidingLine(const PixelBuffer& target, std::span<const DevPoint> polygon
     DrawRuns white(target, kWhitePixel, &inkBottom);
     outlineBesideCurve(width, height, polygon, white);
 
-    // The curve, over all of it.
-    if (color != kWhitePixel) {
-        InkRuns ink(target, color, inkBottom);
-        StrokeOnDevice<InkRuns>(ink).path(polygon.subspan(1, n - 2));
-        return true;
-    }
-    DrawRuns line(target, color, &inkBottom);
-    ThinStroke<DrawRuns>(width, height, line, true).path(polygon.subspan(1, n - 2), false);
+    strokeMeshCurve(target, polygon.subspan(1, n - 2), color, inkBottom);
     return true;
 }
 

@@ -104,8 +104,9 @@ void drawThinPath(const PixelBuffer& target, const ThinPathPlan& plan, std::uint
 
 /// What drawHidingLine works out for one mesh line on a buffer of a given size, worked out
 /// without the buffer (on any thread), to be drawn later by drawPlannedMeshLine: the first
-/// filled row of each column of the fill, the runs of the white outline beside the curve and
-/// the runs of the curve.
+/// filled row of each column of the fill and the runs of the white outline beside the curve.
+/// The curve itself is stroked as it is drawn: its runs kept and drawn again cost more than
+/// the stroke they spare the drawing.
 class MeshLinePlan {
   public:
     /// True when the plan was made: the polygon is of drawHidingLine's shape on the buffer.
@@ -117,13 +118,12 @@ class MeshLinePlan {
 
   private:
     friend bool planMeshLine(int, int, std::span<const DevPoint>, MeshLinePlan&);
-    friend void drawPlannedMeshLine(const PixelBuffer&, const MeshLinePlan&, std::uint32_t,
-                                    std::vector<int>&);
+    friend void drawPlannedMeshLine(const PixelBuffer&, const MeshLinePlan&,
+                                    std::span<const DevPoint>, std::uint32_t, std::vector<int>&);
     std::vector<int> m_firstRows;  // of the columns from m_firstColumn on
     int m_firstColumn = 0;
     int m_lastRow = -1;
     std::vector<ThinPathPlan::Run> m_outline;
-    std::vector<ThinPathPlan::Run> m_curve;
     int m_width = 0;
     int m_height = 0;
     bool m_made = false;
@@ -133,9 +133,11 @@ class MeshLinePlan {
 /// not made) when drawHidingLine would return false.
 bool planMeshLine(int width, int height, std::span<const DevPoint> polygon, MeshLinePlan& plan);
 
-/// Draws a planned mesh line as drawHidingLine draws it, the curve in `color`; nothing when
-/// the plan was not made or was made for a buffer of another size.
-void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan, std::uint32_t color,
+/// Draws a planned mesh line as drawHidingLine draws it, the curve in `color`; `polygon` is
+/// the one the plan was made for. Nothing when the plan was not made or was made for a buffer
+/// of another size.
+void drawPlannedMeshLine(const PixelBuffer& target, const MeshLinePlan& plan,
+                         std::span<const DevPoint> polygon, std::uint32_t color,
                          std::vector<int>& inkBottom);
 
 /// The fill of drawHidingLine alone: the pixels fillPolygonRows(polygon, white, rowLimit)

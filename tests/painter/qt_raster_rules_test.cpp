@@ -287,7 +287,7 @@ TEST(QtRasterRules, HidingLinePixelForPixelAsItsFillOutlineAndCurve) {
             Picture planned(deepColumn);
             MeshLinePlan plan;
             ASSERT_TRUE(planMeshLine(60, 50, c.polygon, plan));
-            drawPlannedMeshLine(planned.pixels(), plan, kInk, planned.ink);
+            drawPlannedMeshLine(planned.pixels(), plan, c.polygon, kInk, planned.ink);
             EXPECT_EQ(firstDifference(planned.image, expected.image), "");
             EXPECT_EQ(planned.ink, expected.ink);
         }
@@ -331,7 +331,7 @@ TEST(QtRasterRules, HidingLinesOfRandomMeshCurvesAsTheirThreeCalls) {
             ASSERT_EQ(firstDifference(drawn.image, expected.image), "") << "line " << line;
             ASSERT_EQ(drawn.ink, expected.ink) << "line " << line;
             ASSERT_TRUE(planMeshLine(60, 50, polygon, plan));
-            drawPlannedMeshLine(planned.pixels(), plan, kInk, planned.ink);
+            drawPlannedMeshLine(planned.pixels(), plan, polygon, kInk, planned.ink);
             ASSERT_EQ(firstDifference(planned.image, expected.image), "") << "line " << line;
             ASSERT_EQ(planned.ink, expected.ink) << "line " << line;
         }
@@ -364,7 +364,7 @@ TEST(QtRasterRules, LeavesOtherPolygonsThanMeshLinesToTheGeneralDrawing) {
         EXPECT_FALSE(fillHidingColumns(drawn.pixels(), c.polygon, drawn.ink));
         MeshLinePlan plan;
         EXPECT_FALSE(planMeshLine(60, 50, c.polygon, plan));
-        drawPlannedMeshLine(drawn.pixels(), plan, kInk, drawn.ink);
+        drawPlannedMeshLine(drawn.pixels(), plan, c.polygon, kInk, drawn.ink);
         EXPECT_FALSE(plan.made());
         EXPECT_EQ(drawn.image, before);
         EXPECT_EQ(drawn.ink, ink);
