@@ -162,8 +162,8 @@ TEST(Crew, HelpersJoinAWorkOnceEachWithNumbersOfTheirOwn) {
     }
     // A work that ends before a helper could come leaves none joining afterwards.
     std::atomic<int> late{0};
-    workWithHelpers(
-        3, [&](unsigned) { late.fetch_add(1); }, [] {});
+    const auto counted = [&](unsigned) { late.fetch_add(1); };
+    workWithHelpers(3, counted, [] {});
     const int afterwards = late.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(late.load(), afterwards);
