@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <utility>
 
+#include "threads/crew.h"
+
 namespace karvo::ui {
 
 void WorkControl::check() const {
@@ -30,7 +32,7 @@ bool WorkControl::cancel() {
 BackgroundWork::BackgroundWork(Work work) {
     // The event loop of this thread, which waits for the end.
     QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-    m_thread = std::thread([this, loop, work = std::move(work)] {
+    m_body = [this, loop, work = std::move(work)] {
         try {
             work(m_control);
         } catch (const WorkCancelled&) {
@@ -41,15 +43,22 @@ BackgroundWork::BackgroundWork(Work work) {
         m_done.store(true);
         // Wakes the event loop that waits for the end.
         if (loop != nullptr) loop->wakeUp();
-    });
+    };
+    m_thread = threads::startThread([this] { m_body(); });
 }
 
 BackgroundWork::~BackgroundWork() {
+    doHereWithoutThread();
     if (m_thread.joinable()) m_thread.join();
+}
+
+void BackgroundWork::doHereWithoutThread() {
+    if (!m_thread.joinable() && !m_done.load()) m_body();
 }
 
 BackgroundWork::End BackgroundWork::run(CancelWatch& watch,
                                         const std::function<void(int permille)>& shown) {
+    doHereWithoutThread();
     // The loop also wakes at intervals, for the progress and for a cancel that came without an
     // event of its own (CancelWatch::cancel).
     QTimer tick;
@@ -59,11 +68,12 @@ BackgroundWork::End BackgroundWork::run(CancelWatch& watch,
         if (shown) shown(m_control.permille());
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
     return End::Finished;
 }
 
 void BackgroundWork::finish() {
+    doHereWithoutThread();
     QTimer tick;
     tick.start(50);
     while (!m_done.load())

@@ -38,7 +38,9 @@ class WorkControl {
 
 /// Runs `work` on a thread of its own from construction on. The work gets the control and
 /// looks at it; what it fills in is read once it has ended (finish, or run returning
-/// Finished).
+/// Finished). Where no thread can be started (no memory for its stack, too many threads), the
+/// work is done on the caller's thread when it is first waited for (run, finish or the end of
+/// the object): the windows do not repaint meanwhile and no cancel reaches it, but it is done.
 class BackgroundWork {
   public:
     using Work = std::function<void(WorkControl& control)>;
@@ -63,7 +65,11 @@ class BackgroundWork {
     [[nodiscard]] bool stopped() const { return m_stopped; }
 
   private:
+    // Does the work here when no thread took it and it has not been done yet.
+    void doHereWithoutThread();
+
     WorkControl m_control;
+    std::function<void()> m_body;  // the work with its ending, as the thread runs it
     std::atomic<bool> m_done{false};
     bool m_stopped = false;
     std::exception_ptr m_error;

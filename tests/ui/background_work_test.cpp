@@ -4,6 +4,9 @@
 #include "ui/background_work.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -13,8 +16,13 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+
+#include "ui/cancel_watch.h"
 
 namespace karvo::ui {
 namespace {
@@ -128,6 +136,61 @@ TEST(BackgroundWork, AFaultOfTheWorkGoesToTheCaller) {
     EXPECT_EQ(work.run(watch), BackgroundWork::End::Finished);
     EXPECT_FALSE(work.stopped());
     EXPECT_THROW(work.rethrow(), std::runtime_error);
+}
+
+// The address space this process holds now, in bytes.
+rlim_t addressSpaceHeld() {
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(BackgroundWork, WhereNoThreadCanStartTheWorkIsDoneWhenItIsWaitedFor) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not live within a limited address space";
+#else
+    // In a child whose address space is held to what it has and a little more: the stack of a
+    // new thread cannot be had. The work is done all the same, on the thread that waits.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlim_t held = addressSpaceHeld();
+        const rlimit limit{held + (rlim_t{256} << 10), held + (rlim_t{256} << 10)};
+        if (held == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        // A thread could still start: the limit did not do what the test needs.
+        try {
+            std::thread probe([] {});
+            probe.join();
+            _exit(4);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        std::thread::id ranOn;
+        int result = 1;
+        try {
+            BackgroundWork work([&](WorkControl& control) {
+                control.progress(500);
+                ranOn = std::this_thread::get_id();
+            });
+            CancelWatch watch({});
+            if (work.run(watch) == BackgroundWork::End::Finished && !work.stopped() &&
+                ranOn == std::this_thread::get_id())
+                result = 0;
+        } catch (...) {
+            result = 5;
+        }
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the work was not done on the waiting thread; 3: no limit could be set; 4: a "
+           "thread still started under the limit; 5: the work's set-up threw";
+#endif
 }
 
 }  // namespace
