@@ -5,8 +5,6 @@
 #include "render/worker_pool.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_exit.h"
 #include "threads/cores.h"
 
 namespace karvo::render {
@@ -292,6 +291,11 @@ TEST(WorkerPool, AMakeSeesHowManyItemsThePoolUsedBeforeItsOwn) {
 TEST(WorkerPool, TheChildOfAForkRunsWithWorkersOfItsOwnAndEnds) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a process with threads";
+#elif defined(__SANITIZE_ADDRESS__)
+    // Seen: the child waits for ever in the sanitizer's allocator
+    // (SizeClassAllocator64::GetFromAllocator), whose lock a thread of the parent held at the
+    // fork; glibc's own allocator takes its locks around a fork, this one does not.
+    GTEST_SKIP() << "AddressSanitizer's allocator is not fork-safe in a process with threads";
 #endif
     // The shared pool as a page drawn before the fork left it (the Python module's pages in a
     // process that then forks, as multiprocessing does).
@@ -320,19 +324,7 @@ TEST(WorkerPool, TheChildOfAForkRunsWithWorkersOfItsOwnAndEnds) {
         // exit, not _exit: the process ends as any does, its threads stopped.
         std::exit(inOrder && helped ? 0 : 1);
     }
-    int status = -1;
-    pid_t ended = 0;
-    for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
-        ended = waitpid(child, &status, WNOHANG);
-        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the child did not end within 20 s";
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::exitOf(child), 0) << "-1: killed, or it did not end within 20 s";
 }
 
 TEST(WorkerPool, TheSharedPoolLeavesOneCoreToTheCaller) {

@@ -5,8 +5,6 @@
 #include "threads/crew.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_exit.h"
 #include "threads/cores.h"
 
 namespace karvo::threads {
@@ -98,21 +97,7 @@ TEST(Crew, NestedJobsAndJobsFromSeveralThreadsAllFinish) {
     EXPECT_EQ(inner.load(), 4 * 8 * 16);
 }
 
-// Waits up to 20 s for `child` to end; its exit status, or -1 (killed) when it did not end.
-int exitOf(pid_t child) {
-    int status = -1;
-    pid_t ended = 0;
-    for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
-        ended = waitpid(child, &status, WNOHANG);
-        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::exitOf;
 
 // Runs a work with helpers joining until `joined` have come (or `patience` has passed), then
 // ends it; the numbers the joins were given, in order of arrival.
@@ -201,6 +186,11 @@ TEST(Crew, WhatAWorkThrowsComesOnceItsJoinsHaveEnded) {
 TEST(Crew, TheChildOfAForkStartsHelpersOfItsOwnAndEnds) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a process with threads";
+#elif defined(__SANITIZE_ADDRESS__)
+    // Seen: the child waits for ever in the sanitizer's allocator
+    // (SizeClassAllocator64::GetFromAllocator), whose lock a thread of the parent held at the
+    // fork; glibc's own allocator takes its locks around a fork, this one does not.
+    GTEST_SKIP() << "AddressSanitizer's allocator is not fork-safe in a process with threads";
 #endif
     struct Case {
         const char* name;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -22,6 +21,7 @@
 #include <system_error>
 #include <thread>
 
+#include "support/child_exit.h"
 #include "ui/cancel_watch.h"
 
 namespace karvo::ui {
@@ -184,11 +184,9 @@ TEST(BackgroundWork, WhereNoThreadCanStartTheWorkIsDoneWhenItIsWaitedFor) {
         }
         _exit(result);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: the work was not done on the waiting thread; 3: no limit could be set; 4: a "
+    EXPECT_EQ(test::exitOf(child), 0)
+        << "-1: a signal or no end within 20 s; 1: the work was not done on the waiting thread; "
+           "3: no limit could be set; 4: a "
            "thread still started under the limit; 5: the work's set-up threw";
 #endif
 }
