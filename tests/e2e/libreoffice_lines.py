@@ -14,17 +14,14 @@
 #            font FONT alone (a family name: "IPAPMincho")
 # Exit status 0: passed; 1: the lines are fainter, another font is used or the graphic is wrong
 # (the reason printed); 3: LibreOffice could not be reached.
-import os
 import re
 import struct
-import sys
-import traceback
 import zlib
 
 import uno
 from com.sun.star.awt import Point, Size
 
-from uno_session import connect, fail, prop
+from uno_session import connect, fail, prop, run
 
 
 def paeth(a, b, c):
@@ -190,16 +187,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    try:
-        main(sys.argv)
-        status = 0
-    except SystemExit as stop:
-        status = stop.code if isinstance(stop.code, int) else 1
-    except Exception:  # pylint: disable=broad-except
-        traceback.print_exc()
-        status = 1
-    # pyuno's bridge can crash while the interpreter takes it down, after every check is done:
-    # the status is the script's own, given without that teardown.
-    sys.stdout.flush()
-    sys.stderr.flush()
-    os._exit(status)
+    run(main)

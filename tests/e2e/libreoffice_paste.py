@@ -22,14 +22,11 @@
 #   --selection-timeout S  the seconds LibreOffice's profile gives each answer of the clipboard
 #                 (VCL SelectionTimeout): it must have taken that setting
 # Exit status 0 passed, 1 failed (the reason printed), 3 LibreOffice could not be reached.
-import os
-import sys
 import time
-import traceback
 
 import uno
 
-from uno_session import connect, fail, prop
+from uno_session import connect, fail, prop, run
 
 
 def selection_timeout(context):
@@ -211,16 +208,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    try:
-        main(sys.argv)
-        status = 0
-    except SystemExit as stop:
-        status = stop.code if isinstance(stop.code, int) else 1
-    except Exception:  # pylint: disable=broad-except
-        traceback.print_exc()
-        status = 1
-    # pyuno's bridge can crash while the interpreter takes it down, after every check is done:
-    # the status is the script's own, given without that teardown.
-    sys.stdout.flush()
-    sys.stderr.flush()
-    os._exit(status)
+    run(main)
