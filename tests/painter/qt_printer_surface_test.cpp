@@ -35,6 +35,7 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+using test::inflatedStreamList;
 using test::inflatedStreams;
 
 TEST(QtPrinterSurface, PdfPageIsA4InPrinterPixelsFromTheCorner) {
@@ -214,15 +215,7 @@ TEST(QtPrinterSurface, PathsWrittenStraightGiveThePaintersPage) {
         surface->strokePath({100, 1000}, legs);
         surface->fillPolygon(zigzag, kWhite, 3);
         ASSERT_TRUE(surface->finish());
-        QByteArrayList streams;
-        const QByteArray pdf = readAll(path);
-        for (qsizetype at = 0; (at = pdf.indexOf("stream\n", at)) >= 0;) {
-            const qsizetype end = pdf.indexOf("endstream", at);
-            if (end < 0) break;
-            streams.append(
-                inflatedStreams("stream\n" + pdf.mid(at + 7, end - at - 7) + "endstream"));
-            at = end + 9;
-        }
+        QByteArrayList streams = inflatedStreamList(readAll(path));
         // The fonts may be written in another order.
         std::sort(streams.begin(), streams.end());
         pages.push_back(streams);
@@ -270,15 +263,7 @@ TEST(QtPrinterSurface, ThePageStreamInAFileGivesTheSameDocument) {
         }
         painter.drawText(QPoint(100, 100), QStringLiteral("KARVO"));
         ASSERT_TRUE(painter.end());
-        const QByteArray pdf = readAll(printer.outputFileName());
-        QByteArrayList streams;
-        for (qsizetype at = 0; (at = pdf.indexOf("stream\n", at)) >= 0;) {
-            const qsizetype end = pdf.indexOf("endstream", at);
-            if (end < 0) break;
-            streams.append(
-                inflatedStreams("stream\n" + pdf.mid(at + 7, end - at - 7) + "endstream"));
-            at = end + 9;
-        }
+        QByteArrayList streams = inflatedStreamList(readAll(printer.outputFileName()));
         std::sort(streams.begin(), streams.end());
         ASSERT_FALSE(streams.empty());
         EXPECT_GT(streams.join().size(), 10'000'000);
